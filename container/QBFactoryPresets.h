@@ -1,0 +1,23 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The factory presets as the preset manager holds them: names, menu and XML texts, index for index.
+struct QBFactoryPresets
+{
+    juce::StringArray names;
+    juce::PopupMenu menu;
+    juce::StringArray xml;
+
+    // The "presetName" attribute of the preset at index (parsed anew on every call).
+    juce::String getFactoryPresetName (int index) const;
+
+    // The preset at index as a parameter-state tree; invalid outside 0..N-1.
+    juce::ValueTree getFactoryPreset (int index) const;
+
+    // The name inside a key: the key without "$FACTORY/" and ".preset", taken by position.
+    static juce::String getFactoryName (const juce::String& key);
+
+    bool isFactoryLoaded (const juce::String& key) const;
+    int getFactoryIndex (const juce::String& key) const;
+};

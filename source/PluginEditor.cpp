@@ -1,0 +1,17 @@
+#include "PluginEditor.h"
+
+#include "PluginProcessor.h"
+
+PluginEditor::PluginEditor (PluginProcessor& p)
+    : processor (p)
+{
+    setSize (designWidth, designHeight);
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colour (0xff1c1d1f));
+    g.setColour (juce::Colour (0xff7dff9a));
+    g.setFont (96.0f);
+    g.drawText ("Nimbra - card " + juce::String (processor.getDSPSelection()), getLocalBounds(), juce::Justification::centred);
+}

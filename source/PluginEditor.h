@@ -1,0 +1,20 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginProcessor;
+
+// The product's editor, laid out at its design size of 1800 x 1830 and scaled by the frame.
+class PluginEditor : public juce::Component
+{
+public:
+    static constexpr int designWidth = 1800;
+    static constexpr int designHeight = 1830;
+
+    explicit PluginEditor (PluginProcessor& processor);
+
+    void paint (juce::Graphics& g) override;
+
+private:
+    PluginProcessor& processor;
+};

@@ -1,0 +1,458 @@
+#include "PluginProcessor.h"
+
+#include "KnobParameter.h"
+#include "PluginEditor.h"
+#include "QBAudioProcessorEditor.h"
+#include "QBPresetManager.h"
+#include "SwitchParameter.h"
+#include "WheelParameter.h"
+
+namespace
+{
+constexpr int parameterVersionHint = 65537;
+
+enum ParameterIndex
+{
+    bypassIndex = 0,
+    switchIndex,
+    wheelIndex,
+    knob1Index,
+    knob2Index,
+    knob3Index,
+    knob4Index,
+    numParameters
+};
+
+juce::Array<float> normalisedDefaults (float noCardDefault,
+                                       const juce::Array<juce::NormalisableRange<float>>& ranges,
+                                       std::initializer_list<float> realDefaults)
+{
+    juce::Array<float> defaults { noCardDefault };
+    int card = 1;
+
+    for (auto real : realDefaults)
+        defaults.add (ranges[card++].convertTo0to1 (real));
+
+    return defaults;
+}
+
+// Replaces samples that are not finite, so that one bad input sample cannot poison an engine.
+void clearNonFiniteSamples (juce::AudioBuffer<float>& buffer)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            if (! std::isfinite (samples[i]))
+                samples[i] = 0.0f;
+    }
+}
+} // namespace
+
+PluginProcessor::PluginProcessor()
+    : QBProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+{
+    dspSelection.store (NOTCHES);
+    fillTables();
+
+    initialiseProcessor();
+
+    auto& parameters = getParameters();
+    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters[bypassIndex]);
+    switchParameter = dynamic_cast<SwitchParameter*> (parameters[switchIndex]);
+    wheelParameter = dynamic_cast<WheelParameter*> (parameters[wheelIndex]);
+
+    for (int i = 0; i < 4; ++i)
+        knobParameters[(size_t) i] = dynamic_cast<KnobParameter*> (parameters[knob1Index + i]);
+
+    zones.resolve (graph.notches.getRegistry(), graph.singularity.getRegistry(), graph.vevarOvezaz.getRegistry(),
+                   graph.canyon.getRegistry(), graph.shifter.getRegistry());
+
+    parameters[switchIndex]->addListener (this);
+    apvts->state.addListener (this);
+
+    setDSPSelection (NOTCHES);
+    resetToDefaults (NOTCHES);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    getParameters()[switchIndex]->removeListener (this);
+    apvts->state.removeListener (this);
+}
+
+void PluginProcessor::fillTables()
+{
+    switchNames = { "NONE", "SYNC", "WET ONLY", "SYNC", "GORGE", "XTALK" };
+    wheelNames = { "NONE", "SPEED", "SPEED", "SPEED", "SIZE", "MIX" };
+    knob1Names = { "NONE", "FEEDBACK", "DEPTH", "DEPTH", "PRE DLY", "SHIFT" };
+    knob2Names = { "NONE", "RESONANCE", "SPAGHETTIFICATION", "DECAY", "FLOW", "HAAS" };
+    knob3Names = { "NONE", "GAIN", "SHIFT", "GAIN", "GAIN", "DELAY L" };
+    knob4Names = { "NONE", "MIX", "WET", "MIX", "MIX", "DELAY R" };
+
+    wheelLabels = { "", "Hz", "Hz", "Hz", "%", "%" };
+    knob1Labels = { "", "%", "%", "%", "ms", "cts" };
+    knob2Labels = { "", "", "%", "s", "%", "%" };
+    knob3Labels = { "", "dB", "", "dB", "dB", "ms" };
+    knob4Labels = { "", "%", "dB", "%", "%", "ms" };
+
+    using Range = juce::NormalisableRange<float>;
+    const Range noCard { 0.0f, 1.0f, 0.01f, 1.0f };
+    const Range percent { 0.0f, 100.0f, 1.0f, 1.0f };
+
+    wheelRanges = { noCard, Range { 0.001f, 0.5f, 0.001f, 0.3f }, Range { 0.0f, 0.1f, 0.001f, 0.3f },
+                    Range { 0.01f, 10.0f, 0.01f, 0.3f }, percent, percent };
+    knob1Ranges = { noCard, Range { -99.0f, 99.0f, 1.0f, 1.0f }, percent, percent,
+                    Range { 0.0f, 500.0f, 1.0f, 1.0f }, Range { 0.0f, 50.0f, 1.0f, 1.0f } };
+    knob2Ranges = { noCard, Range { 0.5f, 2.0f, 0.01f, 1.0f }, percent, Range { 0.1f, 1.0f, 0.01f, 1.0f },
+                    percent, percent };
+    knob3Ranges = { noCard, Range { -24.0f, 24.0f, 0.1f, 1.0f }, Range { 0.0f, 50.0f, 1.0f, 1.0f },
+                    Range { -70.0f, 12.0f, 0.1f, 1.0f }, Range { -70.0f, 12.0f, 0.1f, 1.0f }, Range { 0.5f, 100.0f, 0.1f, 1.0f } };
+    knob4Ranges = { noCard, percent, Range { -24.0f, 6.0f, 0.1f, 1.0f }, percent, percent,
+                    Range { 0.5f, 100.0f, 0.1f, 1.0f } };
+
+    switchDefaults = { false, false, false, false, true, false };
+
+    wheelDefaults = normalisedDefaults (0.0f, wheelRanges, { 0.03f, 0.004f, 1.0f, 100.0f, 100.0f });
+    knob1Defaults = normalisedDefaults (0.5f, knob1Ranges, { 17.0f, 100.0f, 20.0f, 30.0f, 9.0f });
+    knob2Defaults = normalisedDefaults (0.5f, knob2Ranges, { 0.5f, 100.0f, 0.5f, 50.0f, 100.0f });
+    knob3Defaults = normalisedDefaults (0.5f, knob3Ranges, { 0.0f, 0.0f, -3.0f, 0.0f, 10.8f });
+    knob4Defaults = normalisedDefaults (0.5f, knob4Ranges, { 50.0f, 0.0f, 60.0f, 40.0f, 9.0f });
+}
+
+juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameters()
+{
+    const auto card = (DSP_SEL) getDSPSelection();
+    auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersionHint }; };
+
+    juce::AudioProcessorValueTreeState::ParameterLayout layout;
+    layout.add (std::make_unique<juce::AudioParameterBool> (id ("BYPASS"), "Bypass", false));
+    layout.add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchNames, card));
+    layout.add (std::make_unique<WheelParameter> (id ("WHEEL"), wheelNames, wheelRanges, wheelDefaults, wheelLabels, card));
+    layout.add (std::make_unique<KnobParameter> (id ("KNOB1"), knob1Names, knob1Ranges, knob1Defaults, knob1Labels, card));
+    layout.add (std::make_unique<KnobParameter> (id ("KNOB2"), knob2Names, knob2Ranges, knob2Defaults, knob2Labels, card));
+    layout.add (std::make_unique<KnobParameter> (id ("KNOB3"), knob3Names, knob3Ranges, knob3Defaults, knob3Labels, card));
+    layout.add (std::make_unique<KnobParameter> (id ("KNOB4"), knob4Names, knob4Ranges, knob4Defaults, knob4Labels, card));
+    return layout;
+}
+
+juce::StringArray PluginProcessor::getFactoryPresets()
+{
+    return {};
+}
+
+juce::PopupMenu PluginProcessor::getFactoryMenu()
+{
+    return QBProcessor::getFactoryMenu();
+}
+
+//==============================================================================
+bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto in = layout.getMainInputChannelSet();
+    const auto out = layout.getMainOutputChannelSet();
+
+    return out == juce::AudioChannelSet::stereo()
+        && (in == juce::AudioChannelSet::stereo() || in == juce::AudioChannelSet::mono());
+}
+
+void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    setParams();
+
+    const juce::dsp::ProcessSpec spec { sampleRate, (juce::uint32) juce::jmax (1, samplesPerBlock),
+                                        (juce::uint32) getTotalNumOutputChannels() };
+
+    graph.forEachCard ([&] (auto& module, int) { module.prepare (spec); });
+    graph.limiter.prepare (spec);
+
+    preparedBlockSize = (int) spec.maximumBlockSize;
+    currentSampleRate = sampleRate;
+
+    // The reported latency is the limiter's own look-ahead at this rate.
+    const int latency = limiterLookAheadSamples (graph.limiter.getEngine (0).getSampleRate());
+
+    if (latency != getLatencySamples())
+        setLatencySamples (latency);
+
+    QBProcessor::prepareToPlay (sampleRate, samplesPerBlock);
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    juce::ScopedNoDenormals noDenormals;
+
+    QBProcessor::processBlock (buffer, midi);
+
+    const int numSamples = buffer.getNumSamples();
+
+    if (buffer.getNumChannels() < 2 || preparedBlockSize <= 0)
+        return;
+
+    if (getTotalNumInputChannels() == 1 && numSamples > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    clearNonFiniteSamples (buffer);
+    trackBypassDelay (buffer);
+
+    setParams();
+
+    if (numSamples == 0)
+    {
+        processChunk (buffer, 0, 0);
+        return;
+    }
+
+    // A host may send more than it announced; the modules' buffers hold the prepared size.
+    for (int start = 0; start < numSamples; start += preparedBlockSize)
+        processChunk (buffer, start, juce::jmin (preparedBlockSize, numSamples - start));
+}
+
+void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) startSample, (size_t) numSamples);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+
+    const int selection = graph.selection.load (std::memory_order_relaxed);
+
+    graph.forEachCard ([&] (auto& module, int card)
+    {
+        context.isBypassed = selection != card;
+        module.process (context);
+    });
+
+    context.isBypassed = false;
+    graph.limiter.process (context);
+}
+
+void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    QBProcessor::processBlockBypassed (buffer, midi);
+}
+
+void PluginProcessor::reset()
+{
+    graph.forEachCard ([] (auto& module, int) { module.reset(); });
+    graph.limiter.reset();
+
+    QBProcessor::reset();
+}
+
+//==============================================================================
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    QBProcessor::getStateInformation (destData);
+
+    auto copy = apvts->copyState();
+    copy.setProperty ("presetPath", presetPath.getValue().toString(), nullptr);
+    copy.setProperty ("dspSelection", getDSPSelection(), nullptr);
+    writeStateBlob (copy, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    QBProcessor::setStateInformation (data, sizeInBytes);
+    setDSPSelection ((int) apvts->state.getProperty ("dspSelection", 0));
+}
+
+void PluginProcessor::setDSPSelection (int card)
+{
+    const int selected = clampCard (card);
+    dspSelection.store (selected, std::memory_order_relaxed);
+
+    if (apvts != nullptr)
+        apvts->state.setProperty ("dspSelection", selected, nullptr);
+
+    graph.selection.store (selected, std::memory_order_relaxed);
+
+    auto& parameters = getParameters();
+
+    for (int index = switchIndex; index <= knob4Index && index < parameters.size(); ++index)
+    {
+        auto* parameter = parameters[index];
+
+        if (auto* sw = dynamic_cast<SwitchParameter*> (parameter); sw != nullptr && index == switchIndex)
+            sw->setCard (selected);
+        else if (auto* wheel = dynamic_cast<WheelParameter*> (parameter); wheel != nullptr && index == wheelIndex)
+            wheel->setCard (selected);
+        else if (auto* knob = dynamic_cast<KnobParameter*> (parameter); knob != nullptr && index >= knob1Index)
+            knob->setCard (selected);
+        else
+            continue;
+
+        displayUpdater.parameterInfoChanged (index);
+    }
+
+    displayUpdater.repaintEditor();
+}
+
+void PluginProcessor::resetToDefaults (int card)
+{
+    auto& parameters = getParameters();
+    const bool switchOn = juce::isPositiveAndBelow (card, switchDefaults.size()) && switchDefaults[card];
+
+    auto tableDefault = [card] (const juce::Array<float>& defaults)
+    {
+        return juce::isPositiveAndBelow (card, defaults.size()) ? defaults[card] : 0.0f;
+    };
+
+    const float values[numParameters] { 0.0f,
+                                        switchOn ? 1.0f : 0.0f,
+                                        tableDefault (wheelDefaults),
+                                        tableDefault (knob1Defaults),
+                                        tableDefault (knob2Defaults),
+                                        tableDefault (knob3Defaults),
+                                        tableDefault (knob4Defaults) };
+
+    for (int index = 0; index < numParameters && index < parameters.size(); ++index)
+        parameters[index]->setValueNotifyingHost (values[index]);
+}
+
+void PluginProcessor::valueTreeRedirected (juce::ValueTree& tree)
+{
+    setDSPSelection ((int) tree.getProperty ("dspSelection", 0));
+}
+
+void PluginProcessor::parameterValueChanged (int parameterIndex, float newValue)
+{
+    if (parameterIndex != switchIndex || wheelParameter == nullptr)
+        return;
+
+    wheelParameter->setSynced (newValue != 0.0f);
+    displayUpdater.parameterInfoChanged (wheelIndex);
+}
+
+//==============================================================================
+float PluginProcessor::tempoSyncedRate (float wheelValue, float fallbackRate)
+{
+    playHead = getPlayHead();
+
+    if (playHead == nullptr)
+        return fallbackRate;
+
+    if (const auto position = playHead->getPosition())
+    {
+        hostPosition = *position;
+        hostBpm = position->getBpm().orFallback (mapping::defaultTempo);
+    }
+
+    return mapping::tempoSyncedRate (divisionBeats[(size_t) divisionIndexFor (wheelValue)], getSampleRate(), hostBpm);
+}
+
+void PluginProcessor::setParams()
+{
+    const int card = getDSPSelection();
+
+    if (card <= NONE || card > MICRO_PITCH_SHIFT || wheelParameter == nullptr)
+        return;
+
+    using mapping::cardRangeValue;
+    using mapping::finiteOr;
+
+    auto valueOf = [] (juce::AudioProcessorParameter* parameter)
+    {
+        return finiteOr (parameter->getValue(), parameter->getDefaultValue());
+    };
+
+    const float bypass = valueOf (bypassParameter);
+    const float switchValue = valueOf (switchParameter);
+    const float wheel = valueOf (wheelParameter);
+    const float knob1 = valueOf (knobParameters[0]);
+    const float knob2 = valueOf (knobParameters[1]);
+    const float knob3 = valueOf (knobParameters[2]);
+    const float knob4 = valueOf (knobParameters[3]);
+
+    const float wheelValue = cardRangeValue (wheelRanges[card], wheel);
+    const float knob1Value = cardRangeValue (knob1Ranges[card], knob1);
+    const float knob2Value = cardRangeValue (knob2Ranges[card], knob2);
+    const float knob3Value = cardRangeValue (knob3Ranges[card], knob3);
+    const float knob4Value = cardRangeValue (knob4Ranges[card], knob4);
+
+    auto rateOrTempo = [&] { return switchValue == 0.0f ? wheelValue : tempoSyncedRate (wheel, wheelValue); };
+    auto write = &CardControlZones::write;
+
+    switch (card)
+    {
+        case NOTCHES:
+        {
+            const auto& z = zones.notches;
+            write (z.speed, rateOrTempo());
+            write (z.feedback, knob1Value);
+            write (z.q, knob2Value);
+            write (z.leftGain, knob3Value);
+            write (z.mix, knob4Value);
+            write (z.bypass, bypass);
+            break;
+        }
+
+        case SINGULARITY:
+        {
+            const auto& z = zones.singularity;
+            write (z.pulseSpeed, wheelValue);
+            write (z.depth, knob1Value);
+            write (z.singularity, knob2Value);
+            write (z.detune, knob3Value);
+            write (z.mix, knob4Value);
+            write (z.wet, switchValue);
+            write (z.bypass, bypass);
+            break;
+        }
+
+        case DEATH_FLANGE:
+        {
+            const auto& z = zones.vevarOvezaz;
+            write (z.gangRate, rateOrTempo());
+            write (z.gangDepth, knob1Value);
+            write (z.decay, knob2Value);
+            write (z.outputLevel, knob3Value);
+            write (z.mix, knob4Value);
+            write (z.bypass, bypass);
+            break;
+        }
+
+        case CANYON:
+        {
+            const auto& z = zones.canyon;
+            write (z.decayOn, mapping::canyonDecayOn (wheelValue));
+            write (z.decayOff, mapping::canyonDecayOff (wheelValue));
+            write (z.preDelay, knob1Value);
+            write (z.minDelay, mapping::canyonMinDelay (graph.canyon.minDelayRange, knob2Value));
+            write (z.outputLevel, knob3Value);
+            write (z.mix, knob4Value);
+            write (z.toggle, switchValue);
+            write (z.bypass, bypass);
+            break;
+        }
+
+        case MICRO_PITCH_SHIFT:
+        {
+            const auto& z = zones.shifter;
+            write (z.mix, wheelValue);
+            write (z.lShift, knob1Value);
+            write (z.rShift, -knob1Value);
+            write (z.haas, knob2Value);
+            write (z.lDelay, knob3Value);
+            write (z.rDelay, knob4Value);
+            write (z.xTalkHaas, mapping::crossTalkAmount (switchValue));
+            write (z.xTalkShift, mapping::crossTalkAmount (switchValue));
+            write (z.bypass, bypass);
+            break;
+        }
+
+        default:
+            break;
+    }
+}
+
+//==============================================================================
+juce::AudioProcessorEditor* PluginProcessor::createEditor()
+{
+    return new QBAudioProcessorEditor (*this, std::make_unique<PluginEditor> (*this));
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()
+{
+    return new PluginProcessor();
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "DSPSelection.h"
+#include "ParameterMapping.h"
+#include "QBProcessor.h"
+#include "dsp/EffectModules.h"
+
+#include <atomic>
+
+class KnobParameter;
+class SwitchParameter;
+class WheelParameter;
+
+// The plug-in: five effect cards, one inserted at a time, then a look-ahead limiter per output
+// channel; seven parameters whose names, units and texts follow the inserted card.
+class PluginProcessor : public QBProcessor,
+                        private juce::AudioProcessorParameter::Listener,
+                        private juce::ValueTree::Listener
+{
+public:
+    PluginProcessor();
+    ~PluginProcessor() override;
+
+    const juce::String getName() const override { return "QB Nimbra"; }
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    double getTailLengthSeconds() const override { return 20.0; }
+    void reset() override;
+    juce::AudioProcessorEditor* createEditor() override;
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    juce::AudioProcessorValueTreeState::ParameterLayout createParameters() override;
+    juce::StringArray getFactoryPresets() override;
+    juce::PopupMenu getFactoryMenu() override;
+
+    using juce::AudioProcessor::processBlock;
+    using juce::AudioProcessor::processBlockBypassed;
+
+    // Inserts a card (clamped to 0..5); the audio thread picks it up at its next block.
+    void setDSPSelection (int card);
+
+    // Sets the seven parameters to a card's defaults, notifying the host.
+    void resetToDefaults (int card);
+
+    // Maps the parameters onto the inserted card's engine controls.
+    void setParams();
+
+    int getDSPSelection() const noexcept { return dspSelection.load (std::memory_order_relaxed); }
+
+    NimbraGraph<float> graph;
+
+    // The inserted card, read by the editor and the mapping.
+    std::atomic<int> dspSelection { NOTCHES };
+
+    // Tempo data of the wheel's sync mode.
+    const std::array<float, numTempoDivisions> divisionBeats = tempoDivisionBeats;
+    juce::AudioPlayHead* playHead = nullptr;
+    juce::AudioPlayHead::PositionInfo hostPosition;
+    double hostBpm = mapping::defaultTempo;
+
+    // Per-card tables, filled once in the constructor.
+    juce::StringArray switchNames, wheelNames, knob1Names, knob2Names, knob3Names, knob4Names;
+    juce::StringArray wheelLabels, knob1Labels, knob2Labels, knob3Labels, knob4Labels;
+    juce::Array<juce::NormalisableRange<float>> wheelRanges, knob1Ranges, knob2Ranges, knob3Ranges, knob4Ranges;
+    juce::Array<bool> switchDefaults;
+    juce::Array<float> wheelDefaults, knob1Defaults, knob2Defaults, knob3Defaults, knob4Defaults;
+
+private:
+    void valueTreeRedirected (juce::ValueTree& tree) override;
+    void parameterValueChanged (int parameterIndex, float newValue) override;
+    void parameterGestureChanged (int, bool) override {}
+
+    void fillTables();
+    void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    float tempoSyncedRate (float wheelValue, float fallbackRate);
+
+    // The parameters in creation order, held once they exist.
+    juce::AudioParameterBool* bypassParameter = nullptr;
+    SwitchParameter* switchParameter = nullptr;
+    WheelParameter* wheelParameter = nullptr;
+    std::array<KnobParameter*, 4> knobParameters {};
+
+    // Engine controls that the mapping writes, resolved by name once.
+    CardControlZones zones;
+
+    int preparedBlockSize = 0;
+    double currentSampleRate = 0.0;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
+};

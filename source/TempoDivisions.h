@@ -1,0 +1,20 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+// The fourteen note lengths of the wheel's sync mode, in beats, in the order the wheel selects
+// them (not sorted by length).
+constexpr int numTempoDivisions = 14;
+
+constexpr std::array<float, numTempoDivisions> tempoDivisionBeats {
+    8.0f, 4.0f, 3.0f, 4.0f / 3.0f, 2.0f, 1.5f, 2.0f / 3.0f, 1.0f, 0.75f, 1.0f / 3.0f, 0.5f, 0.375f, 1.0f / 6.0f, 0.25f
+};
+
+// The division a normalised wheel value selects: trunc(13 x value), the value clamped to 0..1.
+inline int divisionIndexFor (float normalisedValue) noexcept
+{
+    const float proportion = std::isfinite (normalisedValue) ? std::min (1.0f, std::max (0.0f, normalisedValue)) : 0.0f;
+    return std::min (numTempoDivisions - 1, std::max (0, (int) ((float) (numTempoDivisions - 1) * proportion)));
+}

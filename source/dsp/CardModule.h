@@ -1,0 +1,125 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "MapUI.h"
+#include "dspFaust.h"
+
+#include <atomic>
+#include <type_traits>
+
+// An effect card wrapped for the processor's graph: prepares its engine (full init the first
+// time, rate constants afterwards), runs it on a copy of the block and fades the card in and
+// out. The fade crossfades between the block as it came in and the engine's output, so that
+// inserting or removing a card is continuous whether or not another card is inserted.
+template <typename SampleType>
+class CardModule : public juce::dsp::ProcessorBase
+{
+    static_assert (std::is_same_v<SampleType, float>, "the engines process single-precision audio");
+
+public:
+    static constexpr float fadeSeconds = 0.2f;
+
+    explicit CardModule (dspFaust* engineToOwn)
+    {
+        auto* registry = registries.add (new MapUI());
+        engineToOwn->buildUserInterface (registry);
+        engines.add (engineToOwn);
+    }
+
+    void prepare (const juce::dsp::ProcessSpec& newSpec) override
+    {
+        const int rate = (int) newSpec.sampleRate;
+
+        if (spec.sampleRate < 1.0)
+            engines[0]->init (rate);
+        else
+            engines[0]->instanceConstants (rate);
+
+        spec = newSpec;
+
+        const int maxBlock = (int) newSpec.maximumBlockSize;
+        inputBuffer.setSize (2, maxBlock, false, true, false);
+        outputBuffer.setSize (2, maxBlock, false, true, false);
+
+        applyExtras();
+
+        envelope.setSampleRate (newSpec.sampleRate);
+        envelope.setParameters ({ fadeSeconds, 1.0f, 1.0f, fadeSeconds });
+    }
+
+    void process (const juce::dsp::ProcessContextReplacing<SampleType>& context) override
+    {
+        const bool bypassed = context.isBypassed;
+
+        if (bypassed != lastBypassed)
+        {
+            if (bypassed)
+                envelope.noteOff();
+            else
+                envelope.noteOn();
+        }
+
+        lastBypassed = bypassed;
+
+        if (! envelope.isActive())
+            return;
+
+        auto& block = context.getOutputBlock();
+        const int n = (int) block.getNumSamples();
+        jassert (n <= inputBuffer.getNumSamples());
+
+        SampleType* left = block.getChannelPointer (0);
+        SampleType* right = block.getChannelPointer (1);
+
+        inputBuffer.copyFrom (0, 0, left, n);
+        inputBuffer.copyFrom (1, 0, right, n);
+
+        float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
+        float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };
+        engines[0]->compute (n, inputs, outputs);
+
+        const float* wetLeft = outputBuffer.getReadPointer (0);
+        const float* wetRight = outputBuffer.getReadPointer (1);
+        const float* dryLeft = inputBuffer.getReadPointer (0);
+        const float* dryRight = inputBuffer.getReadPointer (1);
+
+        for (int i = 0; i < n; ++i)
+        {
+            const float g = envelope.getNextSample();
+            left[i] = g * wetLeft[i] + (1.0f - g) * dryLeft[i];
+            right[i] = g * wetRight[i] + (1.0f - g) * dryRight[i];
+        }
+    }
+
+    void reset() override { resetEngine(); }
+
+    // Sets one engine control by path or label; unknown names are ignored.
+    void setParam (const juce::String& name, float value)
+    {
+        registries[0]->setParamValue (name.toStdString(), value);
+    }
+
+    dspFaust& getEngine() const noexcept  { return *engines[0]; }
+    MapUI& getRegistry() const noexcept   { return *registries[0]; }
+    // True while the card is inserted or still fading out.
+    bool isSounding() const noexcept      { return envelope.isActive(); }
+
+    juce::OwnedArray<dspFaust> engines;
+    juce::OwnedArray<MapUI> registries;
+
+protected:
+    // Fixed controls that a card sets on every preparation.
+    virtual void applyExtras() {}
+
+    // Cards clear their engine on a reset unless they keep a tail.
+    virtual void resetEngine() { engines[0]->instanceClear(); }
+
+    juce::dsp::ProcessSpec spec { 0.0, 0, 2 };
+
+private:
+    juce::AudioBuffer<float> inputBuffer, outputBuffer;
+    bool lastBypassed = true;
+    juce::ADSR envelope;
+};

@@ -1,0 +1,474 @@
+#pragma once
+
+// Building blocks shared by every engine: the rate clamp, the control smoother, linear ramps,
+// oscillator phases, the bilinear filter sections, the ninth-order output low-pass, delay rings
+// with masked unsigned counters, the fifth-order Lagrange read, the delay-line transposer, the
+// prime-power line lengths and the crossfading delay read. Each exists exactly once, here.
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
+#include <cstring>
+
+namespace engine
+{
+
+//==============================================================================
+// Rates and small numeric rules
+
+constexpr float kMaxEngineRate = 192000.0f;
+
+// Engines compute their constants from the rate clamped to 1..192000.
+inline float clampedRate (int sampleRate)
+{
+    return std::min (kMaxEngineRate, std::max (1.0f, (float) sampleRate));
+}
+
+// Cutoffs that a formula would put at or past Nyquist are held below this share of the rate.
+constexpr float kMaxCutoffShareOfRate = 0.45f;
+
+inline float cutoffBelowNyquist (float frequency, float fs)
+{
+    return std::min (frequency, kMaxCutoffShareOfRate * fs);
+}
+
+// Values that would poison a recursion (NaN, infinity) become the fallback.
+inline float finiteOr (float value, float fallback) noexcept
+{
+    return std::isfinite (value) ? value : fallback;
+}
+
+// floor(x + 0.5)
+inline float nearest (float x) { return std::floor (x + 0.5f); }
+
+//==============================================================================
+// Control smoothing: y <- p y + (1 - p) target with p = 1 - 44.1 / fs (about 22.7 ms).
+
+inline float smootherPole (float fs) { return 1.0f - 44.1f / fs; }
+
+struct ControlSmoother
+{
+    float value = 0.0f;
+
+    void clear() noexcept { value = 0.0f; }
+
+    float process (float target, float pole) noexcept
+    {
+        value = pole * value + (1.0f - pole) * target;
+        return value;
+    }
+};
+
+// Moves r towards target by at most step; lands exactly on target when within one step.
+inline float rampTowards (float r, float target, float step) noexcept
+{
+    if (r + step < target)
+        return r + step;
+
+    return std::max (r - step, target);
+}
+
+//==============================================================================
+// Oscillator phases are kept in double precision, so slow rates neither stall nor drift.
+
+inline double wrapPhase (double phase) noexcept
+{
+    return phase - std::floor (phase);
+}
+
+// phase <- frac(phase + increment)
+inline double advancePhase (double phase, double increment) noexcept
+{
+    const double next = wrapPhase (phase + increment);
+    return std::isfinite (next) ? next : 0.0;
+}
+
+//==============================================================================
+// Bilinear (prewarped) filter sections at K = tan(pi f / fs).
+
+inline float prewarp (float frequency, float fs)
+{
+    return std::tan (3.14159265f * frequency / fs);
+}
+
+// First-order low-pass and high-pass: y = (x + x1 - (1 - 1/K) y1) / (1 + 1/K),
+// y = ((x - x1)/K - (1 - 1/K) y1) / (1 + 1/K).
+struct FirstOrderCoeffs
+{
+    float invK = 1.0f;
+    float feedback = 0.0f;   // 1 - 1/K
+    float norm = 0.5f;       // 1 / (1 + 1/K)
+
+    void set (float K) noexcept
+    {
+        invK = 1.0f / K;
+        feedback = 1.0f - invK;
+        norm = 1.0f / (1.0f + invK);
+    }
+};
+
+struct FirstOrderSection
+{
+    float x1 = 0.0f, y1 = 0.0f;
+
+    void clear() noexcept { x1 = y1 = 0.0f; }
+
+    float lowPass (float x, const FirstOrderCoeffs& c) noexcept
+    {
+        const float y = (x + x1 - c.feedback * y1) * c.norm;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+
+    float highPass (float x, const FirstOrderCoeffs& c) noexcept
+    {
+        const float y = ((x - x1) * c.invK - c.feedback * y1) * c.norm;
+        x1 = x;
+        y1 = y;
+        return y;
+    }
+};
+
+// Second-order section with damping c: a0 = 1 + c/K + 1/K^2, a1 = 2 (1 - 1/K^2),
+// a2 = 1 - c/K + 1/K^2; w = x - (a1 w1 + a2 w2) / a0.
+struct SecondOrderCoeffs
+{
+    float invA0 = 1.0f, a1 = 0.0f, a2 = 0.0f, invK2 = 1.0f;
+
+    void set (float K, float damping) noexcept
+    {
+        const float invK = 1.0f / K;
+        invK2 = invK * invK;
+        const float a0 = 1.0f + damping * invK + invK2;
+        invA0 = 1.0f / a0;
+        a1 = 2.0f * (1.0f - invK2);
+        a2 = 1.0f - damping * invK + invK2;
+    }
+};
+
+struct SecondOrderSection
+{
+    float w1 = 0.0f, w2 = 0.0f;
+
+    void clear() noexcept { w1 = w2 = 0.0f; }
+
+    float lowPass (float x, const SecondOrderCoeffs& c) noexcept
+    {
+        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const float y = (w + 2.0f * w1 + w2) * c.invA0;
+        shift (w);
+        return y;
+    }
+
+    float highPass (float x, const SecondOrderCoeffs& c) noexcept
+    {
+        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const float y = (w - 2.0f * w1 + w2) * c.invA0 * c.invK2;
+        shift (w);
+        return y;
+    }
+
+    float allPass (float x, const SecondOrderCoeffs& c) noexcept
+    {
+        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const float y = (c.a2 * w + c.a1 * w1) * c.invA0 + w2;
+        shift (w);
+        return y;
+    }
+
+private:
+    void shift (float w) noexcept
+    {
+        w2 = w1;
+        w1 = w;
+    }
+};
+
+// Damping of the two-pole sections of the Butterworth shapes used by the engines.
+constexpr float kButterworth3Damping = 1.0f;         // third order: (s + 1)(s^2 + s + 1)
+constexpr float kButterworth2Damping = 1.4142135f;   // second order
+
+// Third-order Butterworth low-pass and high-pass: a first-order section, then a two-pole one.
+struct ThirdOrderCoeffs
+{
+    FirstOrderCoeffs first;
+    SecondOrderCoeffs second;
+
+    void set (float K) noexcept
+    {
+        first.set (K);
+        second.set (K, kButterworth3Damping);
+    }
+};
+
+struct ThirdOrderLowPass
+{
+    FirstOrderSection first;
+    SecondOrderSection second;
+
+    void clear() noexcept { first.clear(); second.clear(); }
+
+    float process (float x, const ThirdOrderCoeffs& c) noexcept
+    {
+        return second.lowPass (first.lowPass (x, c.first), c.second);
+    }
+};
+
+struct ThirdOrderHighPass
+{
+    FirstOrderSection first;
+    SecondOrderSection second;
+
+    void clear() noexcept { first.clear(); second.clear(); }
+
+    float process (float x, const ThirdOrderCoeffs& c) noexcept
+    {
+        return second.highPass (first.highPass (x, c.first), c.second);
+    }
+};
+
+//==============================================================================
+// The ninth-order Butterworth output low-pass at 22 kHz: a first-order section, then four
+// two-pole sections with damping 2 cos 20, 40, 60 and 80 degrees.
+
+constexpr float kOutputLowPassHz = 22000.0f;
+constexpr std::array<float, 4> kOutputLowPassDamping { 1.8793852f, 1.5320889f, 1.0f, 0.34729636f };
+
+// Above 44 kHz the cutoff is 22 kHz as designed; at lower rates 22 kHz is at or past Nyquist,
+// where the bilinear design has no stable meaning, so the cutoff is held below Nyquist.
+inline float outputLowPassCutoff (float fs)
+{
+    return fs > 2.0f * kOutputLowPassHz ? kOutputLowPassHz : kMaxCutoffShareOfRate * fs;
+}
+
+struct OutputLowPassCoeffs
+{
+    FirstOrderCoeffs first;
+    std::array<SecondOrderCoeffs, 4> sections;
+
+    void set (float fs) noexcept
+    {
+        const float K = prewarp (outputLowPassCutoff (fs), fs);
+        first.set (K);
+
+        for (size_t i = 0; i < sections.size(); ++i)
+            sections[i].set (K, kOutputLowPassDamping[i]);
+    }
+};
+
+struct OutputLowPass
+{
+    FirstOrderSection first;
+    std::array<SecondOrderSection, 4> sections;
+
+    void clear() noexcept
+    {
+        first.clear();
+        for (auto& s : sections)
+            s.clear();
+    }
+
+    float process (float x, const OutputLowPassCoeffs& c) noexcept
+    {
+        float y = first.lowPass (x, c.first);
+
+        for (size_t i = 0; i < sections.size(); ++i)
+            y = sections[i].lowPass (y, c.sections[i]);
+
+        return y;
+    }
+};
+
+//==============================================================================
+// Delay rings: power-of-two sizes, indexed by an unsigned write counter that wraps freely, so
+// no index can become negative however long the engine runs.
+
+template <size_t Size>
+struct DelayRing
+{
+    static_assert ((Size & (Size - 1)) == 0, "ring sizes are powers of two");
+    static constexpr uint32_t mask = (uint32_t) Size - 1;
+
+    std::array<float, Size> data {};
+
+    void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
+
+    void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
+
+    // The sample written `delay` samples before the current write (0: the current one).
+    float read (uint32_t writeCounter, int delay) const noexcept
+    {
+        return data[(writeCounter - (uint32_t) delay) & mask];
+    }
+
+    // Linear interpolation at a fractional delay, each tap clamped to 0..maxTap.
+    float readLinear (uint32_t writeCounter, double delay, int maxTap) const noexcept
+    {
+        if (! (delay >= 0.0))
+            delay = 0.0;
+        delay = std::min (delay, (double) maxTap);
+
+        const int n = (int) delay;
+        const float f = (float) (delay - n);
+        const float a = read (writeCounter, std::min (n, maxTap));
+        const float b = read (writeCounter, std::min (n + 1, maxTap));
+        return (1.0f - f) * a + f * b;
+    }
+
+    // Fifth-order Lagrange interpolation at delay d. n = trunc(d - 1.999995) and the fraction
+    // comes from floor(d - 1.999995), so from 2 samples on the read lands exactly at d and
+    // below that one sample later. Taps are clamped to 0..maxTap.
+    float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept
+    {
+        // Beyond these bounds every tap clamps to the same sample, so the result is unchanged.
+        if (! (d == d))
+            d = 0.0f;
+        d = std::min (std::max (d, -8.0f), (float) maxTap + 8.0f);
+
+        const float shifted = d - 1.999995f;
+        const int n = (int) shifted;
+        const float t = d - std::floor (shifted);
+
+        float taps[6];
+        for (int k = 0; k < 6; ++k)
+            taps[k] = read (writeCounter, std::min (std::max (n + k, 0), maxTap));
+
+        float weights[6];
+        lagrange5Weights (t, weights);
+
+        float sum = 0.0f;
+        for (int k = 0; k < 6; ++k)
+            sum += weights[k] * taps[k];
+
+        return sum;
+    }
+
+    // Lagrange basis polynomials at t for the nodes 0..5.
+    static void lagrange5Weights (float t, float* weights) noexcept
+    {
+        const float d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
+        weights[0] = d1 * d2 * d3 * d4 * d5 / -120.0f;
+        weights[1] = d0 * d2 * d3 * d4 * d5 / 24.0f;
+        weights[2] = d0 * d1 * d3 * d4 * d5 / -12.0f;
+        weights[3] = d0 * d1 * d2 * d4 * d5 / 12.0f;
+        weights[4] = d0 * d1 * d2 * d3 * d5 / -24.0f;
+        weights[5] = d0 * d1 * d2 * d3 * d4 / 120.0f;
+    }
+};
+
+//==============================================================================
+// Delay-line transposer: a read position that slides through a 1024-sample window at
+// (1 - ratio) samples per sample, crossfaded over 10 samples with a second read one window
+// further back. A ratio above 1 raises the pitch.
+
+constexpr double kTransposerWindow = 1024.0;
+constexpr double kTransposerCrossfade = 10.0;
+constexpr int kTransposerMaxTap = 65537;
+
+// X <- fmod(X + 1 - ratio + 1024, 1024)
+inline double advanceTransposer (double phase, double ratio) noexcept
+{
+    double next = std::fmod (phase + 1.0 - ratio + kTransposerWindow, kTransposerWindow);
+
+    if (next < 0.0)
+        next += kTransposerWindow;
+
+    return std::isfinite (next) ? next : 0.0;
+}
+
+// The weight of the near read: min(1, X / 10).
+inline float transposerWeight (double phase) noexcept
+{
+    return (float) std::min (1.0, phase / kTransposerCrossfade);
+}
+
+template <size_t Size>
+inline float transposerRead (const DelayRing<Size>& ring, uint32_t writeCounter, double position, float weight) noexcept
+{
+    return weight * ring.readLinear (writeCounter, position, kTransposerMaxTap)
+         + (1.0f - weight) * ring.readLinear (writeCounter, position + kTransposerWindow, kTransposerMaxTap);
+}
+
+//==============================================================================
+// Eight delay lines whose lengths are powers of the primes 2..19, each the power nearest (in
+// the logarithmic sense) to a geometric series from the shortest to the longest path.
+
+constexpr std::array<int, 8> kLinePrimes { 2, 3, 5, 7, 11, 13, 17, 19 };
+constexpr float kSpeedOfSound = 343.0f;   // metres per second
+
+// p^nearest(ln(target) / ln p)
+inline float primePowerLength (int prime, float targetSamples)
+{
+    const float target = std::max (1.0f, finiteOr (targetSamples, 1.0f));
+    const float p = (float) prime;
+    return std::pow (p, nearest (std::log (target) / std::log (p)));
+}
+
+// Line k targets Lmin R^(k/7) for k = 0..6 and line 7 Lmax, with R = max / min in metres.
+inline std::array<float, 8> primePowerLineLengths (float minMetres, float maxMetres, float fs)
+{
+    const float samplesPerMetre = fs / kSpeedOfSound;
+    const float lmin = minMetres * samplesPerMetre;
+    const float lmax = maxMetres * samplesPerMetre;
+    const float ratio = maxMetres / minMetres;
+
+    std::array<float, 8> lengths {};
+
+    for (int k = 0; k < 7; ++k)
+        lengths[(size_t) k] = primePowerLength (kLinePrimes[(size_t) k], lmin * std::pow (ratio, (float) k / 7.0f));
+
+    lengths[7] = primePowerLength (kLinePrimes[7], lmax);
+    return lengths;
+}
+
+//==============================================================================
+// Click-free integer delay change: crossfades from the tap at d1 to a new target at d0 (and
+// back) at `step` per sample.
+
+struct CrossfadingDelay
+{
+    float increment = 0.0f, position = 0.0f, d0 = 0.0f, d1 = 0.0f;
+
+    void clear() noexcept { increment = position = d0 = d1 = 0.0f; }
+
+    template <size_t Size>
+    float read (const DelayRing<Size>& ring, uint32_t writeCounter, float target, float step, float limit) noexcept
+    {
+        const float v = position;
+        float inc = increment;
+
+        if (inc != 0.0f)
+        {
+            if (! (v > 0.0f && v < 1.0f))
+                inc = 0.0f;
+        }
+        else if (v == 0.0f && target != d1)
+            inc = step;
+        else if (v == 1.0f && target != d0)
+            inc = -step;
+
+        const float next = std::min (1.0f, std::max (0.0f, v + inc));
+        const float nextD1 = (v >= 1.0f && target != d0) ? target : d1;
+        const float nextD0 = (v <= 0.0f && target != d1) ? target : d0;
+
+        increment = inc;
+        position = next;
+        d0 = nextD0;
+        d1 = nextD1;
+
+        return (1.0f - next) * ring.read (writeCounter, tap (d1, limit))
+             + next * ring.read (writeCounter, tap (d0, limit));
+    }
+
+private:
+    static int tap (float d, float limit) noexcept
+    {
+        if (! (d > 0.0f))
+            return 0;
+        return (int) std::min (d, limit);
+    }
+};
+
+} // namespace engine

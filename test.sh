@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs the dependencies, builds Nimbra with its tests and runs every test.
+set -euo pipefail
+cd "$(dirname "$0")"
+
+scripts/install-dependencies.sh
+
+BUILD_DIR=build
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TESTS=ON
+cmake --build "$BUILD_DIR"
+
+# Editor tests draw into a virtual display.
+cd "$BUILD_DIR"
+xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
