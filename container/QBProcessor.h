@@ -63,6 +63,7 @@ public:
     juce::Value& getPresetPath() noexcept                                  { return presetPath; }
     juce::Value& getUpdateStatus() noexcept                                { return updateStatus; }
     const juce::AudioPlayHead::PositionInfo& getPositionInfo() const noexcept { return positionInfo; }
+    QBDisplayUpdater& getDisplayUpdater() noexcept                         { return displayUpdater; }
 
     // The container location: user application data / "Application Support" / maker / product.
     static const juce::File location;

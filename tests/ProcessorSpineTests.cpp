@@ -1,11 +1,514 @@
 #include <gtest/gtest.h>
 
 #include "PluginProcessor.h"
+#include "QBPresetManager.h"
+#include "TestProcessing.h"
 
-TEST (ProcessorSpine, ConstructsWithCardOneAndSevenParameters)
+#include <thread>
+
+using testing_support::FakePlayHead;
+using testing_support::render;
+
+namespace
+{
+juce::AudioProcessor::BusesLayout layoutOf (juce::AudioChannelSet in, juce::AudioChannelSet out)
+{
+    juce::AudioProcessor::BusesLayout layout;
+    if (! in.isDisabled())
+        layout.inputBuses.add (in);
+    layout.outputBuses.add (out);
+    return layout;
+}
+
+struct ResetCountingProcessor : PluginProcessor
+{
+    int resets = 0;
+    void reset() override
+    {
+        ++resets;
+        PluginProcessor::reset();
+    }
+};
+
+struct ParameterInfoCounter : juce::AudioProcessorListener
+{
+    int changes = 0;
+    void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
+    void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
+    {
+        if (details.parameterInfoChanged)
+            ++changes;
+    }
+};
+
+juce::MemoryBlock blobFromText (const juce::String& xmlText, juce::uint32 magic = 0x21324356, int lengthAdjust = 0)
+{
+    juce::MemoryOutputStream out;
+    out.writeInt ((int) magic);
+    out.writeInt ((int) xmlText.getNumBytesAsUTF8() + 1 + lengthAdjust);
+    out << xmlText;
+    out.writeByte (0);
+    return out.getMemoryBlock();
+}
+
+float valueOf (PluginProcessor& p, const char* id)
+{
+    return p.getParameterState().getParameter (id)->getValue();
+}
+
+const char* const validStateXml =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters presetName=\"Blob\" dspSelection=\"4\" presetPath=\"\">"
+    "<PARAM id=\"BYPASS\" value=\"0.0\"/><PARAM id=\"KNOB1\" value=\"0.25\"/><PARAM id=\"KNOB2\" value=\"0.5\"/>"
+    "<PARAM id=\"KNOB3\" value=\"0.5\"/><PARAM id=\"KNOB4\" value=\"0.5\"/><PARAM id=\"SWITCH\" value=\"1.0\"/>"
+    "<PARAM id=\"WHEEL\" value=\"0.75\"/></Parameters>";
+} // namespace
+
+TEST (ProcessorSpine, IdentityAndFixedAnswers)
 {
     PluginProcessor processor;
     EXPECT_EQ (processor.getName(), "QB Nimbra");
     EXPECT_EQ (processor.getDSPSelection(), 1);
     EXPECT_EQ (processor.getParameters().size(), 7);
+    EXPECT_DOUBLE_EQ (processor.getTailLengthSeconds(), 20.0);
+    EXPECT_FALSE (processor.acceptsMidi());
+    EXPECT_FALSE (processor.producesMidi());
+    EXPECT_FALSE (processor.isMidiEffect());
+    EXPECT_TRUE (processor.hasEditor());
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getCurrentProgram(), 0);
+    EXPECT_EQ (processor.getProgramName (0), "");
+    EXPECT_EQ (processor.getBypassParameter(), nullptr);
+}
+
+TEST (ProcessorSpine, SupportsStereoAndMonoInWithStereoOutOnly)
+{
+    PluginProcessor processor;
+    using Set = juce::AudioChannelSet;
+
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::stereo())));
+    EXPECT_TRUE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::mono(), Set::mono())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::disabled(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::create5point1(), Set::stereo())));
+    EXPECT_FALSE (processor.checkBusesLayoutSupported (layoutOf (Set::stereo(), Set::create5point1())));
+}
+
+TEST (ProcessorSpine, ReportsTheLimiterLookAheadAsLatency)
+{
+    const std::pair<double, int> cases[] { { 22050.0, 44 }, { 44100.0, 88 }, { 48000.0, 96 }, { 88200.0, 176 },
+                                           { 96000.0, 192 }, { 192000.0, 384 }, { 384000.0, 384 }, { 400.0, 0 } };
+
+    PluginProcessor processor;
+    ParameterInfoCounter counter;
+
+    for (auto [rate, latency] : cases)
+    {
+        processor.setRateAndBufferSizeDetails (rate, 256);
+        processor.prepareToPlay (rate, 256);
+        EXPECT_EQ (processor.getLatencySamples(), latency) << rate;
+    }
+}
+
+TEST (ProcessorSpine, ResetsOnceWhenTheTransportStarts)
+{
+    ResetCountingProcessor processor;
+    FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 64);
+
+    auto silence = [] (int, int) { return 0.0f; };
+    render (processor, silence, 256, 64);
+    EXPECT_EQ (processor.resets, 0);
+
+    playHead.playing = true;
+    render (processor, silence, 256, 64);
+    EXPECT_EQ (processor.resets, 1);
+
+    playHead.providesPosition = false;
+    render (processor, silence, 128, 64);
+    EXPECT_EQ (processor.resets, 1);
+
+    playHead.providesPosition = true;
+    playHead.playing = false;
+    render (processor, silence, 64, 64);
+    playHead.playing = true;
+    render (processor, silence, 64, 64);
+    EXPECT_EQ (processor.resets, 2);
+
+    processor.setPlayHead (nullptr);
+    render (processor, silence, 64, 64);
+    EXPECT_EQ (processor.resets, 2);
+}
+
+TEST (ProcessorSpine, MonoInputFeedsBothOutputs)
+{
+    PluginProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    ASSERT_EQ (processor.getTotalNumInputChannels(), 1);
+    processor.setDSPSelection (NONE);
+    processor.prepareToPlay (48000.0, 128);
+
+    auto signal = [] (int channel, int i) { return channel == 0 ? 0.3f * std::sin (0.05f * (float) i) : 0.77f; };
+    const auto out = render (processor, signal, 1024, 128);
+
+    for (size_t i = 0; i < out[0].size(); ++i)
+        ASSERT_EQ (out[0][i], out[1][i]) << i;
+
+    EXPECT_GT (testing_support::peak (out[0]), 0.2f);
+}
+
+TEST (ProcessorSpine, WithoutACardOnlyTheLimiterDelayRemains)
+{
+    PluginProcessor processor;
+    processor.setDSPSelection (NONE);
+    processor.prepareToPlay (48000.0, 100);
+    const int latency = processor.getLatencySamples();
+
+    auto signal = [] (int channel, int i) { return (channel == 0 ? 0.5f : -0.25f) * std::sin (0.01f * (float) i); };
+    const auto out = render (processor, signal, 2000, 100);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ (out[(size_t) c][(size_t) i], i < latency ? 0.0f : signal (c, i - latency)) << c << " " << i;
+}
+
+TEST (ProcessorSpine, HostBypassDelaysByTheLatencyAndContinuesSeamlessly)
+{
+    PluginProcessor processor;
+    processor.setDSPSelection (NONE);
+    processor.prepareToPlay (48000.0, 64);
+    const int latency = processor.getLatencySamples();
+    ASSERT_EQ (latency, 96);
+
+    auto signal = [] (int channel, int i) { return 0.001f * (float) (i % 500) * (channel == 0 ? 1.0f : -1.0f); };
+
+    // Processed blocks, then the host switches to bypass: the delayed signal goes on unbroken.
+    std::vector<std::vector<float>> joined (2);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+
+    for (int block = 0; block < 20; ++block)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                buffer.setSample (c, i, signal (c, block * 64 + i));
+
+        if (block < 10)
+            processor.processBlock (buffer, midi);
+        else
+            processor.processBlockBypassed (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 64; ++i)
+                joined[(size_t) c].push_back (buffer.getSample (c, i));
+    }
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < (int) joined[0].size(); ++i)
+            ASSERT_EQ (joined[(size_t) c][(size_t) i], i < latency ? 0.0f : signal (c, i - latency)) << c << " " << i;
+}
+
+TEST (ProcessorSpine, HostBypassWithMonoInputCopiesTheInputToBothChannels)
+{
+    PluginProcessor processor;
+    ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+    processor.prepareToPlay (48000.0, 64);
+
+    auto signal = [] (int channel, int i) { return channel == 0 ? 0.01f * (float) (i % 50) : 0.9f; };
+    const auto out = render (processor, signal, 512, 64, true);
+
+    for (int i = 96; i < 512; ++i)
+    {
+        ASSERT_EQ (out[0][(size_t) i], signal (0, i - 96));
+        ASSERT_EQ (out[1][(size_t) i], signal (0, i - 96));
+    }
+}
+
+TEST (ProcessorSpine, BlocksLargerThanPreparedAreProcessedInChunks)
+{
+    PluginProcessor chunked, reference;
+
+    for (auto* p : { &chunked, &reference })
+    {
+        p->setDSPSelection (NOTCHES);
+        p->prepareToPlay (48000.0, 64);
+    }
+
+    auto signal = [] (int channel, int i) { return 0.4f * std::sin (0.003f * (float) i * (float) (channel + 1)); };
+    const auto big = render (chunked, signal, 3000, 1000);
+    const auto small = render (reference, signal, 3000, 50);
+
+    for (int c = 0; c < 2; ++c)
+        for (size_t i = 0; i < 3000; ++i)
+            ASSERT_FLOAT_EQ (big[(size_t) c][i], small[(size_t) c][i]) << c << " " << i;
+}
+
+TEST (ProcessorSpine, ZeroLengthBlocksAndNonFiniteInputAreHarmless)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+
+    juce::AudioBuffer<float> empty (2, 0);
+    juce::MidiBuffer midi;
+    processor.processBlock (empty, midi);
+
+    const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                        -std::numeric_limits<float>::infinity() };
+    auto signal = [&] (int, int i) { return i % 97 == 5 ? bad[(i / 97) % 3] : 0.2f * std::sin (0.02f * (float) i); };
+
+    for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+    {
+        processor.setDSPSelection (card);
+        const auto out = render (processor, signal, 4096, 128);
+        EXPECT_TRUE (testing_support::allFinite (out[0]) && testing_support::allFinite (out[1])) << card;
+    }
+}
+
+//==============================================================================
+TEST (ProcessorSpine, CardSelectionIsClampedAndAnnouncedOncePerParameter)
+{
+    PluginProcessor processor;
+    ParameterInfoCounter counter;
+    processor.addListener (&counter);
+
+    const std::pair<int, int> cases[] { { 7, 5 }, { -1, 0 }, { 3, 3 }, { 3, 3 }, { 0, 0 } };
+
+    for (auto [requested, inserted] : cases)
+    {
+        counter.changes = 0;
+        processor.setDSPSelection (requested);
+        EXPECT_EQ (processor.getDSPSelection(), inserted);
+        EXPECT_EQ (processor.graph.selection.load(), inserted);
+        EXPECT_EQ ((int) processor.getParameterState().state.getProperty ("dspSelection"), inserted);
+        EXPECT_EQ (counter.changes, 6) << requested;
+    }
+
+    processor.removeListener (&counter);
+}
+
+TEST (ProcessorSpine, HostRefreshesFromOtherThreadsArriveOnTheMessageThread)
+{
+    PluginProcessor processor;
+    ParameterInfoCounter counter;
+    processor.addListener (&counter);
+
+    std::thread hostThread ([&] { processor.setDSPSelection (CANYON); });
+    hostThread.join();
+    EXPECT_EQ (counter.changes, 0);
+    EXPECT_EQ (processor.getDSPSelection(), CANYON);
+
+    processor.getDisplayUpdater().flush();
+    EXPECT_EQ (counter.changes, 6);
+
+    // Switch automation on the audio thread: the wheel's sync change is announced once, later.
+    processor.setDSPSelection (NOTCHES);
+    counter.changes = 0;
+    std::thread audioThread ([&] { processor.getParameters()[1]->setValueNotifyingHost (1.0f); });
+    audioThread.join();
+    EXPECT_EQ (counter.changes, 0);
+    processor.getDisplayUpdater().flush();
+    EXPECT_EQ (counter.changes, 1);
+    EXPECT_EQ (processor.getParameters()[2]->getNumSteps(), 14);
+
+    processor.removeListener (&counter);
+}
+
+//==============================================================================
+TEST (StateBlob, FreshStateHoldsTheContainerFieldsAndSevenParameters)
+{
+    PluginProcessor processor;
+    juce::MemoryBlock blob;
+    processor.getStateInformation (blob);
+
+    ASSERT_GT (blob.getSize(), 9u);
+    const auto* bytes = static_cast<const char*> (blob.getData());
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes), 0x21324356u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (bytes + 4), (juce::uint32) blob.getSize() - 9);
+    EXPECT_EQ (bytes[blob.getSize() - 1], 0);
+
+    const juce::String text (juce::CharPointer_UTF8 (bytes + 8));
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?> <Parameters "));
+    EXPECT_FALSE (text.containsChar ('\n'));
+
+    auto xml = juce::parseXML (text);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "Parameters");
+    EXPECT_EQ (xml->getStringAttribute ("presetName"), "");
+    EXPECT_EQ (xml->getStringAttribute ("companyName"), "Quillbird");
+    EXPECT_EQ (xml->getStringAttribute ("pluginName"), "QBNimbra");
+    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.1");
+    EXPECT_EQ (xml->getIntAttribute ("dspSelection"), 1);
+    EXPECT_TRUE (xml->hasAttribute ("presetPath"));
+    EXPECT_EQ (xml->getStringAttribute ("presetPath"), "");
+    EXPECT_EQ (xml->getNumChildElements(), 7);
+
+    const juce::StringArray expectedOrder { "presetName", "companyName", "pluginName", "version", "dspSelection", "presetPath" };
+    for (int i = 0; i < expectedOrder.size(); ++i)
+        EXPECT_EQ (xml->getAttributeName (i), expectedOrder[i]);
+}
+
+TEST (StateBlob, RoundTripRestoresValuesCardAndPresetPath)
+{
+    PluginProcessor source;
+    source.setDSPSelection (DEATH_FLANGE);
+    source.getParameterState().getParameter ("KNOB2")->setValueNotifyingHost (0.123f);
+    source.getParameterState().getParameter ("BYPASS")->setValueNotifyingHost (1.0f);
+    const auto keptPath = source.getPresetManager().userPresetFolder.getChildFile ("Mine.preset").getFullPathName();
+    source.getPresetPath() = keptPath;
+
+    juce::MemoryBlock blob;
+    source.getStateInformation (blob);
+
+    PluginProcessor target;
+    target.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (target.getDSPSelection(), DEATH_FLANGE);
+    EXPECT_NEAR (valueOf (target, "KNOB2"), 0.123f, 1.0e-6f);
+    EXPECT_EQ (valueOf (target, "BYPASS"), 1.0f);
+    EXPECT_EQ (target.getPresetPath().toString(), keptPath);
+    EXPECT_FALSE (target.getParameterState().state.hasProperty ("presetPath"));
+}
+
+TEST (StateBlob, RefusedBlobsLeaveTheStateUnchanged)
+{
+    PluginProcessor processor;
+    processor.getParameterState().getParameter ("KNOB1")->setValueNotifyingHost (0.3f);
+    processor.getPresetPath() = "$FACTORY/Unchanged.preset";
+
+    const juce::MemoryBlock valid = blobFromText (validStateXml);
+    juce::MemoryBlock eightBytes (valid.getData(), 8);
+
+    juce::MemoryBlock oversized = blobFromText (validStateXml);
+    oversized.setSize ((size_t) QBProcessor::maximumStateSize + 1, true);
+
+    const std::pair<const char*, juce::MemoryBlock> refused[] {
+        { "8 bytes", eightBytes },
+        { "wrong magic", blobFromText (validStateXml, 0x12345678) },
+        { "stored length 0", blobFromText (validStateXml, 0x21324356, -(int) juce::String (validStateXml).getNumBytesAsUTF8() - 1) },
+        { "not XML", blobFromText ("this is not xml at all") },
+        { "foreign root", blobFromText ("<?xml version=\"1.0\"?> <Settings dspSelection=\"4\"/>") },
+        { "larger than 1 MiB", oversized },
+    };
+
+    for (const auto& [name, blob] : refused)
+    {
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_NEAR (valueOf (processor, "KNOB1"), 0.3f, 1.0e-6f) << name;
+        EXPECT_EQ (processor.getDSPSelection(), NOTCHES) << name;
+        EXPECT_EQ (processor.getPresetPath().toString(), "$FACTORY/Unchanged.preset") << name;
+    }
+
+    processor.setStateInformation (nullptr, 0);
+    EXPECT_EQ (processor.getDSPSelection(), NOTCHES);
+}
+
+TEST (StateBlob, AcceptsTheRootInAnyCaseAndCutsAnOverlongLength)
+{
+    for (const char* root : { "parameters", "PARAMETERS", "Parameters" })
+    {
+        PluginProcessor processor;
+        auto text = juce::String (validStateXml).replace ("Parameters", root);
+        const auto blob = blobFromText (text, 0x21324356, 5000);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        EXPECT_EQ (processor.getDSPSelection(), CANYON) << root;
+        EXPECT_NEAR (valueOf (processor, "WHEEL"), 0.75f, 1.0e-6f) << root;
+        EXPECT_EQ (processor.getPresetPath().toString(), "") << root;
+    }
+}
+
+TEST (StateBlob, HostileValuesAreBroughtIntoRange)
+{
+    PluginProcessor processor;
+    // A value that is not a finite number falls back to the parameter's default at restore time.
+    const float defaultKnob2 = processor.getParameterState().getParameter ("KNOB2")->getDefaultValue();
+
+    const auto blob = blobFromText ("<?xml version=\"1.0\"?> <Parameters dspSelection=\"17\">"
+                                    "<PARAM id=\"KNOB1\" value=\"7.5\"/><PARAM id=\"KNOB2\" value=\"nan\"/>"
+                                    "<PARAM id=\"KNOB3\" value=\"-3\"/><PARAM id=\"KNOB4\" value=\"inf\"/>"
+                                    "<PARAM id=\"WHEEL\" value=\"banana\"/></Parameters>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (processor.getDSPSelection(), MICRO_PITCH_SHIFT);
+    EXPECT_EQ ((int) processor.getParameterState().state.getProperty ("dspSelection"), MICRO_PITCH_SHIFT);
+    EXPECT_EQ (valueOf (processor, "KNOB1"), 1.0f);
+    EXPECT_NEAR (valueOf (processor, "KNOB2"), defaultKnob2, 1.0e-6f);
+    EXPECT_EQ (valueOf (processor, "KNOB3"), 0.0f);
+
+    for (auto* parameter : processor.getParameters())
+        EXPECT_TRUE (std::isfinite (parameter->getValue()));
+}
+
+TEST (StateBlob, WithoutACardNoneIsInsertedAndTheValuesKept)
+{
+    PluginProcessor processor;
+    const auto blob = blobFromText ("<?xml version=\"1.0\"?> <Parameters><PARAM id=\"KNOB1\" value=\"0.9\"/></Parameters>");
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_EQ (processor.getDSPSelection(), NONE);
+    EXPECT_NEAR (valueOf (processor, "KNOB1"), 0.9f, 1.0e-6f);
+}
+
+TEST (StateBlob, OnlySafePresetPathsAreKept)
+{
+    PluginProcessor processor;
+    const auto userFolder = processor.getPresetManager().userPresetFolder;
+
+    const std::pair<juce::String, bool> cases[] {
+        { "", true },
+        { userFolder.getChildFile ("Mine.preset").getFullPathName(), true },
+        { userFolder.getChildFile ("Sub/Deeper.preset").getFullPathName(), true },
+        { userFolder.getFullPathName() + "/../../Escape.preset", false },
+        { userFolder.getChildFile ("Mine.txt").getFullPathName(), false },
+        { "/etc/passwd", false },
+        { "/tmp/Elsewhere.preset", false },
+        { "relative/Path.preset", false },
+        { "$FACTORY/Not A Factory Preset.preset", false },
+    };
+
+    for (const auto& [path, kept] : cases)
+    {
+        const auto text = juce::String (validStateXml).replace ("presetPath=\"\"", "presetPath=\"" + path + "\"");
+        const auto blob = blobFromText (text);
+        processor.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_EQ (processor.getPresetPath().toString(), kept ? path : juce::String()) << path;
+    }
+}
+
+//==============================================================================
+TEST (ContainerFiles, ConstructionCreatesOnlyThePresetFolders)
+{
+    QBProcessor::location.deleteRecursively();
+
+    {
+        PluginProcessor processor;
+    }
+
+    juce::StringArray found;
+    for (const auto& entry : juce::RangedDirectoryIterator (QBProcessor::location, true, "*", juce::File::findFilesAndDirectories))
+        found.add (entry.getFile().getRelativePathFrom (QBProcessor::location) + (entry.isDirectory() ? "/" : ""));
+
+    found.sort (false);
+    EXPECT_EQ (found.joinIntoString (","), "Presets/,Presets/User/");
+}
+
+TEST (ContainerFiles, SettingsFileIsNamedAfterTheApplication)
+{
+    const auto settings = QBProcessor::location.getChildFile ("QBNimbra.settings");
+    settings.deleteFile();
+
+    {
+        PluginProcessor processor;
+        auto* store = processor.getApplicationProperties().getUserSettings();
+        ASSERT_NE (store, nullptr);
+        EXPECT_EQ (store->getFile(), settings);
+        store->setValue ("sizeRatio", 0.5);
+    }
+
+    ASSERT_TRUE (settings.existsAsFile());
+    auto xml = juce::parseXML (settings);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getTagName(), "PROPERTIES");
+    settings.deleteFile();
 }

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <cmath>
+#include <functional>
+#include <vector>
+
+// Helpers for driving a processor as a host does.
+namespace testing_support
+{
+// A play head whose transport and tempo the test sets.
+struct FakePlayHead : juce::AudioPlayHead
+{
+    bool playing = false;
+    bool providesPosition = true;
+    double bpm = 120.0;
+
+    juce::Optional<PositionInfo> getPosition() const override
+    {
+        if (! providesPosition)
+            return {};
+
+        PositionInfo info;
+        info.setIsPlaying (playing);
+        info.setBpm (bpm);
+        return info;
+    }
+};
+
+// Renders `numSamples` of a two-channel signal through the processor in blocks of `blockSize`.
+inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
+                                               const std::function<float (int channel, int index)>& signal,
+                                               int numSamples, int blockSize, bool bypassed = false)
+{
+    std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) numSamples));
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+
+    for (int start = 0; start < numSamples; start += blockSize)
+    {
+        const int n = juce::jmin (blockSize, numSamples - start);
+        buffer.setSize (2, n, false, false, true);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                buffer.setSample (c, i, signal (c, start + i));
+
+        if (bypassed)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < n; ++i)
+                out[(size_t) c][(size_t) (start + i)] = buffer.getSample (c, i);
+    }
+
+    return out;
+}
+
+inline float peak (const std::vector<float>& samples, size_t from = 0)
+{
+    float result = 0.0f;
+    for (size_t i = from; i < samples.size(); ++i)
+        result = std::max (result, std::abs (samples[i]));
+    return result;
+}
+
+inline bool allFinite (const std::vector<float>& samples)
+{
+    for (auto s : samples)
+        if (! std::isfinite (s))
+            return false;
+    return true;
+}
+} // namespace testing_support
