@@ -12,16 +12,16 @@ cmake --build "$BUILD_DIR" --target Nimbra_VST3 Nimbra_LV2 Nimbra_Standalone
 
 ARTEFACTS="$BUILD_DIR/Nimbra_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"
-rm -rf "$HOME/.vst3/QB Nimbra.vst3" "$HOME/.lv2/QB Nimbra.lv2"
-cp -R "$ARTEFACTS/VST3/QB Nimbra.vst3" "$HOME/.vst3/"
-cp -R "$ARTEFACTS/LV2/QB Nimbra.lv2" "$HOME/.lv2/"
-echo "Installed: $HOME/.vst3/QB Nimbra.vst3"
-echo "Installed: $HOME/.lv2/QB Nimbra.lv2"
+rm -rf "$HOME/.vst3/QBNimbra.vst3" "$HOME/.lv2/QBNimbra.lv2"
+cp -R "$ARTEFACTS/VST3/QBNimbra.vst3" "$HOME/.vst3/"
+cp -R "$ARTEFACTS/LV2/QBNimbra.lv2" "$HOME/.lv2/"
+echo "Installed: $HOME/.vst3/QBNimbra.vst3"
+echo "Installed: $HOME/.lv2/QBNimbra.lv2"
 
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "No display is available, so the Standalone application was not started."
-    echo "With a display, start it with: \"$ARTEFACTS/Standalone/QB Nimbra\""
+    echo "With a display, start it with: \"$ARTEFACTS/Standalone/QBNimbra\""
     exit 0
 fi
 
-exec "$ARTEFACTS/Standalone/QB Nimbra"
+exec "$ARTEFACTS/Standalone/QBNimbra"

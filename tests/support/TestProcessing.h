@@ -6,9 +6,26 @@
 #include <functional>
 #include <vector>
 
+namespace juce
+{
+// JUCE's own dispatcher of one pending message (Linux), used here to run the message loop briefly.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
 // Helpers for driving a processor as a host does.
 namespace testing_support
 {
+// Runs the message loop of this (the message) thread for a while, so that asynchronous
+// notifications, such as those from a hosted plug-in's own message thread, arrive.
+inline void pumpMessages (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+
+    while (juce::Time::getMillisecondCounter() < end)
+        if (! juce::dispatchNextMessageOnSystemQueue (true))
+            juce::Thread::sleep (2);
+}
+
 // A play head whose transport and tempo the test sets.
 struct FakePlayHead : juce::AudioPlayHead
 {
