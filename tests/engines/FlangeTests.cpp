@@ -423,6 +423,17 @@ TEST (FlangeRandom, FirstHoldHappensAtTheFirstPhaseWrap)
     EXPECT_NE (held0[8192], 0.0f);
 }
 
+TEST (FlangeRandom, SlowPhasesAdvanceInDoublePrecision)
+{
+    // 0.001 Hz at 8 kHz: a single-precision phase would drift by whole parts in a thousand.
+    FlangeRig rig (8000, { 0.01f });
+    rig.set ("Rate0", 0.1f);
+    const double increment = (double) 0.1f * (double) 0.01f / 8000.0;
+
+    rig.render (silence (80000));
+    EXPECT_NEAR (rig.engine->probeLine (0).phase, 79999.0 * increment, 1e-12);
+}
+
 //==============================================================================
 struct SweepCase
 {
@@ -430,6 +441,8 @@ struct SweepCase
     float sinLFO, randomLFO, gangDepth;
     bool moves;
 };
+
+void PrintTo (const SweepCase& c, std::ostream* os) { *os << c.name; }
 
 class FlangeSweep : public ::testing::TestWithParam<SweepCase> {};
 
