@@ -295,6 +295,10 @@ struct DelayRing
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
 
+    // Zeroes only the first `count` entries: when the write counter restarts at 0 on every clear,
+    // nothing past min(samples written since the last clear, Size) can be non-zero.
+    void clearFirst (size_t count) noexcept { std::fill_n (data.begin(), std::min (count, Size), 0.0f); }
+
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 
     // The sample written `delay` samples before the current write (0: the current one).

@@ -1,8 +1,387 @@
 #include "Flange.h"
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
+
+namespace
+{
+constexpr float kHadamardNorm = 0.35355338f;         // 1 / sqrt 8
+constexpr float kSixtyDecibelsLn = 6.9077554f;       // ln 1000
+constexpr float kSweepSamplesPerUnit = 10.0f;        // SinLFO and RandomLFO are in tens of samples
+constexpr float kSineStep = 9.58738019e-05f;         // 2 pi / 65536
+constexpr float kTinySmoothingTime = 1.1920929e-7f;  // below this the random sweep is unsmoothed
+constexpr float kMinDecayProduct = 1.0e-9f;          // keeps the decay gain at or below 1
+
+std::atomic<int> sineTableFills { 0 };
+} // namespace
+
+//==============================================================================
+void FlangeCrossoverCoeffs::set (float fs) noexcept
+{
+    for (size_t i = 0; i < splits.size(); ++i)
+    {
+        cutoffs[i] = engine::cutoffBelowNyquist (designFrequencies[i], fs);
+        splits[i].set (engine::prewarp (cutoffs[i], fs));
+    }
+}
+
+void FlangeCrossover::clear() noexcept
+{
+    for (auto& h : highs)
+        h.clear();
+    for (auto& l : lows)
+        l.clear();
+    for (auto& a : allPasses)
+        a.clear();
+}
+
+float FlangeCrossover::process (float x, const FlangeCrossoverCoeffs& c) noexcept
+{
+    float sum = 0.0f;
+    float rest = x;
+    int allPass = 0;
+
+    std::array<float, splitCount> bands {};
+
+    for (int split = 0; split < splitCount; ++split)
+    {
+        bands[(size_t) split] = highs[(size_t) split].process (rest, c.splits[(size_t) split]);
+        rest = lows[(size_t) split].process (rest, c.splits[(size_t) split]);
+    }
+
+    // The band above split i has not passed the splits below it: match their phase.
+    for (int band = 0; band < splitCount; ++band)
+    {
+        float y = bands[(size_t) band];
+
+        for (int later = band + 1; later < splitCount; ++later)
+            y = allPasses[(size_t) allPass++].allPass (y, c.splits[(size_t) later].second);
+
+        sum += y;
+    }
+
+    return sum + rest;
+}
+
+void hadamard8 (std::array<float, 8>& values) noexcept
+{
+    for (size_t span = 1; span < values.size(); span <<= 1)
+        for (size_t start = 0; start < values.size(); start += 2 * span)
+            for (size_t i = start; i < start + span; ++i)
+            {
+                const float a = values[i];
+                const float b = values[i + span];
+                values[i] = a + b;
+                values[i + span] = a - b;
+            }
+}
+
+//==============================================================================
+const flangeDSP::SineTable& flangeDSP::ftbl0flangeDSPSIG0()
+{
+    // Zero-initialised static storage, filled exactly once: the guard of `filled` makes a second
+    // thread wait until the first has finished.
+    static SineTable table {};
+    static const bool filled = []
+    {
+        for (int i = 1; i < sineTableSize; ++i)
+            table[(size_t) i] = std::sin (kSineStep * (float) i);
+
+        sineTableFills.fetch_add (1);
+        return true;
+    }();
+
+    (void) filled;
+    return table;
+}
+
+int flangeDSP::sineTableFillCount()
+{
+    return sineTableFills.load();
+}
+
+float flangeDSP::decayGain (float lengthSamples, float rate, float decaySeconds) noexcept
+{
+    return std::exp (-kSixtyDecibelsLn * lengthSamples / std::max (rate * decaySeconds, kMinDecayProduct));
+}
+
+float flangeDSP::sweepReach (float sinAmount, float randomAmount, float depthFraction) noexcept
+{
+    return kSweepSamplesPerUnit * (std::abs (sinAmount) + std::abs (randomAmount)) * std::abs (depthFraction);
+}
+
+float flangeDSP::longestDelay (float rate, float minMetres, float maxMetres,
+                               float sinAmount, float randomAmount, float depthFraction) noexcept
+{
+    const auto lengths = engine::primePowerLineLengths (minMetres, maxMetres, rate);
+    return *std::max_element (lengths.begin(), lengths.end()) + sweepReach (sinAmount, randomAmount, depthFraction);
+}
+
+flangeDSP::LineProbe flangeDSP::probeLine (int line) const noexcept
+{
+    const auto& l = lines[(size_t) std::clamp (line, 0, lineCount - 1)];
+    return { l.phase, l.heldRandom, l.delay, l.output };
+}
+
+//==============================================================================
+void flangeDSP::buildUserInterface (UI* ui)
+{
+    static constexpr const char* rateLabels[] { "Rate0", "Rate1", "Rate2", "Rate3", "Rate4", "Rate5", "Rate6", "Rate7" };
+    static constexpr const char* depthLabels[] { "Depth0", "Depth1", "Depth2", "Depth3", "Depth4", "Depth5", "Depth6", "Depth7" };
+
+    const auto knob = [ui] (float* zone, const char* order, const char* label, float init, float min, float max, float step)
+    {
+        ui->declare (zone, order, "");
+        ui->declare (zone, "style", "knob");
+        ui->addHorizontalSlider (label, zone, init, min, max, step);
+    };
+
+    // The gang control of a rate or depth group sits in its own "0x00" / "Main" pair of boxes.
+    const auto gangBox = [ui] (auto&& addControl)
+    {
+        ui->declare (nullptr, "1", "");
+        ui->openHorizontalBox ("0x00");
+        ui->declare (nullptr, "0", "");
+        ui->openHorizontalBox ("Main");
+        addControl();
+        ui->closeBox();
+        ui->closeBox();
+    };
+
+    ui->openVerticalBox ("Flange");
+    ui->declare (&bypass, "0", "");
+    ui->addCheckButton ("Bypass", &bypass);
+
+    ui->declare (nullptr, "1", "");
+    ui->openHorizontalBox ("0x00");
+    ui->declare (nullptr, "0", "");
+    ui->openHorizontalBox ("Main");
+    knob (&decay, "2", "Decay", 0.3f, 0.1f, 2.0f, 0.01f);
+    knob (&outputLevel, "3", "OutputLevel", -3.0f, -70.0f, 20.0f, 0.1f);
+    knob (&mix, "4", "Mix", 100.0f, 0.0f, 100.0f, 0.1f);
+    ui->closeBox();
+    ui->declare (nullptr, "1", "");
+    ui->openHorizontalBox ("Advanced");
+    knob (&minDelay, "0", "Min Delay", 2.2f, 0.1f, 20.0f, 0.1f);
+    knob (&maxDelay, "1", "Max Delay", 5.8f, 0.1f, 20.0f, 0.1f);
+    knob (&sinLFO, "2", "SinLFO", 50.0f, 0.0f, 100.0f, 0.1f);
+    knob (&randomLFO, "3", "RandomLFO", 50.0f, 0.0f, 100.0f, 0.1f);
+    knob (&smoothClicks, "4", "SmoothClicks", 0.065f, 0.01f, 0.2f, 0.001f);
+    ui->closeBox();
+    ui->closeBox();
+
+    ui->declare (nullptr, "2", "");
+    ui->openHorizontalBox ("DelayGroup");
+
+    ui->declare (nullptr, "0", "");
+    ui->openHorizontalBox ("RateGroup");
+    static constexpr std::array<float, lineCount> initialRates { 0.7f, 0.6f, 0.8f, 0.6f, 1.3f, 0.8f, 0.7f, 0.7f };
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+    {
+        ui->declare (&rates[k], "scale", "log");
+        ui->addVerticalSlider (rateLabels[k], &rates[k], initialRates[k], 0.1f, 10.0f, 0.001f);
+    }
+    gangBox ([&]
+    {
+        ui->declare (&gangRate, "0", "");
+        ui->declare (&gangRate, "scale", "log");
+        ui->declare (&gangRate, "style", "knob");
+        ui->addHorizontalSlider ("GangRate", &gangRate, 1.0f, 0.01f, 10.0f, 0.001f);
+    });
+    ui->closeBox();
+
+    ui->declare (nullptr, "1", "");
+    ui->openHorizontalBox ("DepthGroup");
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+        ui->addVerticalSlider (depthLabels[k], &depths[k], 100.0f, 0.0f, 100.0f, 0.1f);
+    gangBox ([&] { knob (&gangDepth, "1", "GangDepth", 10.0f, 0.0f, 100.0f, 0.1f); });
+    ui->closeBox();
+
+    ui->closeBox();
+    ui->closeBox();
+}
+
+void flangeDSP::metadata (Meta* m)
+{
+    m->declare ("name", "Flange");
+    m->declare ("description", "eight-line feedback delay network with swept reads");
+}
+
+void flangeDSP::init (int rate)
+{
+    ftbl0flangeDSPSIG0();
+    instanceInit (rate);
+}
+
+void flangeDSP::instanceInit (int rate)
+{
+    instanceConstants (rate);
+    instanceResetUserInterface();
+    instanceClear();
+}
+
+void flangeDSP::instanceConstants (int rate)
+{
+    sampleRate = rate;
+    fs = engine::clampedRate (rate);
+    smoothing = engine::smootherPole (fs);
+    crossover.set (fs);
+    outputLowPassCoeffs.set (fs);
+    gainDecay = -1.0f;   // lengths in samples follow the rate
+}
+
+void flangeDSP::instanceResetUserInterface()
+{
+    bypass = 0.0f;
+    decay = 0.3f;
+    outputLevel = -3.0f;
+    mix = 100.0f;
+    minDelay = 2.2f;
+    maxDelay = 5.8f;
+    sinLFO = 50.0f;
+    randomLFO = 50.0f;
+    smoothClicks = 0.065f;
+    rates = { 0.7f, 0.6f, 0.8f, 0.6f, 1.3f, 0.8f, 0.7f, 0.7f };
+    gangRate = 1.0f;
+    depths.fill (100.0f);
+    gangDepth = 10.0f;
+}
+
+void flangeDSP::instanceClear()
+{
+    // Runs on the audio thread at a transport start: only what was written since the last clear.
+    for (auto& line : lines)
+    {
+        line.ring.clearFirst (samplesSinceClear);
+        line.loopFilter.clear();
+        line.depth.clear();
+        line.phase = 0.0;
+        line.heldRandom = 0.0f;
+        line.randomSweep = 0.0f;
+        line.delay = 0.0f;
+        line.output = 0.0f;
+    }
+
+    noise.clear();
+    started = false;
+    decaySmoother.clear();
+    mixSmoother.clear();
+    for (auto& lowPass : outputLowPass)
+        lowPass.clear();
+
+    writeCounter = 0;
+    samplesSinceClear = 0;
+}
+
+//==============================================================================
+struct flangeDSP::BlockSettings
+{
+    bool bypassed = false;
+    float wetLevel = 1.0f;
+    std::array<float, lineCount> lengths {};
+    float randomPole = 0.0f;
+    std::array<double, lineCount> increments {};
+    std::array<float, lineCount> depthTargets {};
+    float sinSamples = 0.0f, randomSamples = 0.0f;
+};
+
+flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
+{
+    BlockSettings s;
+    s.bypassed = bypass >= 0.5f;
+    s.wetLevel = engine::finiteOr (std::pow (10.0f, 0.05f * outputLevel), 0.0f);
+    s.lengths = engine::primePowerLineLengths (minDelay, maxDelay, fs);
+
+    if (std::abs (smoothClicks) >= kTinySmoothingTime)
+        s.randomPole = std::clamp (engine::finiteOr (std::exp (-1.0f / (fs * smoothClicks)), 0.0f), 0.0f, 1.0f);
+
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+    {
+        s.increments[k] = (double) rates[k] * (double) gangRate / (double) fs;
+        s.depthTargets[k] = (gangDepth / 100.0f) * (depths[k] / 100.0f);
+    }
+
+    s.sinSamples = kSweepSamplesPerUnit * sinLFO;
+    s.randomSamples = kSweepSamplesPerUnit * randomLFO;
+    return s;
+}
+
+void flangeDSP::updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept
+{
+    if (decaySeconds == gainDecay && lengths == gainLengths)
+        return;
+
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+        decayGains[k] = decayGain (lengths[k], fs, decaySeconds);
+
+    gainDecay = decaySeconds;
+    gainLengths = lengths;
+}
+
 void flangeDSP::compute (int count, float** inputs, float** outputs)
 {
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < count; ++i)
-            outputs[c][i] = inputs[c][i];
+    if (count <= 0)
+        return;
+
+    const auto& sine = ftbl0flangeDSPSIG0();
+    const BlockSettings s = readControls();
+    const float decayTarget = decay;
+    const float mixTarget = mix / 100.0f;
+
+    const float* in0 = inputs[0];
+    const float* in1 = inputs[1];
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float x0 = in0[i];
+        const float x1 = in1[i];
+
+        // Loop filters and decay gains on last sample's line outputs, then the Hadamard mix.
+        updateDecayGains (decaySmoother.process (decayTarget, smoothing), s.lengths);
+
+        std::array<float, lineCount> feedback {};
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+            feedback[k] = decayGains[k] * lines[k].loopFilter.process (lines[k].output, crossover);
+
+        hadamard8 (feedback);
+
+        const float excitation = s.bypassed ? 0.0f : x0;
+        const auto candidates = noise.nextCandidates();
+
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+        {
+            auto& line = lines[k];
+            line.ring.write (writeCounter, kHadamardNorm * feedback[k] + excitation);
+
+            const double previousPhase = line.phase;
+            line.phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
+
+            const float depth = line.depth.process (s.depthTargets[k], smoothing);
+
+            if (previousPhase > line.phase)
+                line.heldRandom = candidates[k];
+
+            line.randomSweep = s.randomPole * line.randomSweep
+                             + (1.0f - s.randomPole) * (s.randomSamples * depth * line.heldRandom);
+
+            const int sineIndex = (int) std::clamp (line.phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
+            line.delay = s.lengths[k] + depth * s.sinSamples * sine[(size_t) sineIndex] + line.randomSweep;
+            line.output = line.ring.readLagrange5 (writeCounter, line.delay, maxTap);
+        }
+
+        started = true;
+
+        const float m = mixSmoother.process (mixTarget, smoothing);
+        const float wet0 = outputLowPass[0].process (s.wetLevel * lines[0].output, outputLowPassCoeffs);
+        const float wet1 = outputLowPass[1].process (s.wetLevel * lines[1].output, outputLowPassCoeffs);
+
+        out0[i] = s.bypassed ? x0 : x0 * (1.0f - m) + wet0 * m;
+        out1[i] = s.bypassed ? x1 : x1 * (1.0f - m) + wet1 * m;
+
+        ++writeCounter;
+        samplesSinceClear = std::min (samplesSinceClear + 1, (uint32_t) ringSize);
+    }
 }

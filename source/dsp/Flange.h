@@ -1,25 +1,195 @@
 #pragma once
 
+#include "EngineHelpers.h"
 #include "dspFaust.h"
 
-// Placeholder: passes its two channels through until the engine is written.
+#include <array>
+#include <cstdint>
+
+// The random source of the swept lines: one 32-bit linear congruential state shared by the eight
+// lines. Every sample steps it eight times; line 7 takes the first value and line 0 the eighth.
+class FlangeNoise
+{
+public:
+    static constexpr int lineCount = 8;
+
+    // (r + 12345) x 1103515245 modulo 2^32: unsigned arithmetic wraps by definition.
+    static constexpr uint32_t step (uint32_t state) noexcept { return (state + 12345u) * 1103515245u; }
+
+    // The value read as a signed 32-bit integer times 2^-31, in -1..1.
+    static float toBipolar (uint32_t value) noexcept { return (float) (int32_t) value * 4.656612873e-10f; }
+
+    void clear() noexcept { state = 0; }
+    uint32_t getState() const noexcept { return state; }
+
+    // This sample's candidate of every line, indexed by line.
+    std::array<float, lineCount> nextCandidates() noexcept
+    {
+        std::array<float, lineCount> candidates {};
+
+        for (int line = lineCount - 1; line >= 0; --line)
+        {
+            state = step (state);
+            candidates[(size_t) line] = toBipolar (state);
+        }
+
+        return candidates;
+    }
+
+private:
+    uint32_t state = 0;
+};
+
+// The loop filter's splits at 4000, 2000, 1000 and 500 Hz, each held below 0.45 x fs so that
+// low rates keep four real crossovers.
+struct FlangeCrossoverCoeffs
+{
+    static constexpr int splitCount = 4;
+    static constexpr std::array<float, splitCount> designFrequencies { 4000.0f, 2000.0f, 1000.0f, 500.0f };
+
+    std::array<float, splitCount> cutoffs {};
+    // The two-pole part of each split's third-order Butterworth pair doubles as its all-pass.
+    std::array<engine::ThirdOrderCoeffs, splitCount> splits {};
+
+    void set (float fs) noexcept;
+};
+
+// Five-band crossover summed at unity: every band is all-pass compensated for the splits it did
+// not pass, so the sum is a pure phase disperser with a flat magnitude.
+class FlangeCrossover
+{
+public:
+    void clear() noexcept;
+    float process (float x, const FlangeCrossoverCoeffs& c) noexcept;
+
+private:
+    static constexpr int splitCount = FlangeCrossoverCoeffs::splitCount;
+    // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1.
+    static constexpr int allPassCount = splitCount * (splitCount - 1) / 2;
+
+    std::array<engine::ThirdOrderHighPass, splitCount> highs;
+    std::array<engine::ThirdOrderLowPass, splitCount> lows;
+    std::array<engine::SecondOrderSection, allPassCount> allPasses;
+};
+
+// In-place 8-point Hadamard transform, Sylvester order: entry (k, j) is +1 when k AND j has an
+// even number of set bits and -1 otherwise. Unnormalised.
+void hadamard8 (std::array<float, 8>& values) noexcept;
+
+// Swept feedback delay network of the Vevar Ovezaz card: eight prime-power lines whose reads are
+// swept by a sine and a smoothed random LFO each, with a phase-dispersing crossover and a decay
+// gain in every loop and a Hadamard mix between the lines. Input 0 feeds the network; lines 0
+// and 1 are the wet left and right outputs.
 class flangeDSP : public dspFaust
 {
 public:
+    static constexpr int lineCount = 8;
+
+    // The longest line the card reaches is 14641 samples at 192 kHz (11^4, line 4 with the
+    // module's 8.6 m to 13.5 m) plus 463 + 757 samples of full sweep, and the Lagrange read
+    // reaches three taps beyond its delay: 15864 samples. Taps are clamped to a power of two
+    // above that, and the ring holds one tap limit more.
+    static constexpr int maxTap = 16384;
+    static constexpr size_t ringSize = 32768;
+
+    static constexpr int sineTableSize = 65536;
+    using SineTable = std::array<float, sineTableSize>;
+
+    // Class-wide sine table, table[i] = sin(i 2 pi / 65536) in single precision. Filled once,
+    // on first use, thread-safely; every instance reads the same table.
+    static const SineTable& ftbl0flangeDSPSIG0();
+    // How many times the table was filled in this process (1 once anything has used it).
+    static int sineTableFillCount();
+
+    // Gain per pass that makes a loop of the given length fall by 60 dB in decaySeconds:
+    // 10^(-3 L / (fs x Decay)).
+    static float decayGain (float lengthSamples, float fs, float decaySeconds) noexcept;
+
+    // Samples a line's read moves at most from its base length: 10 x SinLFO x D for the sine and
+    // 10 x RandomLFO x D for the random sweep, D the line's depth fraction.
+    static float sweepReach (float sinAmount, float randomAmount, float depthFraction) noexcept;
+
+    // The longest delay any line reads at the given rate and settings, in samples.
+    static float longestDelay (float fs, float minMetres, float maxMetres,
+                               float sinAmount, float randomAmount, float depthFraction) noexcept;
+
+    // A read-only view of one line, for inspection.
+    struct LineProbe
+    {
+        double phase = 0.0;
+        float heldRandom = 0.0f;
+        float delay = 0.0f;    // the delay read on the last sample
+        float output = 0.0f;   // the value read on the last sample
+    };
+
+    LineProbe probeLine (int line) const noexcept;
+
     int getNumInputs() override { return 2; }
     int getNumOutputs() override { return 2; }
-    void buildUserInterface (UI*) override {}
+    void buildUserInterface (UI* ui) override;
     int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override { instanceConstants (rate); instanceResetUserInterface(); instanceClear(); }
-    void instanceConstants (int rate) override { sampleRate = rate; }
-    void instanceResetUserInterface() override {}
-    void instanceClear() override {}
+    void init (int rate) override;
+    void instanceInit (int rate) override;
+    void instanceConstants (int rate) override;
+    void instanceResetUserInterface() override;
+    void instanceClear() override;
     dspFaust* clone() override { return new flangeDSP(); }
-    void metadata (Meta* m) override { m->declare ("name", "Flange"); }
+    void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
 private:
+    struct Line
+    {
+        engine::DelayRing<ringSize> ring;
+        FlangeCrossover loopFilter;
+        engine::ControlSmoother depth;
+        double phase = 0.0;
+        float heldRandom = 0.0f;
+        float randomSweep = 0.0f;
+        float delay = 0.0f;
+        float output = 0.0f;
+    };
+
+    // Everything that compute derives from the controls once per block.
+    struct BlockSettings;
+    BlockSettings readControls() const noexcept;
+    void updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept;
+
     int sampleRate = 0;
+
+    // controls
+    float bypass = 0.0f;
+    float decay = 0.0f;
+    float outputLevel = 0.0f;
+    float mix = 0.0f;
+    float minDelay = 0.0f;
+    float maxDelay = 0.0f;
+    float sinLFO = 0.0f;
+    float randomLFO = 0.0f;
+    float smoothClicks = 0.0f;
+    std::array<float, lineCount> rates {};
+    float gangRate = 0.0f;
+    std::array<float, lineCount> depths {};
+    float gangDepth = 0.0f;
+
+    // constants
+    float fs = 1.0f;
+    float smoothing = 0.0f;
+    FlangeCrossoverCoeffs crossover;
+    engine::OutputLowPassCoeffs outputLowPassCoeffs;
+
+    // state
+    std::array<Line, lineCount> lines;
+    FlangeNoise noise;
+    bool started = false;
+    engine::ControlSmoother decaySmoother, mixSmoother;
+    std::array<engine::OutputLowPass, 2> outputLowPass;
+    uint32_t writeCounter = 0;
+    uint32_t samplesSinceClear = 0;   // saturates at the ring size
+
+    // The decay gains follow the smoothed Decay; recomputed only when it or a length moves.
+    std::array<float, lineCount> decayGains {};
+    std::array<float, lineCount> gainLengths {};
+    float gainDecay = -1.0f;
 };
