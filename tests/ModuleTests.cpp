@@ -175,7 +175,7 @@ TEST (CardModule, ZeroFramesStillTakeTheEdge)
 TEST (CardModule, ResetKeepsTheFadeAndReprepareKeepsItsState)
 {
     TestCard card;
-    prepare (card);
+    prepare (card, rate, 4800);
     runBlock (card, false, 4800, 0.0f);
 
     card.reset();
@@ -183,7 +183,7 @@ TEST (CardModule, ResetKeepsTheFadeAndReprepareKeepsItsState)
     auto out = runBlock (card, false, 1, 0.0f);
     EXPECT_NEAR (out[0], 4801.0f / fadeFrames, 1.0e-3f);
 
-    prepare (card, 96000.0);
+    prepare (card, 96000.0, 4800);
     out = runBlock (card, false, 1, 0.0f);
     EXPECT_NEAR (out[0], 4801.0f / fadeFrames + 1.0f / 19200.0f, 1.0e-3f);
 }
