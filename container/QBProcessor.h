@@ -87,7 +87,6 @@ public:
     static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
 
 protected:
-
     // Keeps the host-bypass delay lines running on processed blocks, so that switching to
     // host bypass continues the signal without replaying stale audio.
     void trackBypassDelay (const juce::AudioBuffer<float>& buffer);

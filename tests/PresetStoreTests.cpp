@@ -858,6 +858,20 @@ TEST_F (PresetStore, CopyFollowsTheStateAfterAHostRestoresAnother)
     EXPECT_TRUE (manager->userFiles.isEmpty());
 }
 
+TEST_F (PresetStore, RestoredStateWithoutAParameterKeepsItsValueInTheState)
+{
+    setValue ("WHEEL", 0.75f);
+
+    auto partial = processor.getParameterState().copyState();
+    partial.removeChild (partial.getChildWithProperty ("id", "WHEEL"), nullptr);
+    juce::MemoryBlock blob;
+    QBProcessor::writeStateBlob (partial, blob);
+    processor.setStateInformation (blob.getData(), (int) blob.getSize());
+
+    EXPECT_FLOAT_EQ (valueOf ("WHEEL"), 0.75f);
+    EXPECT_EQ (processor.getParameterState().copyState().getChildWithProperty ("id", "WHEEL").getProperty ("value").toString(), "0.75");
+}
+
 //==============================================================================
 // The product's factory presets and menu
 
