@@ -1,14 +1,18 @@
 #include "QBFactoryPresets.h"
 
+const juce::String QBFactoryPresets::keyPrefix ("$FACTORY");
+
 namespace
 {
-constexpr int factoryPrefixLength = 9;   // "$FACTORY/"
-constexpr int extensionLength = 7;       // ".preset"
+const juce::String presetNameAttribute ("presetName");
+const juce::String keyExtension (".preset");
+const int factoryPrefixLength = QBFactoryPresets::keyPrefix.length() + 1;   // "$FACTORY/"
+const int extensionLength = keyExtension.length();
 }
 
 juce::String QBFactoryPresets::getFactoryPresetName (int index) const
 {
-    return getFactoryPreset (index).getProperty ("presetName").toString();
+    return getFactoryPreset (index).getProperty (presetNameAttribute).toString();
 }
 
 juce::ValueTree QBFactoryPresets::getFactoryPreset (int index) const
@@ -32,6 +36,11 @@ juce::String QBFactoryPresets::getFactoryName (const juce::String& key)
     return key.substring (factoryPrefixLength, length - extensionLength);
 }
 
+juce::String QBFactoryPresets::makeFactoryKey (const juce::String& name)
+{
+    return keyPrefix + "/" + name + keyExtension;
+}
+
 bool QBFactoryPresets::isFactoryLoaded (const juce::String& key) const
 {
     return names.contains (getFactoryName (key));
@@ -40,4 +49,9 @@ bool QBFactoryPresets::isFactoryLoaded (const juce::String& key) const
 int QBFactoryPresets::getFactoryIndex (const juce::String& key) const
 {
     return names.indexOf (getFactoryName (key));
+}
+
+bool QBFactoryPresets::isFactoryKey (const juce::String& key) const
+{
+    return key.startsWith (keyPrefix) && isFactoryLoaded (key);
 }

@@ -18,6 +18,14 @@ struct QBFactoryPresets
     // The name inside a key: the key without "$FACTORY/" and ".preset", taken by position.
     static juce::String getFactoryName (const juce::String& key);
 
+    // The key of a factory preset: "$FACTORY/" + name + ".preset".
+    static juce::String makeFactoryKey (const juce::String& name);
+
     bool isFactoryLoaded (const juce::String& key) const;
     int getFactoryIndex (const juce::String& key) const;
+
+    // A key names a factory preset only when it carries the prefix and its name is a factory name.
+    bool isFactoryKey (const juce::String& key) const;
+
+    static const juce::String keyPrefix;   // "$FACTORY"
 };

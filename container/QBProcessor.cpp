@@ -261,14 +261,18 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     return juce::File (key).isAChildOf (presetManager->userPresetFolder);
 }
 
-void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree) const
+void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
 {
+    for (auto current : state.copyState())
+        if (! tree.getChildWithProperty (parameterIdProperty, current.getProperty (parameterIdProperty)).isValid())
+            tree.appendChild (current.createCopy(), nullptr);
+
     for (auto child : tree)
     {
         if (! child.hasProperty (parameterValueProperty))
             continue;
 
-        auto* parameter = apvts->getParameter (child.getProperty (parameterIdProperty).toString());
+        auto* parameter = state.getParameter (child.getProperty (parameterIdProperty).toString());
 
         if (parameter == nullptr)
             continue;
@@ -301,7 +305,7 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (tree.hasProperty (dspSelectionProperty))
         tree.setProperty (dspSelectionProperty, juce::jlimit (0, 5, (int) tree.getProperty (dspSelectionProperty)), nullptr);
 
-    sanitiseParameterValues (tree);
+    sanitiseParameterValues (tree, *apvts);
     apvts->replaceState (tree);
 }
 

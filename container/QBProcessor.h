@@ -82,10 +82,12 @@ public:
     // the user preset folder.
     bool isAcceptablePresetKey (const juce::String& key) const;
 
-protected:
-    // Brings a restored tree's values into 0..1 (non-finite values become the default).
-    void sanitiseParameterValues (juce::ValueTree& tree) const;
+    // Prepares a tree from outside (a state blob or a preset file) for the parameter state: values
+    // into 0..1, non-finite values become the default, and a parameter the tree lacks gets a child
+    // with its current value, so it keeps that value and later copies of the state hold it.
+    static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
 
+protected:
     // Keeps the host-bypass delay lines running on processed blocks, so that switching to
     // host bypass continues the signal without replaying stale audio.
     void trackBypassDelay (const juce::AudioBuffer<float>& buffer);

@@ -145,7 +145,28 @@ juce::StringArray PluginProcessor::getFactoryPresets()
 
 juce::PopupMenu PluginProcessor::getFactoryMenu()
 {
-    return QBProcessor::getFactoryMenu();
+    const auto& factory = presetManager->factory;
+
+    // Items for factory indices first..last; the menu id is the index + 1.
+    auto menuOf = [&factory] (int first, int last)
+    {
+        juce::PopupMenu menu;
+
+        for (int index = first; index <= last && index < factory.xml.size(); ++index)
+            menu.addItem (index + 1, factory.getFactoryPresetName (index), true, false);
+
+        return menu;
+    };
+
+    juce::PopupMenu talents;
+    talents.addSubMenu ("Orrin Vale", menuOf (18, 18));
+    talents.addSubMenu ("Mika Sorel", menuOf (19, 21));
+    talents.addSubMenu ("Dane Corvo", menuOf (22, 26));
+
+    auto menu = menuOf (0, 0);
+    menu.addSubMenu ("Factory", menuOf (1, 17));
+    menu.addSubMenu ("Talents", talents);
+    return menu;
 }
 
 //==============================================================================
