@@ -295,6 +295,13 @@ struct DelayRing
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
 
+    // Clears a ring whose write counter started at 0 at its last clear: only the first
+    // min(writes, Size) entries can have been touched since, so a reset stays cheap.
+    void clearWritten (uint64_t writesSinceClear) noexcept
+    {
+        std::fill_n (data.begin(), (size_t) std::min<uint64_t> (writesSinceClear, Size), 0.0f);
+    }
+
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 
     // The sample written `delay` samples before the current write (0: the current one).
