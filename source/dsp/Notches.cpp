@@ -1,5 +1,6 @@
 #include "Notches.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -35,16 +36,11 @@ constexpr std::array<const char*, notchesDSP::sectionCount> kMeterLabels {
     "RPhase0", "RPhase1", "RPhase2", "RPhase3", "RPhase4", "RPhase5"
 };
 
-// All-pass with poles at radius R and angle w: m = x - (c m1 + R^2 m2), y = R^2 m + c m1 + m2,
-// with c = -2 R cos w, written as an unnormalised second-order section.
-engine::SecondOrderCoeffs allPassCoeffs (float radius, float angle) noexcept
+// The cosine that completes a reflection k to a rotation; (1 - k)(1 + k) keeps it accurate
+// where k nears 1, so the rotation stays orthogonal.
+float rotationCosine (float k) noexcept
 {
-    engine::SecondOrderCoeffs c;
-    c.invA0 = 1.0f;
-    c.a1 = -2.0f * radius * std::cos (angle);
-    c.a2 = radius * radius;
-    c.invK2 = 1.0f;
-    return c;
+    return std::sqrt (std::max (0.0f, (1.0f - k) * (1.0f + k)));
 }
 
 void declareKnob (UI* ui, float* zone, const char* key)
@@ -53,6 +49,18 @@ void declareKnob (UI* ui, float* zone, const char* key)
     ui->declare (zone, "style", "knob");
 }
 } // namespace
+
+// H = (k2 + z^-1 G) / (1 + k2 z^-1 G) with the first-order G = (k1 + z^-1) / (1 + k1 z^-1)
+// gives c = k1 (1 + k2) and R^2 = k2.
+SweptAllPass::Coeffs SweptAllPass::Coeffs::make (float radius, float angle) noexcept
+{
+    Coeffs k;
+    k.k2 = radius * radius;
+    k.k1 = std::min (1.0f, std::max (-1.0f, -2.0f * radius * std::cos (angle) / (1.0f + k.k2)));
+    k.c1 = rotationCosine (k.k1);
+    k.c2 = rotationCosine (k.k2);
+    return k;
+}
 
 float notchesDSP::sweepValue (double lfoPhaseValue) noexcept
 {
@@ -159,7 +167,7 @@ void notchesDSP::updateSections (float sweep, float qValue) noexcept
         const float angle = kTwoPi * centre * inverseRate;
         const float radius = std::exp (-kPi * width / (qValue * fs));
 
-        sectionCoeffs[i] = allPassCoeffs (radius, angle);
+        sectionCoeffs[i] = SweptAllPass::Coeffs::make (radius, angle);
         phaseMeters[i] = angle;
     }
 }
@@ -205,7 +213,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
 
             float y = fb * ch.cascadeOutput + dry;
             for (size_t s = 0; s < sections; ++s)
-                y = ch.allPass[s].allPass (y, sectionCoeffs[first + s]);
+                y = ch.allPass[s].process (y, sectionCoeffs[first + s]);
             ch.cascadeOutput = y;
 
             const float wet = ch.highPass.highPass (y, highPassCoeffs);

@@ -5,6 +5,37 @@
 
 #include <array>
 
+// Second-order all-pass with poles at radius R and angle w, that is
+// (R^2 + c z^-1 + z^-2) / (1 + c z^-1 + R^2 z^-2) with c = -2 R cos w, built as a normalised
+// lattice: two plane rotations around two unit delays. The rotations keep the signal energy
+// whatever the coefficients do from one sample to the next, so a fast sweep inside the
+// phaser's feedback loop cannot pump energy into it (the direct form can, and at tempo-synced
+// rates of a few hertz with high feedback it grows without bound).
+struct SweptAllPass
+{
+    struct Coeffs
+    {
+        float k1 = 0.0f, c1 = 1.0f;   // inner first-order stage: reflection and its cosine
+        float k2 = 0.0f, c2 = 1.0f;   // outer stage
+
+        static Coeffs make (float radius, float angle) noexcept;
+    };
+
+    float d1 = 0.0f, d2 = 0.0f;
+
+    void clear() noexcept { d1 = d2 = 0.0f; }
+
+    float process (float x, const Coeffs& k) noexcept
+    {
+        const float w = k.c2 * x - k.k2 * d2;
+        const float y = k.k2 * x + k.c2 * d2;
+        const float g = k.k1 * w + k.c1 * d1;
+        d1 = k.c1 * w - k.k1 * d1;
+        d2 = g;
+        return y;
+    }
+};
+
 // Stereo phaser: four second-order all-pass sections on the left, six on the right, swept
 // together by one slow triangle LFO. The cascade feeds back on itself, is high-passed at 120 Hz
 // and mixed with the dry signal, then a common gain, the 22 kHz output low-pass and a
@@ -56,11 +87,11 @@ private:
     double phase = 0.0;
     engine::ControlSmoother smoothedQ, smoothedFeedback, smoothedMix, smoothedGain;
     float bypassRamp = 0.0f;
-    std::array<engine::SecondOrderCoeffs, sectionCount> sectionCoeffs {};
+    std::array<SweptAllPass::Coeffs, sectionCount> sectionCoeffs {};
 
     struct Channel
     {
-        std::array<engine::SecondOrderSection, rightSectionCount> allPass;
+        std::array<SweptAllPass, rightSectionCount> allPass;
         float cascadeOutput = 0.0f;
         engine::SecondOrderSection highPass;
         engine::OutputLowPass lowPass;
