@@ -122,12 +122,7 @@ TEST (NotchesSignal, MixZeroPassesTheInputThroughTheLowPassOnly)
         const Signal noise = whiteNoise (8192, 7);
         const StereoSignal out = rig.run (StereoSignal { noise, whiteNoise (8192, 8) });
 
-        engine::OutputLowPassCoeffs coeffs;
-        coeffs.set ((float) kRate);
-        engine::OutputLowPass reference;
-        Signal expected (noise.size());
-        for (size_t i = 0; i < noise.size(); ++i)
-            expected[i] = reference.process (noise[i], coeffs);
+        const Signal expected = outputLowPassed (noise, (float) kRate);
 
         // The gain smoother settles within a few 1e-5 of 1 in single precision.
         EXPECT_LT (maxDifference (out.left, expected), 1e-4f) << "feedback " << feedback;
@@ -259,6 +254,17 @@ TEST (NotchesLfo, FirstFrameAfterClearUsesTheHighestCentres)
 
     rig.engine.instanceClear();
     expectTopOfSweep();
+}
+
+// Centres that would pass Nyquist at low rates are held at 0.45 fs, so the sweep does not fold
+// back on itself: at 32 kHz the right top centre of 16500 Hz becomes 14400 Hz.
+TEST (NotchesLfo, CentresAreHeldBelowNyquistAtLowRates)
+{
+    NotchesRig rig (32000);
+    rig.runSilence (1);
+    EXPECT_NEAR (rig.meter ("RPhase0"), meterFor (14400.0f, 32000.0f), 1e-6f);
+    EXPECT_NEAR (rig.meter ("LPhase0"), meterFor (14300.0f, 32000.0f), 1e-6f);
+    EXPECT_NEAR (rig.meter ("RPhase1"), meterFor (13550.0f, 32000.0f), 1e-6f);
 }
 
 // In single precision a phase near 1 cannot take steps of 0.001 / 192000 and would stall; the

@@ -2,6 +2,7 @@
 
 // Rendering signals through engines in blocks, test signals and simple measurements.
 
+#include "EngineHelpers.h"
 #include "dspFaust.h"
 
 #include <algorithm>
@@ -134,4 +135,16 @@ inline double zeroCrossingFrequency (const Signal& s, double rate)
     }
 
     return crossings > 0 ? rate * crossings / (last - first) : 0.0;
+}
+
+// The signal, scaled by gain, through a fresh copy of the engines' 22 kHz output low-pass.
+inline Signal outputLowPassed (const Signal& s, float fs, float gain = 1.0f)
+{
+    engine::OutputLowPassCoeffs coeffs;
+    coeffs.set (fs);
+    engine::OutputLowPass filter;
+    Signal out (s.size());
+    for (size_t i = 0; i < s.size(); ++i)
+        out[i] = filter.process (gain * s[i], coeffs);
+    return out;
 }
