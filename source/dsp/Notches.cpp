@@ -158,6 +158,8 @@ void notchesDSP::instanceClear()
 
 void notchesDSP::updateSections (float sweep, float qValue) noexcept
 {
+    const float radiusExponentPerHz = -kPi / (qValue * fs);   // R = exp(-pi B / (Q fs))
+
     for (size_t i = 0; i < kSections.size(); ++i)
     {
         const auto& s = kSections[i];
@@ -165,7 +167,7 @@ void notchesDSP::updateSections (float sweep, float qValue) noexcept
         const float centre = engine::cutoffBelowNyquist (s.baseHz + s.sweepHz * sweep, fs);
         const float width = s.baseWidth + s.sweepWidth * sweep;
         const float angle = kTwoPi * centre * inverseRate;
-        const float radius = std::exp (-kPi * width / (qValue * fs));
+        const float radius = std::exp (radiusExponentPerHz * width);
 
         sectionCoeffs[i] = SweptAllPass::Coeffs::make (radius, angle);
         phaseMeters[i] = angle;

@@ -55,40 +55,22 @@ TEST (NotchesControls, DeclaresTheTreeTheMappingAddresses)
 {
     NotchesRig rig;
 
-    struct Expected { std::string path, kind; float init, min, max, step; std::string key; };
-    const std::vector<Expected> expected {
-        { "/NimbraNotches", "vbox", 0, 0, 0, 0, "" },
-        { kBypass, "checkbutton", 0, 0, 0, 0, "0" },
-        { "/NimbraNotches/Controls", "hbox", 0, 0, 0, 0, "1" },
-        { kMix, "hslider", 50, 0, 100, 1, "0" },
-        { kFeedback, "hslider", 17, -99, 99, 1, "1" },
-        { kSpeed, "hslider", 0.04f, 0.001f, 0.5f, 0.0001f, "2" },
-        { kGain, "hslider", 0, -48, 48, 1, "5" },
-        { kQ, "hslider", 0.70710677f, 0.1f, 40, 0.1f, "6" },
-        { "/NimbraNotches/Meters", "vbox", 0, 0, 0, 0, "2" },
+    const std::vector<ExpectedItem> expected {
+        { "/NimbraNotches", "vbox", 0, 0, 0, 0, "", "" },
+        { kBypass, "checkbutton", 0, 0, 0, 0, "0", "" },
+        { "/NimbraNotches/Controls", "hbox", 0, 0, 0, 0, "1", "" },
+        { kMix, "hslider", 50, 0, 100, 1, "0", "" },
+        { kFeedback, "hslider", 17, -99, 99, 1, "1", "" },
+        { kSpeed, "hslider", 0.04f, 0.001f, 0.5f, 0.0001f, "2", "" },
+        { kGain, "hslider", 0, -48, 48, 1, "5", "" },
+        { kQ, "hslider", 0.70710677f, 0.1f, 40, 0.1f, "6", "" },
+        { "/NimbraNotches/Meters", "vbox", 0, 0, 0, 0, "2", "" },
     };
 
     ASSERT_EQ (rig.registry.items.size(), expected.size() + 10u);
 
     for (size_t i = 0; i < expected.size(); ++i)
-    {
-        const auto& item = rig.registry.items[i];
-        const auto& e = expected[i];
-        SCOPED_TRACE (e.path);
-        EXPECT_EQ (item.path, e.path);
-        EXPECT_EQ (item.kind, e.kind);
-        EXPECT_FLOAT_EQ (item.init, e.init);
-        EXPECT_FLOAT_EQ (item.min, e.min);
-        EXPECT_FLOAT_EQ (item.max, e.max);
-        EXPECT_FLOAT_EQ (item.step, e.step);
-        if (! e.key.empty())
-            EXPECT_EQ (item.metadata.count (e.key), 1u);
-        if (item.kind == "hslider")
-        {
-            EXPECT_EQ (item.metadata.at ("style"), "knob");
-            EXPECT_FLOAT_EQ (*item.zone, e.init) << "initial value after init";
-        }
-    }
+        expectDeclared (rig.registry.items[i], expected[i]);
 
     EXPECT_EQ (rig.registry.find (kQ)->metadata.at ("scale"), "log");
 
@@ -97,9 +79,7 @@ TEST (NotchesControls, DeclaresTheTreeTheMappingAddresses)
     for (size_t i = 0; i < 10; ++i)
     {
         const auto& item = rig.registry.items[expected.size() + i];
-        EXPECT_EQ (item.path, std::string ("/NimbraNotches/Meters/") + meters[i]);
-        EXPECT_EQ (item.kind, "hbargraph");
-        EXPECT_FLOAT_EQ (item.max, 2.0f);
+        expectDeclared (item, { std::string ("/NimbraNotches/Meters/") + meters[i], "hbargraph", 0, 0, 2, 0, "", "" });
         EXPECT_EQ (rig.registry.getZone (meters[i]), item.zone) << "bare label reaches the read-out";
     }
 }

@@ -70,8 +70,7 @@ TEST (ShifterControls, DeclaresTheTreeWithItsInitialValues)
 {
     ShifterRig rig;
 
-    struct Expected { std::string path, kind; float init, min, max, step; std::string key, unit; };
-    const std::vector<Expected> expected {
+    const std::vector<ExpectedItem> expected {
         { "/Shifter", "vbox", 0, 0, 0, 0, "", "" },
         { "/Shifter/Bypass", "checkbutton", 0, 0, 0, 0, "0", "" },
         { "/Shifter/Main", "hbox", 0, 0, 0, 0, "1", "" },
@@ -107,24 +106,7 @@ TEST (ShifterControls, DeclaresTheTreeWithItsInitialValues)
     ASSERT_EQ (rig.registry.items.size(), expected.size());
 
     for (size_t i = 0; i < expected.size(); ++i)
-    {
-        const auto& item = rig.registry.items[i];
-        const auto& e = expected[i];
-        SCOPED_TRACE (e.path);
-        EXPECT_EQ (item.path, e.path);
-        EXPECT_EQ (item.kind, e.kind);
-        EXPECT_FLOAT_EQ (item.init, e.init);
-        EXPECT_FLOAT_EQ (item.min, e.min);
-        EXPECT_FLOAT_EQ (item.max, e.max);
-        EXPECT_FLOAT_EQ (item.step, e.step);
-        EXPECT_EQ (item.metadata.count (e.key), e.key.empty() ? 0u : 1u);
-        if (! e.unit.empty())
-            EXPECT_EQ (item.metadata.at ("unit"), e.unit);
-        if (item.kind == "hslider")
-            EXPECT_EQ (item.metadata.at ("style"), "knob");
-        if (item.zone != nullptr)
-            EXPECT_FLOAT_EQ (*item.zone, e.init) << "initial value after init";
-    }
+        expectDeclared (rig.registry.items[i], expected[i]);
 }
 
 TEST (ShifterControls, BareMixerLabelsReachThePanControls)

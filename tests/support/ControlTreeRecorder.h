@@ -6,6 +6,8 @@
 
 #include "MapUI.h"
 
+#include <gtest/gtest.h>
+
 #include <map>
 #include <string>
 #include <vector>
@@ -90,3 +92,32 @@ private:
 
     std::map<std::string, std::string> pending;
 };
+
+// One row of an engine's control table: the key is the ordering key (empty: none), the unit
+// the "unit" hint (empty: none). Sliders also carry the "knob" style.
+struct ExpectedItem
+{
+    std::string path, kind;
+    float init, min, max, step;
+    std::string key, unit;
+};
+
+// Checks one declared item against its row, and a control's value after init against its
+// declared initial value.
+inline void expectDeclared (const DeclaredItem& item, const ExpectedItem& e)
+{
+    SCOPED_TRACE (e.path);
+    EXPECT_EQ (item.path, e.path);
+    EXPECT_EQ (item.kind, e.kind);
+    EXPECT_FLOAT_EQ (item.init, e.init);
+    EXPECT_FLOAT_EQ (item.min, e.min);
+    EXPECT_FLOAT_EQ (item.max, e.max);
+    EXPECT_FLOAT_EQ (item.step, e.step);
+    EXPECT_EQ (item.metadata.count (e.key), e.key.empty() ? 0u : 1u);
+    if (! e.unit.empty())
+        EXPECT_EQ (item.metadata.count ("unit") ? item.metadata.at ("unit") : "", e.unit);
+    if (item.kind == "hslider")
+        EXPECT_EQ (item.metadata.count ("style") ? item.metadata.at ("style") : "", "knob");
+    if (item.zone != nullptr && item.kind.find ("bargraph") == std::string::npos)
+        EXPECT_FLOAT_EQ (*item.zone, e.init) << "initial value after init";
+}
