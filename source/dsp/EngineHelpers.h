@@ -295,9 +295,12 @@ struct DelayRing
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
 
-    // Zeroes only the first `count` entries: when the write counter restarts at 0 on every clear,
-    // nothing past min(samples written since the last clear, Size) can be non-zero.
-    void clearFirst (size_t count) noexcept { std::fill_n (data.begin(), std::min (count, Size), 0.0f); }
+    // Clears a ring whose write counter started at 0 at its last clear: only the first
+    // min(writes, Size) entries can have been touched since, so a reset stays cheap.
+    void clearWritten (uint64_t writesSinceClear) noexcept
+    {
+        std::fill_n (data.begin(), (size_t) std::min<uint64_t> (writesSinceClear, Size), 0.0f);
+    }
 
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 

@@ -253,7 +253,7 @@ void flangeDSP::instanceClear()
     // Runs on the audio thread at a transport start: only what was written since the last clear.
     for (auto& line : lines)
     {
-        line.ring.clearFirst (samplesSinceClear);
+        line.ring.clearWritten (samplesSinceClear);
         line.loopFilter.clear();
         line.depth.clear();
         line.phase = 0.0;

@@ -1,25 +1,73 @@
 #pragma once
 
+#include "EngineHelpers.h"
 #include "dspFaust.h"
 
-// Placeholder: passes its two channels through until the engine is written.
+#include <array>
+#include <cstdint>
+
+// Stereo widener: a Haas signal (the left input delayed by a few milliseconds, with an optional
+// share of the delayed right input and feedback) and a shift signal (the left input transposed
+// by a fraction of a semitone, with an optional share of the right input transposed the other
+// way) are placed in the stereo field by a four-source mixer, narrowed by a width control and
+// blended with the dry input, then trimmed by -4 dB and low-passed at 22 kHz inside a
+// click-free bypass ramp.
 class shifterDSP : public dspFaust
 {
 public:
-    int getNumInputs() override { return 2; }
+    static constexpr size_t lineSize = 131072;
+
+    // Mixer sources, in declaration order.
+    enum Source { leftDelay, leftShift, rightDelay, rightShift, sourceCount };
+
+    int getNumInputs() override  { return 2; }
     int getNumOutputs() override { return 2; }
-    void buildUserInterface (UI*) override {}
+    void buildUserInterface (UI* ui) override;
     int getSampleRate() override { return sampleRate; }
     void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override { instanceConstants (rate); instanceResetUserInterface(); instanceClear(); }
-    void instanceConstants (int rate) override { sampleRate = rate; }
-    void instanceResetUserInterface() override {}
-    void instanceClear() override {}
+    void instanceInit (int rate) override;
+    void instanceConstants (int rate) override;
+    void instanceResetUserInterface() override;
+    void instanceClear() override;
     dspFaust* clone() override { return new shifterDSP(); }
-    void metadata (Meta* m) override { m->declare ("name", "Shifter"); }
+    void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
 private:
     int sampleRate = 0;
+
+    // controls
+    float bypass = 0.0f;
+    float leftShiftAmount = 0.0f, rightShiftAmount = 0.0f;       // 0.02 semitone per unit
+    float leftDelayMs = 0.0f, rightDelayMs = 0.0f;
+    float haas = 0.0f, mix = 0.0f;
+    float feedbackOn = 0.0f;
+    float xTalkHaas = 0.0f, xTalkShift = 0.0f, feedback = 0.0f, feedbackXTalk = 0.0f, width = 0.0f;
+    std::array<float, sourceCount> levels {}, pans {};
+    float leftOutDb = 0.0f, rightOutDb = 0.0f;
+
+    // constants
+    float fs = 1.0f, pole = 0.0f, bypassStep = 0.0f;
+    int maxHaasTap = 0;
+    engine::OutputLowPassCoeffs lowPassCoeffs;
+
+    // state
+    using Line = engine::DelayRing<lineSize>;
+    Line dryLeft, dryRight, haasLeft, haasRight;
+    uint32_t writeCounter = 0;
+    uint64_t framesSinceClear = 0;
+
+    struct Smoothers
+    {
+        std::array<engine::ControlSmoother, sourceCount> level, pan;
+        engine::ControlSmoother feedback, feedbackXTalk, leftDelay, rightDelay, haas, xTalkHaas,
+                                xTalkShift, leftShift, rightShift, leftGain, rightGain, width, mix;
+    };
+
+    Smoothers smooth;
+    float bypassRamp = 0.0f;
+    float previousHaas = 0.0f;
+    double leftShiftPhase = 0.0, rightShiftPhase = 0.0;
+    std::array<engine::OutputLowPass, 2> lowPass;
 };
