@@ -194,7 +194,7 @@ void QBPresetManager::alignPresetName (const juce::File& file) const
 void QBPresetManager::applyPresetTree (juce::ValueTree tree)
 {
     tree.removeProperty (presetPathProperty, nullptr);
-    QBProcessor::sanitiseParameterValues (tree, apvts);
+    QBProcessor::sanitiseParameterValues (tree, apvts, QBProcessor::NonFiniteValue::keepsCurrent);
     apvts.replaceState (tree);
 }
 

@@ -261,7 +261,8 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     return juce::File (key).isAChildOf (presetManager->userPresetFolder);
 }
 
-void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state)
+void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
+                                           NonFiniteValue nonFinite)
 {
     for (auto current : state.copyState())
         if (! tree.getChildWithProperty (parameterIdProperty, current.getProperty (parameterIdProperty)).isValid())
@@ -278,8 +279,10 @@ void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioPro
             continue;
 
         const auto text = child.getProperty (parameterValueProperty).toString();
+        const auto fallback = nonFinite == NonFiniteValue::becomesDefault ? parameter->getDefaultValue()
+                                                                          : parameter->getValue();
         const double value = textIsFiniteNumber (text) ? juce::jlimit (0.0, 1.0, text.getDoubleValue())
-                                                       : (double) parameter->getDefaultValue();
+                                                       : (double) fallback;
 
         child.setProperty (parameterValueProperty, value, nullptr);
     }
@@ -305,7 +308,7 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (tree.hasProperty (dspSelectionProperty))
         tree.setProperty (dspSelectionProperty, juce::jlimit (0, 5, (int) tree.getProperty (dspSelectionProperty)), nullptr);
 
-    sanitiseParameterValues (tree, *apvts);
+    sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
 }
 

@@ -82,10 +82,15 @@ public:
     // the user preset folder.
     bool isAcceptablePresetKey (const juce::String& key) const;
 
+    // What a value that is not a finite number becomes: the parameter's default (a host's state
+    // blob) or its current value (a preset file, where such a value is skipped).
+    enum class NonFiniteValue { becomesDefault, keepsCurrent };
+
     // Prepares a tree from outside (a state blob or a preset file) for the parameter state: values
-    // into 0..1, non-finite values become the default, and a parameter the tree lacks gets a child
+    // into 0..1, non-finite values as the policy says, and a parameter the tree lacks gets a child
     // with its current value, so it keeps that value and later copies of the state hold it.
-    static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state);
+    static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
+                                         NonFiniteValue nonFinite);
 
 protected:
     // Keeps the host-bypass delay lines running on processed blocks, so that switching to

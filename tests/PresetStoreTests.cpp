@@ -515,13 +515,17 @@ TEST_F (PresetStore, LoadedValuesAreClampedAndNonFiniteOnesNotApplied)
                       "<PARAM id=\"KNOB1\" value=\"1.7\"/><PARAM id=\"KNOB2\" value=\"-3\"/>"
                       "<PARAM id=\"KNOB3\" value=\"nan\"/><PARAM id=\"KNOB4\" value=\"-inf\"/></Parameters>");
 
+    auto& state = processor.getParameterState();
+    state.getParameter ("KNOB3")->setValueNotifyingHost (0.33f);
+    state.getParameter ("KNOB4")->setValueNotifyingHost (0.44f);
+
     manager->loadPreset (file);
 
-    auto& state = processor.getParameterState();
+    // Out-of-range values are clamped; values that are not numbers are skipped.
     EXPECT_FLOAT_EQ (valueOf ("KNOB1"), 1.0f);
     EXPECT_FLOAT_EQ (valueOf ("KNOB2"), 0.0f);
-    EXPECT_FLOAT_EQ (valueOf ("KNOB3"), state.getParameter ("KNOB3")->getDefaultValue());
-    EXPECT_FLOAT_EQ (valueOf ("KNOB4"), state.getParameter ("KNOB4")->getDefaultValue());
+    EXPECT_NEAR (valueOf ("KNOB3"), 0.33f, 1.0e-6f);
+    EXPECT_NEAR (valueOf ("KNOB4"), 0.44f, 1.0e-6f);
 }
 
 TEST_F (PresetStore, RefusedLoadsAreReportedAndLeaveTheStateUntouched)
