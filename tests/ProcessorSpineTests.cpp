@@ -512,3 +512,66 @@ TEST (ContainerFiles, SettingsFileIsNamedAfterTheApplication)
     EXPECT_EQ (xml->getTagName(), "PROPERTIES");
     settings.deleteFile();
 }
+
+//==============================================================================
+TEST (ProcessorCards, EveryCardChangesTheSoundAndTheLimiterBoundsIt)
+{
+    auto noise = [] (int channel, int i)
+    {
+        juce::Random random ((juce::int64) (i * 2 + channel + 1));
+        return 1.5f * (random.nextFloat() - 0.5f);
+    };
+
+    for (int card = NOTCHES; card <= MICRO_PITCH_SHIFT; ++card)
+    {
+        PluginProcessor processor;
+        processor.setDSPSelection (card);
+        processor.resetToDefaults (card);
+        processor.prepareToPlay (48000.0, 512);
+        const int latency = processor.getLatencySamples();
+
+        const auto out = render (processor, noise, 48000, 512);
+
+        double difference = 0.0;
+        for (int c = 0; c < 2; ++c)
+        {
+            EXPECT_TRUE (testing_support::allFinite (out[(size_t) c])) << card;
+            EXPECT_LE (testing_support::peak (out[(size_t) c]), 1.0f) << card;
+
+            for (int i = 24000; i < 48000; ++i)
+                difference += std::abs (out[(size_t) c][(size_t) i] - noise (c, i - latency));
+        }
+
+        EXPECT_GT (difference / 48000.0, 0.01) << "card " << card << " leaves the signal as it is";
+    }
+}
+
+TEST (ProcessorCards, AResetKeepsOnlyTheCanyonTail)
+{
+    auto burstThenSilence = [] (int channel, int i)
+    {
+        juce::Random random ((juce::int64) (i * 2 + channel + 1));
+        return i < 9600 ? 0.8f * (random.nextFloat() - 0.5f) : 0.0f;
+    };
+    auto silence = [] (int, int) { return 0.0f; };
+
+    for (int card = NOTCHES; card <= MICRO_PITCH_SHIFT; ++card)
+    {
+        PluginProcessor processor;
+        processor.setDSPSelection (card);
+        processor.resetToDefaults (card);
+        processor.prepareToPlay (48000.0, 480);
+
+        render (processor, burstThenSilence, 14400, 480);
+        processor.reset();
+
+        // The limiter's look-ahead still holds the last 2 ms from before the reset.
+        const auto out = render (processor, silence, 9600, 480);
+        const float tail = std::max (testing_support::peak (out[0], 200), testing_support::peak (out[1], 200));
+
+        if (card == CANYON)
+            EXPECT_GT (tail, 1.0e-4f) << "the reverb tail goes on after a reset";
+        else
+            EXPECT_LT (tail, 1.0e-6f) << "card " << card << " restarts from silence";
+    }
+}
