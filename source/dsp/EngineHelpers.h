@@ -295,6 +295,13 @@ struct DelayRing
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
 
+    // Clearing restarts the write counter at 0, so after `written` writes since the last clear
+    // only the first min(written, Size) entries can be non-zero: a cheap clear touches just those.
+    void clearWritten (uint32_t written) noexcept
+    {
+        std::fill_n (data.begin(), std::min ((size_t) written, Size), 0.0f);
+    }
+
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 
     // The sample written `delay` samples before the current write (0: the current one).
