@@ -32,6 +32,18 @@ public:
 
     void set (const std::string& name, float value) { registry.setParamValue (name, value); }
 
+    struct Setting
+    {
+        const char* name;
+        float value;
+    };
+
+    void set (std::initializer_list<Setting> settings)
+    {
+        for (const auto& s : settings)
+            set (s.name, s.value);
+    }
+
     // Initial controls and silence again, without building a new (large) engine.
     void restart()
     {
@@ -61,23 +73,14 @@ public:
     // Lines fed straight through: no feedback, wet only, unit level, no pre-delay.
     void makeOpenLines()
     {
-        set ("DecayOn", 0.0f);
-        set ("DecayOff", 0.0f);
-        set ("Mix", 100.0f);
-        set ("OutputLevel", 0.0f);
-        set ("PreDelay", 0.0f);
+        set ({ { "DecayOn", 0.0f }, { "DecayOff", 0.0f }, { "Mix", 100.0f }, { "OutputLevel", 0.0f }, { "PreDelay", 0.0f } });
     }
 
     // The card's defaults: GORGE on, Size 100 %, PRE DLY 30 ms, FLOW 50 %, GAIN 0 dB, MIX 40 %.
     void makeCardDefaults()
     {
-        set ("Toggle", 1.0f);
-        set ("DecayOn", 0.9f);
-        set ("DecayOff", 0.95f);
-        set ("PreDelay", 30.0f);
-        set ("Min Delay", flowMinDelay (50.0f));
-        set ("OutputLevel", 0.0f);
-        set ("Mix", 40.0f);
+        set ({ { "Toggle", 1.0f }, { "DecayOn", 0.9f }, { "DecayOff", 0.95f }, { "PreDelay", 30.0f },
+               { "Min Delay", flowMinDelay (50.0f) }, { "OutputLevel", 0.0f }, { "Mix", 40.0f } });
     }
 
     static float flowMinDelay (float percent) { return 0.1f + 33.9f * std::pow (percent * 0.01f, 1.0f / 0.45f); }
@@ -365,11 +368,7 @@ TEST (CanyonGate, ToggleOffIgnoresTheClosedGateSet)
     const Signal bursts = concat (concat (noise (9600, 0.9f), Signal (9600, 0.0f)), concat (noise (4800, 0.05f), Signal (9600, 0.0f)));
 
     CanyonRig plain, changed;
-    changed.set ("DecayOff", 0.2f);
-    changed.set ("Low Cutoff", 400.0f);
-    changed.set ("Low Gain", 0.0f);
-    changed.set ("High Cutoff", 2500.0f);
-    changed.set ("High Gain", -12.0f);
+    changed.set ({ { "DecayOff", 0.2f }, { "Low Cutoff", 400.0f }, { "Low Gain", 0.0f }, { "High Cutoff", 2500.0f }, { "High Gain", -12.0f } });
 
     const auto a = plain.render (bursts), b = changed.render (bursts);
     EXPECT_EQ (a.left, b.left);
@@ -398,11 +397,7 @@ TEST (CanyonGate, ClosesAfterTheHoldWindowOnceTheEnvelopeFalls)
     for (float decayOff : { 0.95f, 0.0f })
     {
         CanyonRig rig (rate);
-        rig.set ("Toggle", 1.0f);
-        rig.set ("PreDelay", 0.0f);
-        rig.set ("Mix", 100.0f);
-        rig.set ("DecayOn", 0.9f);
-        rig.set ("DecayOff", decayOff);
+        rig.set ({ { "Toggle", 1.0f }, { "PreDelay", 0.0f }, { "Mix", 100.0f }, { "DecayOn", 0.9f }, { "DecayOff", decayOff } });
 
         gate.clear();
         leftOut.clear();
@@ -503,21 +498,40 @@ TEST (CanyonHoldWindow, ClearForgetsEverythingWritten)
 
 namespace
 {
-// The delay (in samples) between a slow ramp at the input and the wet output.
-std::vector<double> apparentDelay (const Signal& ramp, const Signal& out, double slope)
+struct DelayMove
 {
-    std::vector<double> d (ramp.size());
-    for (size_t i = 0; i < ramp.size(); ++i)
-        d[i] = ((double) ramp[i] - out[i]) / slope;
-    return d;
-}
+    double before, after;   // the delay just before the change and at the end, in samples
+    size_t moving;          // samples spent on the way (more than `margin` from either end)
+    double largestStep;     // the largest change of the delay from one sample to the next
+};
 
-Signal ramp (size_t samples, float slope)
+// Feeds a slow ramp through lines without feedback, sets a control at `changeAt` seconds and
+// follows the delay between the ramp and the wet output.
+DelayMove followDelayMove (CanyonRig& rig, double seconds, double changeAt, const char* control, float value, double margin)
 {
-    Signal s (samples);
-    for (size_t i = 0; i < samples; ++i)
-        s[i] = slope * (float) i;
-    return s;
+    const float slope = 1e-3f;
+    Signal input (rig.samples (seconds));
+    for (size_t i = 0; i < input.size(); ++i)
+        input[i] = slope * (float) i;
+
+    const size_t change = rig.samples (changeAt);
+    const auto first = rig.render (Signal (input.begin(), input.begin() + (std::ptrdiff_t) change));
+    rig.set (control, value);
+    const auto second = rig.render (Signal (input.begin() + (std::ptrdiff_t) change, input.end()));
+    const Signal out = concat (first.left, second.left);
+
+    std::vector<double> delay (input.size());
+    for (size_t i = 0; i < input.size(); ++i)
+        delay[i] = ((double) input[i] - out[i]) / slope;
+
+    DelayMove move { delay[change - 1], delay.back(), 0, 0.0 };
+    for (size_t i = change; i < delay.size(); ++i)
+    {
+        move.moving += (delay[i] > move.before + margin && delay[i] < move.after - margin) ? 1 : 0;
+        move.largestStep = std::max (move.largestStep, std::abs (delay[i] - delay[i - 1]));
+    }
+
+    return move;
 }
 } // namespace
 
@@ -525,30 +539,13 @@ TEST (CanyonCrossfade, LineLengthMovesOver10ms)
 {
     CanyonRig rig;
     rig.makeOpenLines();
-    const float slope = 1e-3f;
-    const Signal input = ramp (rig.samples (0.7), slope);
-    const size_t change = rig.samples (0.5);
-
-    auto first = rig.render (Signal (input.begin(), input.begin() + (std::ptrdiff_t) change));
-    rig.set ("Min Delay", 12.0f);   // line 0: 1024 -> 2048
-    auto second = rig.render (Signal (input.begin() + (std::ptrdiff_t) change, input.end()));
-    ASSERT_EQ (rig.dsp->getLineTargets()[0], 2048.0f);
-
-    const auto delay = apparentDelay (input, concat (first.left, second.left), slope);
-    const double before = delay[change - 1], after = delay.back();
-    EXPECT_NEAR (after - before, 1024.0, 0.5);
-
-    size_t moving = 0;
-    double largestStep = 0.0;
-    for (size_t i = change; i < delay.size(); ++i)
-    {
-        moving += (delay[i] > before + 1.0 && delay[i] < after - 1.0) ? 1 : 0;
-        largestStep = std::max (largestStep, std::abs (delay[i] - delay[i - 1]));
-    }
+    const auto move = followDelayMove (rig, 0.7, 0.5, "Min Delay", 12.0f, 1.0);
+    ASSERT_EQ (rig.dsp->getLineTargets()[0], 2048.0f);   // line 0: 1024 -> 2048
 
     // 10 ms at 48 kHz, 2.13 samples per sample; the output low-pass overshoots the bends a little.
-    EXPECT_NEAR ((double) moving, 480.0 * (1022.0 / 1024.0), 4.0);
-    EXPECT_LT (largestStep, 1024.0 / 480.0 * 1.3);
+    EXPECT_NEAR (move.after - move.before, 1024.0, 0.5);
+    EXPECT_NEAR ((double) move.moving, 480.0 * (1022.0 / 1024.0), 4.0);
+    EXPECT_LT (move.largestStep, 1024.0 / 480.0 * 1.3);
 }
 
 TEST (CanyonCrossfade, PreDelayMovesOverHalfASecond)
@@ -556,31 +553,14 @@ TEST (CanyonCrossfade, PreDelayMovesOverHalfASecond)
     CanyonRig rig;
     rig.makeOpenLines();
     rig.set ("PreDelay", 30.0f);
-    const float slope = 1e-3f;
-    const Signal input = ramp (rig.samples (3.2), slope);
-    const size_t change = rig.samples (1.2);
+    const auto move = followDelayMove (rig, 3.2, 1.2, "PreDelay", 60.0f, 2.0);   // 1440 -> 2880 samples
 
-    auto first = rig.render (Signal (input.begin(), input.begin() + (std::ptrdiff_t) change));
-    rig.set ("PreDelay", 60.0f);   // 1440 -> 2880 samples
-    auto second = rig.render (Signal (input.begin() + (std::ptrdiff_t) change, input.end()));
-
-    const auto delay = apparentDelay (input, concat (first.left, second.left), slope);
-    const double before = delay[change - 1], after = delay.back();
-    EXPECT_NEAR (before, 1440.0 + 1024.0, 6.0);   // plus the output low-pass's few samples
-    EXPECT_NEAR (after - before, 1440.0, 1.5);
-
-    size_t moving = 0;
-    double largestStep = 0.0;
-    for (size_t i = change; i < delay.size(); ++i)
-    {
-        moving += (delay[i] > before + 2.0 && delay[i] < after - 2.0) ? 1 : 0;
-        largestStep = std::max (largestStep, std::abs (delay[i] - delay[i - 1]));
-    }
-
+    EXPECT_NEAR (move.before, 1440.0 + 1024.0, 6.0);   // plus the output low-pass's few samples
+    EXPECT_NEAR (move.after - move.before, 1440.0, 1.5);
     // At least 0.5 s on the way, 0.06 samples per sample (steps below half a sample are the
     // float resolution of the ramp, a jump would be 1440).
-    EXPECT_GE (moving, (size_t) (24000 * 0.99));
-    EXPECT_LT (largestStep, 0.5);
+    EXPECT_GE (move.moving, (size_t) (24000 * 0.99));
+    EXPECT_LT (move.largestStep, 0.5);
 }
 
 TEST (CanyonCrossfade, PreDelayOf500msIsHeardAt192kHz)
@@ -605,7 +585,8 @@ TEST (CanyonCrossfade, PreDelayOf500msIsHeardAt192kHz)
 
 TEST (CanyonReset, ConstantsKeepTheTailClearRestartsSilent)
 {
-    const Signal burst = noise (9600, 0.8f);
+    // Longer than a line ring, so a clear that misses an entry would let old sound through.
+    const Signal burst = noise (48000, 0.8f);
     CanyonRig kept, constants, cleared, fresh;
 
     for (auto* rig : { &kept, &constants, &cleared })
@@ -724,16 +705,11 @@ TEST (CanyonEdges, CrossoversStayBelowNyquistAtLowRates)
 
 TEST (CanyonEdges, EngineRangeExtremesStayFinite)
 {
-    struct Setting
-    {
-        const char* name;
-        float value;
-    };
-
-    const std::vector<std::vector<Setting>> cases {
+    const std::vector<std::vector<CanyonRig::Setting>> cases {
         { { "DecayOn", 1.005f }, { "DecayOff", 1.005f }, { "/Canyon/OnParams/Low_Gain", 0.0f }, { "/Canyon/OnParams/High_Gain", 0.0f },
           { "Low Gain", 0.0f }, { "High Gain", 0.0f }, { "Min Delay", 0.1f }, { "OutputLevel", 20.0f }, { "Mix", 100.0f } },
         { { "DecayOn", 0.0f }, { "DecayOff", 0.0f } },
+        { { "DecayOn", 1.0f }, { "DecayOff", 1.0f }, { "Mix", 100.0f } },
         { { "Min Delay", 34.0f }, { "Max Delay", 0.1f } },
         { { "Min Delay", 35.0f }, { "Max Delay", 35.0f } },
         { { "Speed", 1.0f }, { "Toggle", 1.0f } },
@@ -756,7 +732,7 @@ TEST (CanyonEdges, EngineRangeExtremesStayFinite)
         {
             rig.restart();
             for (const auto& s : cases[c])
-                rig.set (s.name, s.value);
+                rig.set (s.name, s.value);   // an initializer list cannot be built from a vector
 
             const size_t length = rig.samples (0.35);
             const auto out = rig.render (concat (noise (rig.samples (0.25), 1.0f), Signal (rig.samples (0.1), 0.0f)), Signal (length, 0.0f));
@@ -765,6 +741,21 @@ TEST (CanyonEdges, EngineRangeExtremesStayFinite)
             EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f) << "case " << c << " at " << rate;
         }
     }
+}
+
+TEST (CanyonEdges, GrowingLoopIsHeldFinite)
+{
+    // Decay 1.005 with 0 dB bands gains half a percent per pass; with lines of a few samples the
+    // loop would overflow within seconds. The line ceiling holds it.
+    CanyonRig rig (8000);
+    rig.set ({ { "/Canyon/OnParams/Low_Gain", 0.0f }, { "/Canyon/OnParams/High_Gain", 0.0f }, { "Low Gain", 0.0f },
+               { "High Gain", 0.0f }, { "DecayOn", 1.005f }, { "DecayOff", 1.005f }, { "Min Delay", 0.1f },
+               { "Max Delay", 0.1f }, { "Mix", 100.0f }, { "OutputLevel", 20.0f } });
+
+    const auto out = rig.render (concat (noise (8000, 1.0f), Signal (rig.samples (11.0), 0.0f)));
+    ASSERT_TRUE (allFinite (out));
+    EXPECT_GT (peak (out.left), 100.0f);   // it did grow
+    EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f);
 }
 
 //==============================================================================
@@ -813,12 +804,8 @@ TEST (CanyonLoopFilter, LosslessLoopNeitherGainsNorLoses)
 {
     // Decay 1 and 0 dB bands: after an impulse the network's energy stays put.
     CanyonRig rig;
-    rig.set ("DecayOn", 1.0f);
-    rig.set ("/Canyon/OnParams/Low_Gain", 0.0f);
-    rig.set ("/Canyon/OnParams/High_Gain", 0.0f);
-    rig.set ("Mix", 100.0f);
-    rig.set ("OutputLevel", 0.0f);
-    rig.set ("PreDelay", 0.0f);
+    rig.set ({ { "DecayOn", 1.0f }, { "/Canyon/OnParams/Low_Gain", 0.0f }, { "/Canyon/OnParams/High_Gain", 0.0f },
+               { "Mix", 100.0f }, { "OutputLevel", 0.0f }, { "PreDelay", 0.0f } });
     rig.renderSilence (rig.samples (0.5));
 
     const auto out = rig.render (impulseAt (rig.samples (3.0), 0), Signal (rig.samples (3.0), 0.0f));
