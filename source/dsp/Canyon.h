@@ -1,25 +1,179 @@
 #pragma once
 
+#include "EngineHelpers.h"
 #include "dspFaust.h"
 
-// Placeholder: passes its two channels through until the engine is written.
+#include <array>
+#include <cstdint>
+
+//==============================================================================
+// Maximum of the last N values of a signal (the current one included) at a constant cost per
+// sample whatever N is. Stage k keeps the maxima over blocks of 2^k samples, built by doubling
+// from stage k - 1; the set bits of N pick blocks that tile the window, smallest block newest.
+class HoldWindowMaximum
+{
+public:
+    static constexpr int stageCount = 20;
+    // Window lengths use the bits 0..20 only.
+    static constexpr uint32_t windowMask = (2u << stageCount) - 1u;
+    // The result for an empty window: the lowest finite float.
+    static constexpr float emptyWindow = -3.4028235e38f;
+
+    // Forgets every value: the caller's counter restarts at 0, `written` samples after the last clear.
+    void clear (uint32_t written) noexcept;
+
+    // Enters `value` at the write counter and returns the maximum of the last `window` values.
+    float process (float value, uint32_t writeCounter, uint32_t window) noexcept;
+
+private:
+    // Stage k (0..20) is a ring of 2^(k+1) values, enough for the doubling and every read.
+    static constexpr size_t ringSize (int stage) { return size_t { 2 } << stage; }
+    static constexpr size_t ringOffset (int stage) { return ringSize (stage) - 2; }
+    // Stages 0..20 together: the sum of 2^(k+1) for k = 0..20.
+    static constexpr size_t storageSize = (size_t { 2 } << (stageCount + 1)) - 2;
+
+    float& at (int stage, uint32_t index) noexcept
+    {
+        return stages[ringOffset (stage) + (index & (uint32_t) (ringSize (stage) - 1))];
+    }
+
+    std::array<float, storageSize> stages {};
+};
+
+//==============================================================================
+// The gate's soft-knee gain computer: 1 more than 1.5 dB above the threshold, the -120 dB floor
+// from 1.5 dB below it, a quadratic knee between. `strength` is 100 x Toggle; with 0 the gain is 1.
+float canyonGateGain (float levelDb, float thresholdDb, float strength);
+
+// The detector's one-pole coefficient for a smoothing time in seconds; 0 (no smoothing) for
+// times too short to mean anything, so the recursion can never gain.
+float canyonDetectorPole (float speedSeconds, float fs);
+
+//==============================================================================
+// The filter in each line's feedback: a three-band split at two third-order Butterworth
+// crossovers. The low plus mid bands sum to the all-pass at the low crossover; the high band
+// carries the same all-pass, so with both gains at 1 the whole filter is an all-pass.
+struct CanyonLoopCoeffs
+{
+    engine::ThirdOrderCoeffs low, high;
+    float lowGain = 1.0f, highGain = 1.0f;
+
+    void set (float lowK, float highK, float lowBandGain, float highBandGain) noexcept
+    {
+        low.set (lowK);
+        high.set (highK);
+        lowGain = lowBandGain;
+        highGain = highBandGain;
+    }
+};
+
+struct CanyonLoopFilter
+{
+    engine::ThirdOrderHighPass aboveHigh;
+    engine::SecondOrderSection highPhase;
+    engine::ThirdOrderLowPass belowHigh;
+    engine::ThirdOrderHighPass aboveLow;
+    engine::ThirdOrderLowPass belowLow;
+
+    void clear() noexcept
+    {
+        aboveHigh.clear();
+        highPhase.clear();
+        belowHigh.clear();
+        aboveLow.clear();
+        belowLow.clear();
+    }
+
+    float process (float x, const CanyonLoopCoeffs& c) noexcept
+    {
+        const float high = highPhase.allPass (aboveHigh.process (x, c.high), c.low.second);
+        const float rest = belowHigh.process (x, c.high);
+        const float mid = aboveLow.process (rest, c.low);
+        const float low = belowLow.process (rest, c.low);
+        return c.highGain * high + mid + c.lowGain * low;
+    }
+};
+
+//==============================================================================
+// The Canyon card: a gated reverb. Input 0, pre-delayed, feeds an eight-line feedback delay
+// network whose lines are mixed through a Hadamard matrix and filtered by three-band
+// crossovers; a gate on the pre-delayed signal morphs the loop between an open-gate and a
+// closed-gate set of decay, crossovers and band gains. Lines 0 and 1 are the wet outputs.
 class canyonDSP : public dspFaust
 {
 public:
-    int getNumInputs() override { return 2; }
+    static constexpr int lineCount = 8;
+    // 500 ms at 192 kHz is 96000 samples; the longest line that Min/Max Delay can ask for at
+    // 192 kHz is 13^4 = 28561 samples. Every tap up to the ring's end is reachable.
+    static constexpr size_t preDelayRingSize = 131072;
+    static constexpr size_t lineRingSize = 32768;
+    static constexpr float preDelayTapLimit = (float) (preDelayRingSize - 1);
+    static constexpr float lineTapLimit = (float) (lineRingSize - 1);
+    // Keeps the loop finite when decay above 1 lets it grow; far above any level the card reaches.
+    static constexpr float lineCeiling = 1000.0f;
+
+    int getNumInputs() override  { return 2; }
     int getNumOutputs() override { return 2; }
-    void buildUserInterface (UI*) override {}
+    void buildUserInterface (UI* ui) override;
     int getSampleRate() override { return sampleRate; }
     void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override { instanceConstants (rate); instanceResetUserInterface(); instanceClear(); }
-    void instanceConstants (int rate) override { sampleRate = rate; }
-    void instanceResetUserInterface() override {}
-    void instanceClear() override {}
+    void instanceInit (int rate) override;
+    void instanceConstants (int rate) override;
+    void instanceResetUserInterface() override;
+    void instanceClear() override;
     dspFaust* clone() override { return new canyonDSP(); }
-    void metadata (Meta* m) override { m->declare ("name", "Canyon"); }
+    void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
+    // Read-outs of the last computed sample and block.
+    float getGateGain() const noexcept { return gateGain; }
+    const std::array<float, lineCount>& getLineTargets() const noexcept { return lineTargets; }
+
 private:
     int sampleRate = 0;
+
+    // controls
+    float bypass = 0.0f, preDelayMs = 0.0f, decayOn = 0.0f, decayOff = 0.0f, outputLevelDb = 0.0f, mixPercent = 0.0f;
+    float minDelayMetres = 0.0f, maxDelayMetres = 0.0f;
+    float toggle = 0.0f, thresholdDb = 0.0f, speedMs = 0.0f, holdSeconds = 0.0f;
+
+    struct BandControls
+    {
+        float lowCutoff = 0.0f, lowGainDb = 0.0f, highCutoff = 0.0f, highGainDb = 0.0f;
+    };
+    BandControls onParams, offParams;
+
+    // constants
+    float fs = 1.0f;
+    float smoothingPole = 0.0f;
+    float preDelayStep = 0.0f, lineStep = 0.0f;
+    engine::OutputLowPassCoeffs outputLowPassCoeffs;
+
+    // per-block values
+    std::array<float, lineCount> lineTargets {};
+
+    // smoothed controls
+    struct BandSmoothers
+    {
+        engine::ControlSmoother lowCutoff, lowGainDb, highCutoff, highGainDb;
+    };
+    engine::ControlSmoother thresholdSmoother, speedSmoother, preDelaySmoother, decayOnSmoother, decayOffSmoother, mixSmoother;
+    BandSmoothers onSmoothers, offSmoothers;
+
+    // signal state
+    uint32_t writeCounter = 0;
+    uint32_t writtenSinceClear = 0;
+    engine::DelayRing<preDelayRingSize> preDelayRing;
+    engine::CrossfadingDelay preDelayRead;
+    std::array<engine::DelayRing<lineRingSize>, lineCount> lines;
+    std::array<engine::CrossfadingDelay, lineCount> lineReads;
+    std::array<float, lineCount> lineOutputs {};
+    std::array<CanyonLoopFilter, lineCount> loopFilters;
+    CanyonLoopCoeffs loopCoeffs;
+    std::array<float, 4> loopBands {};   // low and high cutoff (Hz), low and high gain (dB) of loopCoeffs
+    HoldWindowMaximum holdWindow;
+    float envelope = 0.0f;
+    float gateGain = 1.0f;
+    std::array<engine::OutputLowPass, 2> outputLowPass;
 };
