@@ -69,148 +69,122 @@ double transposerReadOffset (float amFactor, float onRamp, float signal)
 //==============================================================================
 void singularityDSP::buildUserInterface (UI* ui)
 {
-    const Controls initial;
-    auto& c = controls;
+    static const Controls initial;
 
-    auto knob = [ui] (float* zone, const char* order, const char* unit = nullptr, bool logScale = false)
+    auto check = [this, ui] (const char* label, float Controls::*field, const char* order)
     {
+        float* zone = &(controls.*field);
         ui->declare (zone, order, "");
-        if (logScale)
+        ui->addCheckButton (label, zone);
+    };
+
+    enum class Scale { linear, log };
+
+    auto knob = [this, ui] (const char* label, float Controls::*field, const char* order, float min, float max, float step,
+                            const char* unit = nullptr, Scale scale = Scale::linear)
+    {
+        float* zone = &(controls.*field);
+        ui->declare (zone, order, "");
+        if (scale == Scale::log)
             ui->declare (zone, "scale", "log");
         ui->declare (zone, "style", "knob");
         if (unit != nullptr)
             ui->declare (zone, "unit", unit);
+        ui->addHorizontalSlider (label, zone, initial.*field, min, max, step);
     };
 
-    auto box = [ui] (const char* order, const char* label)
+    auto openBox = [ui] (const char* order, const char* label, bool vertical = false)
     {
         ui->declare (nullptr, order, "");
-        ui->openHorizontalBox (label);
+        if (vertical)
+            ui->openVerticalBox (label);
+        else
+            ui->openHorizontalBox (label);
     };
 
     ui->openVerticalBox ("Singularity");
-    ui->declare (&c.bypass, "0", "");
-    ui->addCheckButton ("Bypass", &c.bypass);
-    ui->declare (&c.wet, "0", "");
-    ui->addCheckButton ("Wet", &c.wet);
-    ui->declare (&c.mix, "1", "");
-    ui->declare (&c.mix, "unit", "db");
-    ui->addHorizontalSlider ("Mix", &c.mix, initial.mix, -24.0f, 0.0f, 0.1f);
+    check ("Bypass", &Controls::bypass, "0");
+    check ("Wet", &Controls::wet, "0");
+    ui->declare (&controls.mix, "1", "");
+    ui->declare (&controls.mix, "unit", "db");
+    ui->addHorizontalSlider ("Mix", &controls.mix, initial.mix, -24.0f, 0.0f, 0.1f);
 
-    box ("2", "Basic");
+    openBox ("2", "Basic");
     {
-        ui->declare (nullptr, "0", "");
-        ui->openVerticalBox ("MetaFlangeBasic");
-        ui->declare (&c.metaFlange, "0", "");
-        ui->addCheckButton ("MetaFlange", &c.metaFlange);
-        knob (&c.pulseSpeed, "1");
-        ui->addHorizontalSlider ("PulseSpeed", &c.pulseSpeed, initial.pulseSpeed, 0.0f, 0.1f, 0.001f);
-        knob (&c.depth, "2");
-        ui->addHorizontalSlider ("Depth", &c.depth, initial.depth, 0.0f, 100.0f, 1.0f);
-        ui->declare (&c.lowPass, "3", "");
-        ui->addCheckButton ("LowPass", &c.lowPass);
-        ui->declare (&c.highPass, "4", "");
-        ui->addCheckButton ("HighPass", &c.highPass);
-        knob (&c.lowPassCutoff, "5", nullptr, true);
-        ui->addHorizontalSlider ("LowPassCutoff", &c.lowPassCutoff, initial.lowPassCutoff, 100.0f, 20000.0f, 1.0f);
-        knob (&c.highPassCutoff, "6", nullptr, true);
-        ui->addHorizontalSlider ("HighPassCutoff", &c.highPassCutoff, initial.highPassCutoff, 100.0f, 20000.0f, 1.0f);
+        openBox ("0", "MetaFlangeBasic", true);
+        check ("MetaFlange", &Controls::metaFlange, "0");
+        knob ("PulseSpeed", &Controls::pulseSpeed, "1", 0.0f, 0.1f, 0.001f);
+        knob ("Depth", &Controls::depth, "2", 0.0f, 100.0f, 1.0f);
+        check ("LowPass", &Controls::lowPass, "3");
+        check ("HighPass", &Controls::highPass, "4");
+        knob ("LowPassCutoff", &Controls::lowPassCutoff, "5", 100.0f, 20000.0f, 1.0f, nullptr, Scale::log);
+        knob ("HighPassCutoff", &Controls::highPassCutoff, "6", 100.0f, 20000.0f, 1.0f, nullptr, Scale::log);
         ui->closeBox();
 
-        ui->declare (nullptr, "1", "");
-        ui->openVerticalBox ("MondoModBasic");
-        ui->declare (&c.mondoMod, "0", "");
-        ui->addCheckButton ("MondoMod", &c.mondoMod);
-        knob (&c.orbitSpeed, "2");
-        ui->addHorizontalSlider ("OrbitSpeed", &c.orbitSpeed, initial.orbitSpeed, 0.0f, 0.06f, 0.001f);
+        openBox ("1", "MondoModBasic", true);
+        check ("MondoMod", &Controls::mondoMod, "0");
+        knob ("OrbitSpeed", &Controls::orbitSpeed, "2", 0.0f, 0.06f, 0.001f);
         ui->closeBox();
 
-        ui->declare (nullptr, "2", "");
-        ui->openVerticalBox ("MicroPitchBasic");
-        ui->declare (&c.microPitch, "0", "");
-        ui->addCheckButton ("MicroPitch", &c.microPitch);
-        knob (&c.detune, "1");
-        ui->addHorizontalSlider ("Detune", &c.detune, initial.detune, 0.0f, 50.0f, 1.0f);
+        openBox ("2", "MicroPitchBasic", true);
+        check ("MicroPitch", &Controls::microPitch, "0");
+        knob ("Detune", &Controls::detune, "1", 0.0f, 50.0f, 1.0f);
         ui->closeBox();
 
-        ui->declare (nullptr, "3", "");
-        ui->openVerticalBox ("Singularity");
-        knob (&c.singularity, "0");
-        ui->addHorizontalSlider ("Singularity", &c.singularity, initial.singularity, 0.0f, 100.0f, 1.0f);
-        box ("2", "Basic");
-        ui->declare (nullptr, "3", "");
-        ui->openVerticalBox ("Singularity");
-        knob (&c.attack, "4", "ms");
-        ui->addHorizontalSlider ("Attack", &c.attack, initial.attack, 1.0f, 2000.0f, 0.01f);
+        openBox ("3", "Singularity", true);
+        knob ("Singularity", &Controls::singularity, "0", 0.0f, 100.0f, 1.0f);
+        openBox ("2", "Basic");
+        openBox ("3", "Singularity", true);
+        knob ("Attack", &Controls::attack, "4", 1.0f, 2000.0f, 0.01f, "ms");
         ui->closeBox();
         ui->closeBox();
         ui->closeBox();
     }
     ui->closeBox();
 
-    box ("3", "0x00");
+    openBox ("3", "0x00");
     {
-        box ("0", "MetaFlange");
-        knob (&c.pulseMix, "10");
-        ui->addHorizontalSlider ("PulseMix", &c.pulseMix, initial.pulseMix, 0.0f, 100.0f, 1.0f);
-        knob (&c.stereo, "1");
-        ui->addHorizontalSlider ("Stereo", &c.stereo, initial.stereo, 0.0f, 180.0f, 1.0f);
+        openBox ("0", "MetaFlange");
+        knob ("PulseMix", &Controls::pulseMix, "10", 0.0f, 100.0f, 1.0f);
+        knob ("Stereo", &Controls::stereo, "1", 0.0f, 180.0f, 1.0f);
         ui->closeBox();
 
-        box ("1", "Singularity");
-        knob (&c.outerFlangerFeedback, "0");
-        ui->addHorizontalSlider ("FlangerFeedback", &c.outerFlangerFeedback, initial.outerFlangerFeedback, -100.0f, 100.0f, 0.0f);
-        knob (&c.singFeedback, "1");
-        ui->addHorizontalSlider ("SingFeedback", &c.singFeedback, initial.singFeedback, 0.0f, 100.0f, 1.0f);
-        knob (&c.flangeDelayS, "2", "ms");
-        ui->addHorizontalSlider ("FlangeDelayS", &c.flangeDelayS, initial.flangeDelayS, 0.5f, 100.0f, 0.1f);
-        box ("3", "0x00");
-        box ("1", "Singularity");
-        knob (&c.innerFlangerFeedback, "0");
-        ui->addHorizontalSlider ("FlangerFeedback", &c.innerFlangerFeedback, initial.innerFlangerFeedback, -100.0f, 100.0f, 0.0f);
+        openBox ("1", "Singularity");
+        knob ("FlangerFeedback", &Controls::outerFlangerFeedback, "0", -100.0f, 100.0f, 0.0f);
+        knob ("SingFeedback", &Controls::singFeedback, "1", 0.0f, 100.0f, 1.0f);
+        knob ("FlangeDelayS", &Controls::flangeDelayS, "2", 0.5f, 100.0f, 0.1f, "ms");
+        openBox ("3", "0x00");
+        openBox ("1", "Singularity");
+        knob ("FlangerFeedback", &Controls::innerFlangerFeedback, "0", -100.0f, 100.0f, 0.0f);
         ui->closeBox();
         ui->closeBox();
-        knob (&c.singularDelayS, "3", "ms");
-        ui->addHorizontalSlider ("SingularDelayS", &c.singularDelayS, initial.singularDelayS, 0.5f, 100.0f, 0.1f);
+        knob ("SingularDelayS", &Controls::singularDelayS, "3", 0.5f, 100.0f, 0.1f, "ms");
         ui->closeBox();
     }
     ui->closeBox();
 
-    box ("4", "TriChorus");
-    ui->declare (&c.triChorus, "0", "");
-    ui->addCheckButton ("Tri-Chorus", &c.triChorus);
-    knob (&c.delayC, "1", "ms");
-    ui->addHorizontalSlider ("DelayC", &c.delayC, initial.delayC, 0.5f, 100.0f, 0.1f);
+    openBox ("4", "TriChorus");
+    check ("Tri-Chorus", &Controls::triChorus, "0");
+    knob ("DelayC", &Controls::delayC, "1", 0.5f, 100.0f, 0.1f, "ms");
     ui->closeBox();
 
-    box ("5", "0x00");
+    openBox ("5", "0x00");
     {
-        box ("0", "MondoMod");
-        knob (&c.mondoPhaseAM, "0");
-        ui->addHorizontalSlider ("MondoPhaseAM", &c.mondoPhaseAM, initial.mondoPhaseAM, -180.0f, 180.0f, 1.0f);
-        knob (&c.mondoPhaseFM, "1");
-        ui->addHorizontalSlider ("MondoPhaseFM", &c.mondoPhaseFM, initial.mondoPhaseFM, -180.0f, 180.0f, 1.0f);
-        knob (&c.fmRange, "2", "semitones");
-        ui->addHorizontalSlider ("FMRange", &c.fmRange, initial.fmRange, 0.0f, 12.0f, 0.01f);
-        knob (&c.amDepth, "3");
-        ui->addHorizontalSlider ("AMDepth", &c.amDepth, initial.amDepth, 0.0f, 100.0f, 1.0f);
-        knob (&c.fmDepth, "4");
-        ui->addHorizontalSlider ("FMDepth", &c.fmDepth, initial.fmDepth, 0.0f, 100.0f, 1.0f);
-        knob (&c.rotation, "5");
-        ui->addHorizontalSlider ("Rotation", &c.rotation, initial.rotation, 0.0f, 360.0f, 1.0f);
-        knob (&c.orbitMix, "6");
-        ui->addHorizontalSlider ("OrbitMix", &c.orbitMix, initial.orbitMix, 0.0f, 100.0f, 1.0f);
+        openBox ("0", "MondoMod");
+        knob ("MondoPhaseAM", &Controls::mondoPhaseAM, "0", -180.0f, 180.0f, 1.0f);
+        knob ("MondoPhaseFM", &Controls::mondoPhaseFM, "1", -180.0f, 180.0f, 1.0f);
+        knob ("FMRange", &Controls::fmRange, "2", 0.0f, 12.0f, 0.01f, "semitones");
+        knob ("AMDepth", &Controls::amDepth, "3", 0.0f, 100.0f, 1.0f);
+        knob ("FMDepth", &Controls::fmDepth, "4", 0.0f, 100.0f, 1.0f);
+        knob ("Rotation", &Controls::rotation, "5", 0.0f, 360.0f, 1.0f);
+        knob ("OrbitMix", &Controls::orbitMix, "6", 0.0f, 100.0f, 1.0f);
         ui->closeBox();
 
-        box ("1", "MicroPitch");
-        knob (&c.haas, "1");
-        ui->addHorizontalSlider ("Haas", &c.haas, initial.haas, 0.0f, 100.0f, 1.0f);
-        knob (&c.shiftMix, "1");
-        ui->addHorizontalSlider ("ShiftMix", &c.shiftMix, initial.shiftMix, 0.0f, 100.0f, 1.0f);
-        knob (&c.lDelay, "2", "ms");
-        ui->addHorizontalSlider ("LDelay", &c.lDelay, initial.lDelay, 0.5f, 100.0f, 0.1f);
-        knob (&c.rDelay, "3", "ms");
-        ui->addHorizontalSlider ("RDelay", &c.rDelay, initial.rDelay, 0.5f, 100.0f, 0.1f);
+        openBox ("1", "MicroPitch");
+        knob ("Haas", &Controls::haas, "1", 0.0f, 100.0f, 1.0f);
+        knob ("ShiftMix", &Controls::shiftMix, "1", 0.0f, 100.0f, 1.0f);
+        knob ("LDelay", &Controls::lDelay, "2", 0.5f, 100.0f, 0.1f, "ms");
+        knob ("RDelay", &Controls::rDelay, "3", 0.5f, 100.0f, 0.1f, "ms");
         ui->closeBox();
     }
     ui->closeBox();
@@ -347,174 +321,190 @@ float singularityDSP::metaFlange (Channel& ch, float input, float flangerDelay, 
 }
 
 //==============================================================================
+singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
+{
+    const Controls& c = controls;
+    BlockSettings b;
+    b.controls = c;
+
+    b.targets[lowPassHz] = c.lowPassCutoff;
+    b.targets[highPassHz] = c.highPassCutoff;
+    b.targets[stereoDegrees] = c.stereo;
+    b.targets[pulseHz] = c.pulseSpeed;
+    b.targets[orbitHz] = c.orbitSpeed;
+    b.targets[depthShare] = c.depth / 100.0f;
+    b.targets[pulseMixShare] = c.pulseMix / 100.0f;
+    b.targets[fmDepthShare] = c.fmDepth / 100.0f;
+    b.targets[amDepthShare] = c.amDepth / 100.0f;
+    b.targets[orbitMixShare] = c.orbitMix / 100.0f;
+    b.targets[shiftMixShare] = c.shiftMix / 100.0f;
+    b.targets[haasShare] = c.haas / 100.0f;
+    b.targets[leftDelaySeconds] = c.lDelay / 1000.0f;
+    b.targets[rightDelaySeconds] = c.rDelay / 1000.0f;
+    b.targets[detuneSemitones] = c.detune / 100.0f;
+    b.targets[outputGain] = std::pow (10.0f, c.mix / 20.0f);
+
+    b.amountTarget = c.singularity / 100.0f;
+    b.amountSmoothing = singularity::amountPole (fs, c.attack);
+    b.fmScale = c.fmRange / 24.0f;
+    b.rotationScale = c.rotation / 360.0f;
+    b.fmOffset = c.mondoPhaseFM * kPi / 180.0f;
+    b.amOffset = c.mondoPhaseAM * kPi / 180.0f;
+    b.dry = 1.0f - c.wet;
+    b.triChorusScale = std::exp2 (-c.triChorus);
+    b.dryTapDelay = c.delayC * samplesPerMs;
+    return b;
+}
+
+void singularityDSP::advanceRampsAndSmoothers (const BlockSettings& b) noexcept
+{
+    const Controls& c = b.controls;
+    ramps.bypass = engine::rampTowards (ramps.bypass, c.bypass, rampStep);
+    ramps.metaFlangeOff = engine::rampTowards (ramps.metaFlangeOff, 1.0f - c.metaFlange, rampStep);
+    ramps.lowPassOff = engine::rampTowards (ramps.lowPassOff, 1.0f - c.lowPass, rampStep);
+    ramps.highPassOff = engine::rampTowards (ramps.highPassOff, 1.0f - c.highPass, rampStep);
+    ramps.mondoModOff = engine::rampTowards (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep);
+    ramps.microPitchOff = engine::rampTowards (ramps.microPitchOff, 1.0f - c.microPitch, rampStep);
+
+    for (size_t s = 0; s < smoothers.size(); ++s)
+        smoothers[s].process (b.targets[s], smoothingPole);
+}
+
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b) noexcept
+{
+    const Controls& c = b.controls;
+    const float stereo = smoothed (stereoDegrees);
+
+    if (started)
+    {
+        const double increment = (double) smoothed (pulseHz) / (double) fs;
+        flangerPhaseL = engine::advancePhase (flangerPhaseL, increment);
+        flangerPhaseR = engine::advancePhase (flangerPhaseR, increment);
+    }
+    else
+    {
+        flangerPhaseL = singularity::flangerStartPhase (stereo, -1.0f);
+        flangerPhaseR = singularity::flangerStartPhase (stereo, 1.0f);
+    }
+
+    // At each oscillator trough the delay passes through 0, whatever the depth and amount.
+    const float delayBase = (amount * c.singularDelayS + c.flangeDelayS) * smoothed (depthShare) * samplesPerMs;
+    const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
+    const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
+
+    FlangeFrame frame;
+    updateFilterFrame (frame.filters);
+    frame.sectionOn = 1.0f - ramps.metaFlangeOff;
+    frame.notBypassed = 1.0f - ramps.bypass;
+    frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
+    frame.pulseMix = smoothed (pulseMixShare);
+    frame.triChorus = c.triChorus;
+    frame.triChorusScale = b.triChorusScale;
+    frame.dryTapDelay = b.dryTapDelay;
+
+    return { metaFlange (channels[0], input.left, delayL, frame), metaFlange (channels[1], input.right, delayR, frame) };
+}
+
+singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b) noexcept
+{
+    const float on = 1.0f - ramps.mondoModOff;
+    auto& ringL = channels[0].mondoMod;
+    auto& ringR = channels[1].mondoMod;
+    ringL.write (writeCounter, on * flanged.left);
+    ringR.write (writeCounter, on * flanged.right);
+
+    if (started)
+    {
+        const double increment = (double) smoothed (orbitHz) / (double) fs;
+        fmPhase = engine::advancePhase (fmPhase, increment);
+        amPhase = engine::advancePhase (amPhase, increment);
+        rotationPhase = engine::advancePhase (rotationPhase, increment);
+    }
+    else
+    {
+        fmPhase = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
+        amPhase = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
+        rotationPhase = 0.0;
+    }
+
+    const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - b.fmOffset);
+    const float amOscillator = std::sin ((float) (kTwoPi * amPhase) - b.amOffset);
+
+    const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
+    mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
+
+    // The crossfade weight comes from the transposer phase alone, not from the shifted position:
+    // the crossfade exists to hide the phase's wrap, which the shift does not move; so the two
+    // weights stay in 0..1 and the signal never modulates the read's gain.
+    const float weight = engine::transposerWeight (mondoTransposer);
+    const float amFactor = (amOscillator + 1.0f) * smoothed (amDepthShare) + 1.0f;
+    auto shiftedRead = [&] (const auto& ring, float signal)
+    {
+        const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
+        return engine::transposerRead (ring, writeCounter, position, weight);
+    };
+    const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
+
+    const float angle = (1.0f - std::sin ((float) (kTwoPi * rotationPhase))) * b.rotationScale;
+    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
+    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
+
+    const float orbitMix = smoothed (orbitMixShare);
+    auto mix = [&] (float own, float rotationGain)
+    {
+        return on * ((1.0f - orbitMix) * on * own + orbitMix * rotationGain * shiftedSum) + (1.0f - on) * own;
+    };
+
+    return { mix (flanged.left, rotationGainL), mix (flanged.right, rotationGainR) };
+}
+
+singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated) noexcept
+{
+    const float on = 1.0f - ramps.microPitchOff;
+    const float shiftMix = smoothed (shiftMixShare);
+    auto& ringL = channels[0].microPitch;
+    auto& ringR = channels[1].microPitch;
+    ringL.write (writeCounter, on * modulated.left);
+    ringR.write (writeCounter, on * modulated.right);
+
+    // Left: two Haas delays.
+    const float haasScale = fs * smoothed (haasShare);
+    const float haasL = (1.0f - shiftMix) * ringL.readLagrange5 (writeCounter, smoothed (leftDelaySeconds) * haasScale, lineMaxTap)
+                      + shiftMix * ringL.readLagrange5 (writeCounter, smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
+
+    // Right: transposed up and down by the detune.
+    const float detune = smoothed (detuneSemitones);
+    upTransposer = engine::advanceTransposer (upTransposer, (double) std::exp2 (detune / 12.0f));
+    downTransposer = engine::advanceTransposer (downTransposer, (double) std::exp2 (-detune / 12.0f));
+    const float up = engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
+    const float down = engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
+    const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
+
+    return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
+}
+
 void singularityDSP::compute (int count, float** inputs, float** outputs)
 {
     if (count <= 0)
         return;
 
-    const Controls c = controls;
-
-    std::array<float, smoothedCount> targets {};
-    targets[lowPassHz] = c.lowPassCutoff;
-    targets[highPassHz] = c.highPassCutoff;
-    targets[stereoDegrees] = c.stereo;
-    targets[pulseHz] = c.pulseSpeed;
-    targets[orbitHz] = c.orbitSpeed;
-    targets[depthShare] = c.depth / 100.0f;
-    targets[pulseMixShare] = c.pulseMix / 100.0f;
-    targets[fmDepthShare] = c.fmDepth / 100.0f;
-    targets[amDepthShare] = c.amDepth / 100.0f;
-    targets[orbitMixShare] = c.orbitMix / 100.0f;
-    targets[shiftMixShare] = c.shiftMix / 100.0f;
-    targets[haasShare] = c.haas / 100.0f;
-    targets[leftDelaySeconds] = c.lDelay / 1000.0f;
-    targets[rightDelaySeconds] = c.rDelay / 1000.0f;
-    targets[detuneSemitones] = c.detune / 100.0f;
-    targets[outputGain] = std::pow (10.0f, c.mix / 20.0f);
-
-    const float amountTarget = c.singularity / 100.0f;
-    const float amountSmoothing = singularity::amountPole (fs, c.attack);
-    const float fmScale = c.fmRange / 24.0f;
-    const float rotationScale = c.rotation / 360.0f;
-    const float fmOffset = c.mondoPhaseFM * kPi / 180.0f;
-    const float amOffset = c.mondoPhaseAM * kPi / 180.0f;
-    const float dry = 1.0f - c.wet;
-    const double invFs = 1.0 / (double) fs;
-
-    FlangeFrame frame;
-    frame.triChorus = c.triChorus;
-    frame.triChorusScale = std::exp2 (-c.triChorus);
-    frame.dryTapDelay = c.delayC * samplesPerMs;
-
-    const float* inL = inputs[0];
-    const float* inR = inputs[1];
-    float* outL = outputs[0];
-    float* outR = outputs[1];
+    const BlockSettings block = readControls();
 
     for (int i = 0; i < count; ++i)
     {
-        const float inputL = inL[i];
-        const float inputR = inR[i];
+        // Both inputs are read before an output is written: the buffers may be shared.
+        const Stereo input { inputs[0][i], inputs[1][i] };
 
-        // 1. Ramps and smoothers.
-        ramps.bypass = engine::rampTowards (ramps.bypass, c.bypass, rampStep);
-        ramps.metaFlangeOff = engine::rampTowards (ramps.metaFlangeOff, 1.0f - c.metaFlange, rampStep);
-        ramps.lowPassOff = engine::rampTowards (ramps.lowPassOff, 1.0f - c.lowPass, rampStep);
-        ramps.highPassOff = engine::rampTowards (ramps.highPassOff, 1.0f - c.highPass, rampStep);
-        ramps.mondoModOff = engine::rampTowards (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep);
-        ramps.microPitchOff = engine::rampTowards (ramps.microPitchOff, 1.0f - c.microPitch, rampStep);
+        advanceRampsAndSmoothers (block);
+        amount = block.amountSmoothing * amount + (1.0f - block.amountSmoothing) * block.amountTarget;
 
-        for (size_t s = 0; s < smoothers.size(); ++s)
-            smoothers[s].process (targets[s], smoothingPole);
+        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block), block));
 
-        auto smoothed = [this] (Smoothed which) { return smoothers[(size_t) which].value; };
-        const float notBypassed = 1.0f - ramps.bypass;
-
-        // 2. The singularity amount drives the feedback and the flanger delay.
-        amount = amountSmoothing * amount + (1.0f - amountSmoothing) * amountTarget;
-
-        // 3. MetaFlange.
-        const float stereo = smoothed (stereoDegrees);
-
-        if (started)
-        {
-            const double increment = (double) smoothed (pulseHz) * invFs;
-            flangerPhaseL = engine::advancePhase (flangerPhaseL, increment);
-            flangerPhaseR = engine::advancePhase (flangerPhaseR, increment);
-        }
-        else
-        {
-            flangerPhaseL = singularity::flangerStartPhase (stereo, -1.0f);
-            flangerPhaseR = singularity::flangerStartPhase (stereo, 1.0f);
-        }
-
-        // At each oscillator trough the delay passes through 0, whatever the depth and amount.
-        const float delayBase = (amount * c.singularDelayS + c.flangeDelayS) * smoothed (depthShare) * samplesPerMs;
-        const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
-        const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
-
-        updateFilterFrame (frame.filters);
-        frame.sectionOn = 1.0f - ramps.metaFlangeOff;
-        frame.notBypassed = notBypassed;
-        frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
-        frame.pulseMix = smoothed (pulseMixShare);
-
-        const float flangedL = metaFlange (channels[0], inputL, delayL, frame);
-        const float flangedR = metaFlange (channels[1], inputR, delayR, frame);
-
-        // 4. MondoMod.
-        const float mondoOn = 1.0f - ramps.mondoModOff;
-        channels[0].mondoMod.write (writeCounter, mondoOn * flangedL);
-        channels[1].mondoMod.write (writeCounter, mondoOn * flangedR);
-
-        if (started)
-        {
-            const double increment = (double) smoothed (orbitHz) * invFs;
-            fmPhase = engine::advancePhase (fmPhase, increment);
-            amPhase = engine::advancePhase (amPhase, increment);
-            rotationPhase = engine::advancePhase (rotationPhase, increment);
-        }
-        else
-        {
-            fmPhase = 0.5 + (double) c.mondoPhaseFM / 360.0;
-            amPhase = 0.5 + (double) c.mondoPhaseAM / 360.0;
-            rotationPhase = 0.0;
-        }
-
-        const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - fmOffset);
-        const float amOscillator = std::sin ((float) (kTwoPi * amPhase) - amOffset);
-
-        const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * fmScale);
-        mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
-
-        // The crossfade weight comes from the transposer phase alone, not from the shifted
-        // position: the crossfade exists to hide the phase's wrap, which the shift does not move,
-        // and so the two weights stay in 0..1 and the signal never modulates the read's gain.
-        const float weight = engine::transposerWeight (mondoTransposer);
-        const float amFactor = (amOscillator + 1.0f) * smoothed (amDepthShare) + 1.0f;
-        const float shiftedL = engine::transposerRead (channels[0].mondoMod, writeCounter,
-                                                       mondoTransposer + singularity::transposerReadOffset (amFactor, mondoOn, flangedL), weight);
-        const float shiftedR = engine::transposerRead (channels[1].mondoMod, writeCounter,
-                                                       mondoTransposer + singularity::transposerReadOffset (amFactor, mondoOn, flangedR), weight);
-
-        const float angle = (1.0f - std::sin ((float) (kTwoPi * rotationPhase))) * rotationScale;
-        rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
-        rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
-
-        const float orbitMix = smoothed (orbitMixShare);
-        const float shiftedSum = shiftedL + shiftedR;
-        const float mondoL = mondoOn * ((1.0f - orbitMix) * mondoOn * flangedL + orbitMix * rotationGainL * shiftedSum)
-                           + (1.0f - mondoOn) * flangedL;
-        const float mondoR = mondoOn * ((1.0f - orbitMix) * mondoOn * flangedR + orbitMix * rotationGainR * shiftedSum)
-                           + (1.0f - mondoOn) * flangedR;
-
-        // 5. MicroPitch.
-        const float pitchOn = 1.0f - ramps.microPitchOff;
-        const float shiftMix = smoothed (shiftMixShare);
-        auto& ringL = channels[0].microPitch;
-        auto& ringR = channels[1].microPitch;
-        ringL.write (writeCounter, pitchOn * mondoL);
-        ringR.write (writeCounter, pitchOn * mondoR);
-
-        const float haasScale = fs * smoothed (haasShare);
-        const float haasL = (1.0f - shiftMix) * ringL.readLagrange5 (writeCounter, smoothed (leftDelaySeconds) * haasScale, lineMaxTap)
-                          + shiftMix * ringL.readLagrange5 (writeCounter, smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
-
-        const float detune = smoothed (detuneSemitones);
-        upTransposer = engine::advanceTransposer (upTransposer, (double) std::exp2 (detune / 12.0f));
-        downTransposer = engine::advanceTransposer (downTransposer, (double) std::exp2 (-detune / 12.0f));
-        const float detunedR = (1.0f - shiftMix) * engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer))
-                             + shiftMix * engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
-
-        const float stageL = pitchOn * haasL + (1.0f - pitchOn) * mondoL;
-        const float stageR = pitchOn * detunedR + (1.0f - pitchOn) * mondoR;
-
-        // 6. Output.
         const float gain = smoothed (outputGain);
-        outL[i] = gain * (ramps.bypass * inputL + notBypassed * stageL) + dry * inputL;
-        outR[i] = gain * (ramps.bypass * inputR + notBypassed * stageR) + dry * inputR;
+        const float notBypassed = 1.0f - ramps.bypass;
+        outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage.left) + block.dry * input.left;
+        outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage.right) + block.dry * input.right;
 
-        // 7.
         started = true;
         ++writeCounter;
     }

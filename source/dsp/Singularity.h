@@ -114,6 +114,21 @@ private:
         float process (float v, const FilterFrame& frame) noexcept;
     };
 
+    // Everything read or derived from the controls once per block.
+    struct BlockSettings
+    {
+        Controls controls;
+        std::array<float, smoothedCount> targets {};
+        float amountTarget = 0.0f, amountSmoothing = 0.0f;
+        float fmScale = 0.0f, rotationScale = 0.0f, fmOffset = 0.0f, amOffset = 0.0f;
+        float dry = 1.0f, triChorusScale = 1.0f, dryTapDelay = 0.0f;
+    };
+
+    struct Stereo
+    {
+        float left, right;
+    };
+
     // One sample's MetaFlange settings shared by both channels.
     struct FlangeFrame
     {
@@ -133,6 +148,15 @@ private:
 
         void clearState (uint32_t writeCounter, uint64_t written) noexcept;
     };
+
+    BlockSettings readControls() const noexcept;
+    void advanceRampsAndSmoothers (const BlockSettings& block) noexcept;
+    float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
+
+    // The three sections, one sample each, in signal order.
+    Stereo metaFlangeSection (Stereo input, const BlockSettings& block) noexcept;
+    Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
+    Stereo microPitchSection (Stereo modulated) noexcept;
 
     float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
     void updateFilterFrame (FilterFrame& frame) const noexcept;

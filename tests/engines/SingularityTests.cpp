@@ -43,6 +43,12 @@ public:
     }
 
     void set (const std::string& name, float value) { registry.setParamValue (name, value); }
+
+    void set (std::initializer_list<std::pair<const char*, float>> settings)
+    {
+        for (const auto& [name, value] : settings)
+            set (name, value);
+    }
     float get (const std::string& name) const { return *registry.getZone (name); }
 
     Rendered render (const std::vector<float>& left, const std::vector<float>& right, int blockSize = 480)
@@ -132,13 +138,15 @@ bool allFinite (const Rendered& r)
 // Only the flanger heard: MetaFlange on, no feedback, no dry tap, the other sections off.
 void isolateFlanger (Rig& rig)
 {
-    rig.set ("MondoMod", 0.0f);
-    rig.set ("MicroPitch", 0.0f);
-    rig.set ("PulseMix", 100.0f);
-    rig.set ("/Singularity/0x00/Singularity/FlangerFeedback", 0.0f);
-    rig.set ("FlangerFeedback", 0.0f);
-    rig.set ("SingFeedback", 0.0f);
-    rig.set ("Wet", 1.0f);
+    rig.set ({
+        { "MondoMod", 0.0f },
+        { "MicroPitch", 0.0f },
+        { "PulseMix", 100.0f },
+        { "/Singularity/0x00/Singularity/FlangerFeedback", 0.0f },
+        { "FlangerFeedback", 0.0f },
+        { "SingFeedback", 0.0f },
+        { "Wet", 1.0f }
+    });
 }
 
 //==============================================================================
@@ -300,9 +308,11 @@ TEST (SingularityControls, OnlyTheOuterFeedbackCountsAtAmountZero)
     auto renderWith = [] (float outer, float inner)
     {
         Rig rig (48000);
-        rig.set ("Singularity", 0.0f);
-        rig.set ("/Singularity/0x00/Singularity/FlangerFeedback", outer);
-        rig.set ("FlangerFeedback", inner);
+        rig.set ({
+            { "Singularity", 0.0f },
+            { "/Singularity/0x00/Singularity/FlangerFeedback", outer },
+            { "FlangerFeedback", inner }
+        });
         return rig.render (noise (4800)).left;
     };
 
@@ -324,11 +334,11 @@ struct OutputCase
 
 class SingularityOutput : public ::testing::TestWithParam<OutputCase> {};
 
-// With the three sections off (the engine's own initial values) the chain passes its input.
-TEST_P (SingularityOutput, SectionsOffGiveGainPlusDry)
+namespace
 {
-    const auto [wet, mixDb] = GetParam();
-    Rig rig (48000, false);
+// Once the ramps and the gain have settled, each output is (10^(Mix/20) + 1 - Wet) x input.
+void expectGainPlusDry (Rig& rig, float wet, float mixDb)
+{
     rig.set ("Wet", wet);
     rig.set ("Mix", mixDb);
 
@@ -342,25 +352,21 @@ TEST_P (SingularityOutput, SectionsOffGiveGainPlusDry)
         ASSERT_NEAR (out.right[i], expected * in[i], 1e-5f) << i;
     }
 }
+} // namespace
+
+// With the three sections off (the engine's own initial values) the chain passes its input.
+TEST_P (SingularityOutput, SectionsOffGiveGainPlusDry)
+{
+    Rig rig (48000, false);
+    expectGainPlusDry (rig, GetParam().wet, GetParam().mixDb);
+}
 
 // The engine bypass replaces the sections (here all on) by the input, scaled by the gain.
 TEST_P (SingularityOutput, BypassGivesGainTimesInputPlusDry)
 {
-    const auto [wet, mixDb] = GetParam();
     Rig rig (48000);
     rig.set ("Bypass", 1.0f);
-    rig.set ("Wet", wet);
-    rig.set ("Mix", mixDb);
-
-    const auto in = noise (24000);
-    const auto out = rig.render (in);
-    const float expected = std::pow (10.0f, mixDb / 20.0f) + 1.0f - wet;
-
-    for (size_t i = 23000; i < in.size(); ++i)
-    {
-        ASSERT_NEAR (out.left[i], expected * in[i], 1e-5f) << i;
-        ASSERT_NEAR (out.right[i], expected * in[i], 1e-5f) << i;
-    }
+    expectGainPlusDry (rig, GetParam().wet, GetParam().mixDb);
 }
 
 INSTANTIATE_TEST_SUITE_P (WetAndMix, SingularityOutput,
@@ -409,9 +415,7 @@ TEST (SingularityFlanger, OscillatorsStartAtZeroAndStayStereoDegreesApart)
         SCOPED_TRACE (c.stereo);
         Rig rig (48000);
         isolateFlanger (rig);
-        rig.set ("PulseSpeed", 0.0f);
-        rig.set ("Singularity", 0.0f);
-        rig.set ("Stereo", c.stereo);
+        rig.set ({ { "PulseSpeed", 0.0f }, { "Singularity", 0.0f }, { "Stereo", c.stereo } });
 
         const auto out = rig.render (rampSignal (24000));
         const auto gain = gainCourse (48000, 24000);
@@ -468,9 +472,7 @@ TEST (SingularityFlanger, SlowestSweepMovesAtTheHighestRate)
     const float fs = 192000.0f;
     Rig rig ((int) fs);
     isolateFlanger (rig);
-    rig.set ("Attack", 1.0f);
-    rig.set ("Stereo", 0.0f);
-    rig.set ("PulseSpeed", 0.001f);
+    rig.set ({ { "Attack", 1.0f }, { "Stereo", 0.0f }, { "PulseSpeed", 0.001f } });
 
     const auto out = rig.render (rampSignal (192000), rampSignal (192000), 4096);
     const auto gain = gainCourse ((int) fs, 192000);
@@ -528,10 +530,7 @@ TEST (SingularityRings, EveryOfferedDelayIsReachedAt192kHz)
     for (const auto& [shiftMix, ms] : std::vector<std::pair<float, float>> { { 0.0f, 15.0f }, { 100.0f, 12.0f }, { 0.0f, 100.0f } })
     {
         Rig rig (192000);
-        rig.set ("MetaFlange", 0.0f);
-        rig.set ("MondoMod", 0.0f);
-        rig.set ("Wet", 1.0f);
-        rig.set ("ShiftMix", shiftMix);
+        rig.set ({ { "MetaFlange", 0.0f }, { "MondoMod", 0.0f }, { "Wet", 1.0f }, { "ShiftMix", shiftMix } });
         rig.set (shiftMix > 0.0f ? "RDelay" : "LDelay", ms);
 
         const auto out = rig.render (rampSignal (100000), rampSignal (100000), 4096);
@@ -547,12 +546,14 @@ TEST (SingularityFilters, CutoffsAboveNyquistStayStableAtLowRates)
     {
         SCOPED_TRACE (rate);
         Rig rig (rate);
-        rig.set ("LowPass", 1.0f);
-        rig.set ("HighPass", 1.0f);
-        rig.set ("LowPassCutoff", 20000.0f);
-        rig.set ("HighPassCutoff", 20000.0f);
-        rig.set ("Tri-Chorus", 1.0f);
-        rig.set ("Wet", 1.0f);
+        rig.set ({
+            { "LowPass", 1.0f },
+            { "HighPass", 1.0f },
+            { "LowPassCutoff", 20000.0f },
+            { "HighPassCutoff", 20000.0f },
+            { "Tri-Chorus", 1.0f },
+            { "Wet", 1.0f }
+        });
 
         const auto out = rig.render (noise ((size_t) rate));
         ASSERT_TRUE (allFinite (out));
@@ -587,12 +588,14 @@ TEST (SingularityMondoMod, RotationSpreadsTheTransposedSum)
     {
         SCOPED_TRACE (c.rotation);
         Rig rig (8000);
-        rig.set ("MetaFlange", 0.0f);
-        rig.set ("MicroPitch", 0.0f);
-        rig.set ("OrbitMix", 100.0f);
-        rig.set ("OrbitSpeed", 0.0f);
-        rig.set ("Rotation", c.rotation);
-        rig.set ("Wet", 1.0f);
+        rig.set ({
+            { "MetaFlange", 0.0f },
+            { "MicroPitch", 0.0f },
+            { "OrbitMix", 100.0f },
+            { "OrbitSpeed", 0.0f },
+            { "Rotation", c.rotation },
+            { "Wet", 1.0f }
+        });
 
         const auto out = rig.render (std::vector<float> (80000, 1.0f));
         EXPECT_NEAR (out.left.back(), 2.0f * c.gainL, 0.002f);
@@ -623,15 +626,59 @@ TEST (SingularityMondoMod, SignalDrivenReadShiftIsBounded)
     for (float amplitude : { 1.0f, 1e4f })
     {
         Rig rig (48000);
-        rig.set ("AMDepth", 100.0f);
-        rig.set ("FMRange", 12.0f);
-        rig.set ("OrbitMix", 100.0f);
-        rig.set ("Wet", 1.0f);
+        rig.set ({ { "AMDepth", 100.0f }, { "FMRange", 12.0f }, { "OrbitMix", 100.0f }, { "Wet", 1.0f } });
         const auto out = rig.render (noise (48000, amplitude));
         ASSERT_TRUE (allFinite (out));
         EXPECT_LT (peakOf (out.left) / amplitude, 20.0f);
         EXPECT_LT (peakOf (out.right) / amplitude, 20.0f);
     }
+}
+
+// The MondoMod phase controls set both an oscillator's start and its offset: whatever they are
+// at the clear, both oscillators run as -sin(2 pi p); changing one later shifts its oscillator.
+TEST (SingularityMondoMod, PhaseControlsOnlyCountWhenChangedAfterTheStart)
+{
+    const auto in = noise (9600);
+    const std::vector<float> firstHalf (in.begin(), in.begin() + 4800), secondHalf (in.begin() + 4800, in.end());
+
+    auto render = [&] (float phaseAM, float phaseFM, float laterPhaseFM)
+    {
+        Rig rig (48000);
+        rig.set ({
+            { "MetaFlange", 0.0f },
+            { "MicroPitch", 0.0f },
+            { "OrbitSpeed", 5.0f },
+            { "FMRange", 12.0f },
+            { "FMDepth", 100.0f },
+            { "AMDepth", 100.0f },
+            { "OrbitMix", 100.0f },
+            { "Wet", 1.0f },
+            { "MondoPhaseAM", phaseAM },
+            { "MondoPhaseFM", phaseFM }
+        });
+        rig.dsp->instanceClear();
+
+        auto out = rig.render (firstHalf).left;
+        rig.set ("MondoPhaseFM", laterPhaseFM);
+        const auto later = rig.render (secondHalf).left;
+        out.insert (out.end(), later.begin(), later.end());
+        return out;
+    };
+
+    auto largestDifference = [] (const std::vector<float>& a, const std::vector<float>& b, size_t from, size_t to)
+    {
+        float largest = 0.0f;
+        for (size_t i = from; i < to; ++i)
+            largest = std::max (largest, std::abs (a[i] - b[i]));
+        return largest;
+    };
+
+    const auto reference = render (-90.0f, 90.0f, 90.0f);
+    EXPECT_LT (largestDifference (reference, render (45.0f, -120.0f, -120.0f), 0, 9600), 1e-3f);
+
+    const auto shifted = render (-90.0f, 90.0f, 0.0f);
+    EXPECT_EQ (largestDifference (reference, shifted, 0, 4800), 0.0f);
+    EXPECT_GT (largestDifference (reference, shifted, 4800, 9600), 0.1f);
 }
 
 //==============================================================================
@@ -643,11 +690,13 @@ TEST (SingularityMicroPitch, ZeroDetuneLeavesFixedDelays)
     for (float shiftMix : { 0.0f, 100.0f })
     {
         Rig rig (48000);
-        rig.set ("MetaFlange", 0.0f);
-        rig.set ("MondoMod", 0.0f);
-        rig.set ("Detune", 0.0f);
-        rig.set ("ShiftMix", shiftMix);
-        rig.set ("Wet", 1.0f);
+        rig.set ({
+            { "MetaFlange", 0.0f },
+            { "MondoMod", 0.0f },
+            { "Detune", 0.0f },
+            { "ShiftMix", shiftMix },
+            { "Wet", 1.0f }
+        });
 
         const auto out = rig.render (rampSignal (48000));
         const auto gain = gainCourse (48000, 48000);
@@ -658,9 +707,7 @@ TEST (SingularityMicroPitch, ZeroDetuneLeavesFixedDelays)
 
     // A detune does move the read.
     Rig rig (48000);
-    rig.set ("MetaFlange", 0.0f);
-    rig.set ("MondoMod", 0.0f);
-    rig.set ("Wet", 1.0f);
+    rig.set ({ { "MetaFlange", 0.0f }, { "MondoMod", 0.0f }, { "Wet", 1.0f } });
     const auto out = rig.render (rampSignal (48000));
     const auto gain = gainCourse (48000, 48000);
     EXPECT_GT (std::abs (delayAt (out.right, gain, 47999) - delayAt (out.right, gain, 30000)), 10.0f);
@@ -773,18 +820,20 @@ std::vector<Corner> cardCorners()
 
 void apply (Rig& rig, const Corner& c)
 {
-    rig.set ("PulseSpeed", c.pulseSpeed);
-    rig.set ("Depth", c.depth);
-    rig.set ("Singularity", c.amount);
-    rig.set ("Detune", c.detune);
-    rig.set ("Mix", c.mixDb);
-    rig.set ("Wet", c.wet);
-    rig.set ("Bypass", c.bypass);
+    rig.set ({
+        { "PulseSpeed", c.pulseSpeed },
+        { "Depth", c.depth },
+        { "Singularity", c.amount },
+        { "Detune", c.detune },
+        { "Mix", c.mixDb },
+        { "Wet", c.wet },
+        { "Bypass", c.bypass }
+    });
 }
 
-// Peak bound for unit noise: resonant flanger and short loop (up to 87 % feedback), the
-// rotated sum of both channels and +6 dB.
-constexpr float kPeakBound = 40.0f;
+// Peak bound for unit noise, about twice the worst corner measured over six seconds (4.9):
+// resonant flanger and short loop (up to 87 % feedback), the rotated sum of both channels, +6 dB.
+constexpr float kPeakBound = 10.0f;
 } // namespace
 
 TEST (SingularityBounds, EveryCardCornerStaysFiniteAndBounded)
