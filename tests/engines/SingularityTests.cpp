@@ -336,20 +336,22 @@ class SingularityOutput : public ::testing::TestWithParam<OutputCase> {};
 
 namespace
 {
-// Once the ramps and the gain have settled, each output is (10^(Mix/20) + 1 - Wet) x input.
+// Once the ramps have settled, each output is (g + 1 - Wet) x input, g the smoothed
+// 10^(Mix/20).
 void expectGainPlusDry (Rig& rig, float wet, float mixDb)
 {
     rig.set ("Wet", wet);
     rig.set ("Mix", mixDb);
 
-    const auto in = noise (24000);
+    const auto in = noise (4800);
     const auto out = rig.render (in);
-    const float expected = std::pow (10.0f, mixDb / 20.0f) + 1.0f - wet;
+    const auto gain = gainCourse (48000, in.size(), mixDb);
 
-    for (size_t i = 23000; i < in.size(); ++i)
+    for (size_t i = 960; i < in.size(); ++i)
     {
-        ASSERT_NEAR (out.left[i], expected * in[i], 1e-5f) << i;
-        ASSERT_NEAR (out.right[i], expected * in[i], 1e-5f) << i;
+        const float expected = (gain[i] + 1.0f - wet) * in[i];
+        ASSERT_NEAR (out.left[i], expected, 1e-6f) << i;
+        ASSERT_NEAR (out.right[i], expected, 1e-6f) << i;
     }
 }
 } // namespace
@@ -369,7 +371,7 @@ TEST_P (SingularityOutput, BypassGivesGainTimesInputPlusDry)
     expectGainPlusDry (rig, GetParam().wet, GetParam().mixDb);
 }
 
-INSTANTIATE_TEST_SUITE_P (WetAndMix, SingularityOutput,
+INSTANTIATE_TEST_SUITE_P (SingularityWetAndMix, SingularityOutput,
                           ::testing::Values (OutputCase { 0.0f, 0.0f }, OutputCase { 1.0f, 0.0f },
                                              OutputCase { 0.0f, -24.0f }, OutputCase { 1.0f, 6.0f }));
 
