@@ -11,8 +11,9 @@ constexpr float kRampSpeed = 100.0f;             // ramp units per second: 10 ms
 constexpr float kRotationGainPole = 0.9999f;     // rotation gains: fixed per-sample smoothing,
 constexpr float kRotationGainStep = 0.0001f;     // whatever the rate
 constexpr float kSmallestAttackSeconds = 1.1920929e-7f;
-// Only a cutoff of 0 or below is raised to this: the smoothers start from 0 after a clear and
-// pass through any positive value on their way up.
+// Keeps a cutoff of 0 or below from making the filter sections singular. It lies under every
+// value the cutoff smoothers pass through on their way up from 0 after a clear (at least
+// 0.02 Hz for the lowest declared cutoff, 100 Hz, at 192 kHz).
 constexpr float kLowestCutoffHz = 0.01f;
 
 static_assert (singularityDSP::inputRingSize > 100 * 192 + 6, "the dry tap reaches 100 ms at 192 kHz");
@@ -211,11 +212,11 @@ void singularityDSP::instanceConstants (int rate)
     sampleRate = rate;
     fs = engine::clampedRate (rate);
     rampStep = kRampSpeed / fs;
-    halfRate = fs / 2.0f;
     smoothingPole = engine::smootherPole (fs);
     samplesPerMs = fs / 1000.0f;
 
-    const int halfRateTap = (int) halfRate;
+    // Every Lagrange tap is clamped to half a second, and to its ring.
+    const int halfRateTap = (int) (fs / 2.0f);
     inputMaxTap = std::min (halfRateTap, (int) inputRingSize - 1);
     lineMaxTap = std::min (halfRateTap, (int) lineRingSize - 1);
 }

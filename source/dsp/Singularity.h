@@ -164,7 +164,7 @@ private:
     int sampleRate = 0;
 
     // constants
-    float fs = 48000.0f, rampStep = 0.0f, halfRate = 0.0f, smoothingPole = 0.0f, samplesPerMs = 48.0f;
+    float fs = 48000.0f, rampStep = 0.0f, smoothingPole = 0.0f, samplesPerMs = 48.0f;
     int inputMaxTap = 0, lineMaxTap = 0;
 
     Controls controls;
