@@ -216,9 +216,9 @@ void canyonDSP::instanceResetUserInterface()
 void canyonDSP::instanceClear()
 {
     // Only what was written since the last clear can be non-zero.
-    preDelayRing.clearWritten (writtenSinceClear);
+    preDelayRing.clearRecent (writeCounter, writtenSinceClear);
     for (auto& line : lines)
-        line.clearWritten (writtenSinceClear);
+        line.clearRecent (writeCounter, writtenSinceClear);
     holdWindow.clear (writtenSinceClear);
 
     preDelayRead.clear();

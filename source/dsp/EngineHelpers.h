@@ -295,11 +295,17 @@ struct DelayRing
 
     void clear() noexcept { std::fill (data.begin(), data.end(), 0.0f); }
 
-    // Clears a ring whose write counter started at 0 at its last clear: only the first
-    // min(writes, Size) entries can have been touched since, so a reset stays cheap.
-    void clearWritten (uint64_t writesSinceClear) noexcept
+    // Zeroes what the last `count` writes before `writeCounter` stored (the whole ring once count
+    // reaches its size). After a clear only those entries can be non-zero, so clearing them is a
+    // full clear that costs no more than what was written since.
+    void clearRecent (uint32_t writeCounter, uint64_t count) noexcept
     {
-        std::fill_n (data.begin(), (size_t) std::min<uint64_t> (writesSinceClear, Size), 0.0f);
+        const size_t n = (size_t) std::min<uint64_t> (count, Size);
+        const size_t start = (size_t) ((writeCounter - (uint32_t) n) & mask);
+        const size_t firstSpan = std::min (n, Size - start);
+
+        std::fill_n (data.begin() + (std::ptrdiff_t) start, firstSpan, 0.0f);
+        std::fill_n (data.begin(), n - firstSpan, 0.0f);
     }
 
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }

@@ -253,7 +253,7 @@ void flangeDSP::instanceClear()
     // Runs on the audio thread at a transport start: only what was written since the last clear.
     for (auto& line : lines)
     {
-        line.ring.clearWritten (samplesSinceClear);
+        line.ring.clearRecent (writeCounter, samplesSinceClear);
         line.loopFilter.clear();
         line.depth.clear();
         line.phase = 0.0;

@@ -142,7 +142,7 @@ void shifterDSP::instanceClear()
 {
     // The counter restarts at 0 below, so only what was written since the last clear is dirty.
     for (auto* line : { &dryLeft, &dryRight, &haasLeft, &haasRight })
-        line->clearWritten (framesSinceClear);
+        line->clearRecent (writeCounter, framesSinceClear);
 
     writeCounter = 0;
     framesSinceClear = 0;

@@ -1,8 +1,514 @@
 #include "Singularity.h"
 
+#include <algorithm>
+#include <cmath>
+
+namespace
+{
+constexpr float kPi = 3.14159265f;
+constexpr double kTwoPi = 6.283185307179586;
+constexpr float kRampSpeed = 100.0f;             // ramp units per second: 10 ms for a full swing
+constexpr float kRotationGainPole = 0.9999f;     // rotation gains: fixed per-sample smoothing,
+constexpr float kRotationGainStep = 0.0001f;     // whatever the rate
+constexpr float kSmallestAttackSeconds = 1.1920929e-7f;
+// Keeps a cutoff of 0 or below from making the filter sections singular. It lies under every
+// value the cutoff smoothers pass through on their way up from 0 after a clear (at least
+// 0.02 Hz for the lowest declared cutoff, 100 Hz, at 192 kHz).
+constexpr float kLowestCutoffHz = 0.01f;
+
+static_assert (singularityDSP::inputRingSize > 100 * 192 + 6, "the dry tap reaches 100 ms at 192 kHz");
+static_assert (singularityDSP::lineRingSize > 192000 / 2, "every Lagrange tap, clamped to half a second, is inside");
+static_assert (2 * engine::kTransposerWindow + singularity::kMaxTransposerReadOffset + 1 < engine::kTransposerMaxTap,
+               "the shifted MondoMod reads stay inside what the transposer read clamps allow");
+static_assert ((double) engine::kTransposerMaxTap < (double) singularityDSP::lineRingSize, "transposer taps are inside their ring");
+} // namespace
+
+//==============================================================================
+namespace singularity
+{
+float amountPole (float fs, float attackMs)
+{
+    const float seconds = attackMs / 1000.0f;
+
+    if (! (std::abs (seconds) >= kSmallestAttackSeconds))
+        return 0.0f;
+
+    return std::min (1.0f, std::exp (-1.0f / (fs * seconds)));
+}
+
+float feedbackFraction (float outerPercent, float singFeedbackPercent, float innerPercent, float amount)
+{
+    return (outerPercent + (singFeedbackPercent - innerPercent) * amount) / 100.0f;
+}
+
+double flangerStartPhase (float stereoDegrees, float side)
+{
+    return 0.5 - (double) side * (double) stereoDegrees / 720.0;
+}
+
+float flangerOscillator (double phase, float stereoDegrees, float side)
+{
+    return std::sin ((float) (kTwoPi * phase) + side * stereoDegrees * kPi / 360.0f);
+}
+
+float rotationGain (float u)
+{
+    return std::sqrt (std::max (0.0f, 1.0f - 2.0f * std::abs (std::fmod (u, 1.0f) - 0.5f)));
+}
+
+double transposerReadOffset (float amFactor, float onRamp, float signal)
+{
+    const double offset = 0.5 * (double) amFactor * (double) onRamp * (double) signal;
+
+    if (offset != offset)
+        return 0.0;
+
+    return std::clamp (offset, -kMaxTransposerReadOffset, kMaxTransposerReadOffset);
+}
+} // namespace singularity
+
+//==============================================================================
+void singularityDSP::buildUserInterface (UI* ui)
+{
+    static const Controls initial;
+
+    auto check = [this, ui] (const char* label, float Controls::*field, const char* order)
+    {
+        float* zone = &(controls.*field);
+        ui->declare (zone, order, "");
+        ui->addCheckButton (label, zone);
+    };
+
+    enum class Scale { linear, log };
+
+    auto knob = [this, ui] (const char* label, float Controls::*field, const char* order, float min, float max, float step,
+                            const char* unit = nullptr, Scale scale = Scale::linear)
+    {
+        float* zone = &(controls.*field);
+        ui->declare (zone, order, "");
+        if (scale == Scale::log)
+            ui->declare (zone, "scale", "log");
+        ui->declare (zone, "style", "knob");
+        if (unit != nullptr)
+            ui->declare (zone, "unit", unit);
+        ui->addHorizontalSlider (label, zone, initial.*field, min, max, step);
+    };
+
+    auto openBox = [ui] (const char* order, const char* label, bool vertical = false)
+    {
+        ui->declare (nullptr, order, "");
+        if (vertical)
+            ui->openVerticalBox (label);
+        else
+            ui->openHorizontalBox (label);
+    };
+
+    ui->openVerticalBox ("Singularity");
+    check ("Bypass", &Controls::bypass, "0");
+    check ("Wet", &Controls::wet, "0");
+    ui->declare (&controls.mix, "1", "");
+    ui->declare (&controls.mix, "unit", "db");
+    ui->addHorizontalSlider ("Mix", &controls.mix, initial.mix, -24.0f, 0.0f, 0.1f);
+
+    openBox ("2", "Basic");
+    {
+        openBox ("0", "MetaFlangeBasic", true);
+        check ("MetaFlange", &Controls::metaFlange, "0");
+        knob ("PulseSpeed", &Controls::pulseSpeed, "1", 0.0f, 0.1f, 0.001f);
+        knob ("Depth", &Controls::depth, "2", 0.0f, 100.0f, 1.0f);
+        check ("LowPass", &Controls::lowPass, "3");
+        check ("HighPass", &Controls::highPass, "4");
+        knob ("LowPassCutoff", &Controls::lowPassCutoff, "5", 100.0f, 20000.0f, 1.0f, nullptr, Scale::log);
+        knob ("HighPassCutoff", &Controls::highPassCutoff, "6", 100.0f, 20000.0f, 1.0f, nullptr, Scale::log);
+        ui->closeBox();
+
+        openBox ("1", "MondoModBasic", true);
+        check ("MondoMod", &Controls::mondoMod, "0");
+        knob ("OrbitSpeed", &Controls::orbitSpeed, "2", 0.0f, 0.06f, 0.001f);
+        ui->closeBox();
+
+        openBox ("2", "MicroPitchBasic", true);
+        check ("MicroPitch", &Controls::microPitch, "0");
+        knob ("Detune", &Controls::detune, "1", 0.0f, 50.0f, 1.0f);
+        ui->closeBox();
+
+        openBox ("3", "Singularity", true);
+        knob ("Singularity", &Controls::singularity, "0", 0.0f, 100.0f, 1.0f);
+        openBox ("2", "Basic");
+        openBox ("3", "Singularity", true);
+        knob ("Attack", &Controls::attack, "4", 1.0f, 2000.0f, 0.01f, "ms");
+        ui->closeBox();
+        ui->closeBox();
+        ui->closeBox();
+    }
+    ui->closeBox();
+
+    openBox ("3", "0x00");
+    {
+        openBox ("0", "MetaFlange");
+        knob ("PulseMix", &Controls::pulseMix, "10", 0.0f, 100.0f, 1.0f);
+        knob ("Stereo", &Controls::stereo, "1", 0.0f, 180.0f, 1.0f);
+        ui->closeBox();
+
+        openBox ("1", "Singularity");
+        knob ("FlangerFeedback", &Controls::outerFlangerFeedback, "0", -100.0f, 100.0f, 0.0f);
+        knob ("SingFeedback", &Controls::singFeedback, "1", 0.0f, 100.0f, 1.0f);
+        knob ("FlangeDelayS", &Controls::flangeDelayS, "2", 0.5f, 100.0f, 0.1f, "ms");
+        openBox ("3", "0x00");
+        openBox ("1", "Singularity");
+        knob ("FlangerFeedback", &Controls::innerFlangerFeedback, "0", -100.0f, 100.0f, 0.0f);
+        ui->closeBox();
+        ui->closeBox();
+        knob ("SingularDelayS", &Controls::singularDelayS, "3", 0.5f, 100.0f, 0.1f, "ms");
+        ui->closeBox();
+    }
+    ui->closeBox();
+
+    openBox ("4", "TriChorus");
+    check ("Tri-Chorus", &Controls::triChorus, "0");
+    knob ("DelayC", &Controls::delayC, "1", 0.5f, 100.0f, 0.1f, "ms");
+    ui->closeBox();
+
+    openBox ("5", "0x00");
+    {
+        openBox ("0", "MondoMod");
+        knob ("MondoPhaseAM", &Controls::mondoPhaseAM, "0", -180.0f, 180.0f, 1.0f);
+        knob ("MondoPhaseFM", &Controls::mondoPhaseFM, "1", -180.0f, 180.0f, 1.0f);
+        knob ("FMRange", &Controls::fmRange, "2", 0.0f, 12.0f, 0.01f, "semitones");
+        knob ("AMDepth", &Controls::amDepth, "3", 0.0f, 100.0f, 1.0f);
+        knob ("FMDepth", &Controls::fmDepth, "4", 0.0f, 100.0f, 1.0f);
+        knob ("Rotation", &Controls::rotation, "5", 0.0f, 360.0f, 1.0f);
+        knob ("OrbitMix", &Controls::orbitMix, "6", 0.0f, 100.0f, 1.0f);
+        ui->closeBox();
+
+        openBox ("1", "MicroPitch");
+        knob ("Haas", &Controls::haas, "1", 0.0f, 100.0f, 1.0f);
+        knob ("ShiftMix", &Controls::shiftMix, "1", 0.0f, 100.0f, 1.0f);
+        knob ("LDelay", &Controls::lDelay, "2", 0.5f, 100.0f, 0.1f, "ms");
+        knob ("RDelay", &Controls::rDelay, "3", 0.5f, 100.0f, 0.1f, "ms");
+        ui->closeBox();
+    }
+    ui->closeBox();
+
+    ui->closeBox();
+}
+
+void singularityDSP::metadata (Meta* m)
+{
+    m->declare ("name", "Singularity");
+    m->declare ("description", "layered flanger with modulation and micro-pitch detuning");
+}
+
+//==============================================================================
+void singularityDSP::instanceInit (int rate)
+{
+    instanceConstants (rate);
+    instanceResetUserInterface();
+    instanceClear();
+}
+
+void singularityDSP::instanceConstants (int rate)
+{
+    sampleRate = rate;
+    fs = engine::clampedRate (rate);
+    rampStep = kRampSpeed / fs;
+    smoothingPole = engine::smootherPole (fs);
+    samplesPerMs = fs / 1000.0f;
+
+    // Every Lagrange tap is clamped to half a second, and to its ring.
+    const int halfRateTap = (int) (fs / 2.0f);
+    inputMaxTap = std::min (halfRateTap, (int) inputRingSize - 1);
+    lineMaxTap = std::min (halfRateTap, (int) lineRingSize - 1);
+}
+
+void singularityDSP::instanceResetUserInterface()
+{
+    controls = Controls {};
+}
+
+void singularityDSP::Channel::clearState (uint32_t counter, uint64_t written) noexcept
+{
+    input.clearRecent (counter, written);
+    flanger.clearRecent (counter, written);
+    mondoMod.clearRecent (counter, written);
+    microPitch.clearRecent (counter, written);
+    shortLoopSum = shortLoopOut = flangerOut = 0.0f;
+    shortLoopFilters.clear();
+    flangerFilters.clear();
+}
+
+// Runs on the audio thread at a transport start: only what was written since the last clear
+// can be non-zero, so only that is cleared.
+void singularityDSP::instanceClear()
+{
+    for (auto& channel : channels)
+        channel.clearState (writeCounter, writtenSinceClear);
+
+    writtenSinceClear = 0;
+    writeCounter = 0;
+    ramps = Ramps {};
+
+    for (auto& smoother : smoothers)
+        smoother.clear();
+
+    amount = 0.0f;
+    started = false;
+    flangerPhaseL = flangerPhaseR = fmPhase = amPhase = rotationPhase = 0.0;
+    mondoTransposer = upTransposer = downTransposer = 0.0;
+    rotationGainL = rotationGainR = 0.0f;
+}
+
+//==============================================================================
+// A stage switched fully off passes its input and is held at rest: fed silence it would only
+// decay towards zero (through denormals) while its output is multiplied by 0.
+float singularityDSP::SwitchableFilterPair::process (float v, const FilterFrame& frame) noexcept
+{
+    float afterLow = v;
+    const float lowOn = frame.lowPassOn;
+
+    if (lowOn > 0.0f)
+        afterLow = (1.0f - lowOn) * v + lowOn * lowPass.lowPass (lowOn * v, frame.lowPass);
+    else
+        lowPass.clear();
+
+    const float highOn = frame.highPassOn;
+
+    if (highOn > 0.0f)
+        return (1.0f - highOn) * afterLow + highOn * highPass.highPass (highOn * afterLow, frame.highPass);
+
+    highPass.clear();
+    return afterLow;
+}
+
+void singularityDSP::updateFilterFrame (FilterFrame& frame) const noexcept
+{
+    auto warped = [this] (float cutoff)
+    {
+        return engine::prewarp (engine::cutoffBelowNyquist (std::max (kLowestCutoffHz, cutoff), fs), fs);
+    };
+
+    frame.lowPassOn = 1.0f - ramps.lowPassOff;
+    frame.highPassOn = 1.0f - ramps.highPassOff;
+
+    if (frame.lowPassOn > 0.0f)
+        frame.lowPass.set (warped (smoothers[lowPassHz].value), engine::kButterworth2Damping);
+
+    if (frame.highPassOn > 0.0f)
+        frame.highPass.set (warped (smoothers[highPassHz].value), engine::kButterworth2Damping);
+}
+
+// One channel of the MetaFlange section: the input ring for the dry tap, the two-sample short
+// feedback loop, and the swept flanger with its own filters.
+float singularityDSP::metaFlange (Channel& ch, float input, float flangerDelay, const FlangeFrame& frame) noexcept
+{
+    const float x = input * frame.notBypassed * frame.sectionOn;
+    ch.input.write (writeCounter, x);
+
+    // Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1])
+    const float shortOut = ch.shortLoopFilters.process (ch.shortLoopSum, frame.filters);
+    ch.shortLoopSum = x + frame.feedback * ch.shortLoopOut;
+    ch.shortLoopOut = shortOut;
+
+    ch.flanger.write (writeCounter, x + frame.feedback * ch.flangerOut);
+    const float flanged = ch.flangerFilters.process (ch.flanger.readLagrange5 (writeCounter, flangerDelay, lineMaxTap),
+                                                     frame.filters);
+    ch.flangerOut = flanged;
+
+    const float dryTap = ch.input.readLagrange5 (writeCounter, frame.dryTapDelay, inputMaxTap);
+    const float mixed = (1.0f - frame.pulseMix) * dryTap
+                      + frame.pulseMix * frame.triChorusScale * (frame.triChorus * shortOut + flanged);
+
+    return frame.sectionOn * mixed + (1.0f - frame.sectionOn) * frame.notBypassed * input;
+}
+
+//==============================================================================
+singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
+{
+    const Controls& c = controls;
+    BlockSettings b;
+    b.controls = c;
+
+    b.targets[lowPassHz] = c.lowPassCutoff;
+    b.targets[highPassHz] = c.highPassCutoff;
+    b.targets[stereoDegrees] = c.stereo;
+    b.targets[pulseHz] = c.pulseSpeed;
+    b.targets[orbitHz] = c.orbitSpeed;
+    b.targets[depthShare] = c.depth / 100.0f;
+    b.targets[pulseMixShare] = c.pulseMix / 100.0f;
+    b.targets[fmDepthShare] = c.fmDepth / 100.0f;
+    b.targets[amDepthShare] = c.amDepth / 100.0f;
+    b.targets[orbitMixShare] = c.orbitMix / 100.0f;
+    b.targets[shiftMixShare] = c.shiftMix / 100.0f;
+    b.targets[haasShare] = c.haas / 100.0f;
+    b.targets[leftDelaySeconds] = c.lDelay / 1000.0f;
+    b.targets[rightDelaySeconds] = c.rDelay / 1000.0f;
+    b.targets[detuneSemitones] = c.detune / 100.0f;
+    b.targets[outputGain] = std::pow (10.0f, c.mix / 20.0f);
+
+    b.amountTarget = c.singularity / 100.0f;
+    b.amountSmoothing = singularity::amountPole (fs, c.attack);
+    b.fmScale = c.fmRange / 24.0f;
+    b.rotationScale = c.rotation / 360.0f;
+    b.fmOffset = c.mondoPhaseFM * kPi / 180.0f;
+    b.amOffset = c.mondoPhaseAM * kPi / 180.0f;
+    b.dry = 1.0f - c.wet;
+    b.triChorusScale = std::exp2 (-c.triChorus);
+    b.dryTapDelay = c.delayC * samplesPerMs;
+    return b;
+}
+
+void singularityDSP::advanceRampsAndSmoothers (const BlockSettings& b) noexcept
+{
+    const Controls& c = b.controls;
+    ramps.bypass = engine::rampTowards (ramps.bypass, c.bypass, rampStep);
+    ramps.metaFlangeOff = engine::rampTowards (ramps.metaFlangeOff, 1.0f - c.metaFlange, rampStep);
+    ramps.lowPassOff = engine::rampTowards (ramps.lowPassOff, 1.0f - c.lowPass, rampStep);
+    ramps.highPassOff = engine::rampTowards (ramps.highPassOff, 1.0f - c.highPass, rampStep);
+    ramps.mondoModOff = engine::rampTowards (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep);
+    ramps.microPitchOff = engine::rampTowards (ramps.microPitchOff, 1.0f - c.microPitch, rampStep);
+
+    for (size_t s = 0; s < smoothers.size(); ++s)
+        smoothers[s].process (b.targets[s], smoothingPole);
+}
+
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b) noexcept
+{
+    const Controls& c = b.controls;
+    const float stereo = smoothed (stereoDegrees);
+
+    if (started)
+    {
+        const double increment = (double) smoothed (pulseHz) / (double) fs;
+        flangerPhaseL = engine::advancePhase (flangerPhaseL, increment);
+        flangerPhaseR = engine::advancePhase (flangerPhaseR, increment);
+    }
+    else
+    {
+        flangerPhaseL = singularity::flangerStartPhase (stereo, -1.0f);
+        flangerPhaseR = singularity::flangerStartPhase (stereo, 1.0f);
+    }
+
+    // At each oscillator trough the delay passes through 0, whatever the depth and amount.
+    const float delayBase = (amount * c.singularDelayS + c.flangeDelayS) * smoothed (depthShare) * samplesPerMs;
+    const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
+    const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
+
+    FlangeFrame frame;
+    updateFilterFrame (frame.filters);
+    frame.sectionOn = 1.0f - ramps.metaFlangeOff;
+    frame.notBypassed = 1.0f - ramps.bypass;
+    frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
+    frame.pulseMix = smoothed (pulseMixShare);
+    frame.triChorus = c.triChorus;
+    frame.triChorusScale = b.triChorusScale;
+    frame.dryTapDelay = b.dryTapDelay;
+
+    return { metaFlange (channels[0], input.left, delayL, frame), metaFlange (channels[1], input.right, delayR, frame) };
+}
+
+singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b) noexcept
+{
+    const float on = 1.0f - ramps.mondoModOff;
+    auto& ringL = channels[0].mondoMod;
+    auto& ringR = channels[1].mondoMod;
+    ringL.write (writeCounter, on * flanged.left);
+    ringR.write (writeCounter, on * flanged.right);
+
+    if (started)
+    {
+        const double increment = (double) smoothed (orbitHz) / (double) fs;
+        fmPhase = engine::advancePhase (fmPhase, increment);
+        amPhase = engine::advancePhase (amPhase, increment);
+        rotationPhase = engine::advancePhase (rotationPhase, increment);
+    }
+    else
+    {
+        fmPhase = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
+        amPhase = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
+        rotationPhase = 0.0;
+    }
+
+    const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - b.fmOffset);
+    const float amOscillator = std::sin ((float) (kTwoPi * amPhase) - b.amOffset);
+
+    const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
+    mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
+
+    // The crossfade weight comes from the transposer phase alone, not from the shifted position:
+    // the crossfade exists to hide the phase's wrap, which the shift does not move; so the two
+    // weights stay in 0..1 and the signal never modulates the read's gain.
+    const float weight = engine::transposerWeight (mondoTransposer);
+    const float amFactor = (amOscillator + 1.0f) * smoothed (amDepthShare) + 1.0f;
+    auto shiftedRead = [&] (const auto& ring, float signal)
+    {
+        const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
+        return engine::transposerRead (ring, writeCounter, position, weight);
+    };
+    const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
+
+    const float angle = (1.0f - std::sin ((float) (kTwoPi * rotationPhase))) * b.rotationScale;
+    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
+    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
+
+    const float orbitMix = smoothed (orbitMixShare);
+    auto mix = [&] (float own, float rotationGain)
+    {
+        return on * ((1.0f - orbitMix) * on * own + orbitMix * rotationGain * shiftedSum) + (1.0f - on) * own;
+    };
+
+    return { mix (flanged.left, rotationGainL), mix (flanged.right, rotationGainR) };
+}
+
+singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated) noexcept
+{
+    const float on = 1.0f - ramps.microPitchOff;
+    const float shiftMix = smoothed (shiftMixShare);
+    auto& ringL = channels[0].microPitch;
+    auto& ringR = channels[1].microPitch;
+    ringL.write (writeCounter, on * modulated.left);
+    ringR.write (writeCounter, on * modulated.right);
+
+    // Left: two Haas delays.
+    const float haasScale = fs * smoothed (haasShare);
+    const float haasL = (1.0f - shiftMix) * ringL.readLagrange5 (writeCounter, smoothed (leftDelaySeconds) * haasScale, lineMaxTap)
+                      + shiftMix * ringL.readLagrange5 (writeCounter, smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
+
+    // Right: transposed up and down by the detune.
+    const float detune = smoothed (detuneSemitones);
+    upTransposer = engine::advanceTransposer (upTransposer, (double) std::exp2 (detune / 12.0f));
+    downTransposer = engine::advanceTransposer (downTransposer, (double) std::exp2 (-detune / 12.0f));
+    const float up = engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
+    const float down = engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
+    const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
+
+    return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
+}
+
 void singularityDSP::compute (int count, float** inputs, float** outputs)
 {
-    for (int c = 0; c < 2; ++c)
-        for (int i = 0; i < count; ++i)
-            outputs[c][i] = inputs[c][i];
+    if (count <= 0)
+        return;
+
+    const BlockSettings block = readControls();
+
+    for (int i = 0; i < count; ++i)
+    {
+        // Both inputs are read before an output is written: the buffers may be shared.
+        const Stereo input { inputs[0][i], inputs[1][i] };
+
+        advanceRampsAndSmoothers (block);
+        amount = block.amountSmoothing * amount + (1.0f - block.amountSmoothing) * block.amountTarget;
+
+        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block), block));
+
+        const float gain = smoothed (outputGain);
+        const float notBypassed = 1.0f - ramps.bypass;
+        outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage.left) + block.dry * input.left;
+        outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage.right) + block.dry * input.right;
+
+        started = true;
+        ++writeCounter;
+    }
+
+    writtenSinceClear = std::min<uint64_t> (writtenSinceClear + (uint64_t) count, lineRingSize);
 }

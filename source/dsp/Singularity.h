@@ -1,25 +1,182 @@
 #pragma once
 
+#include "EngineHelpers.h"
 #include "dspFaust.h"
 
-// Placeholder: passes its two channels through until the engine is written.
+#include <array>
+#include <cstdint>
+
+// Formulas of the Singularity engine, kept as small functions so that they can be checked alone.
+namespace singularity
+{
+// Pole of the amount smoother for an Attack time in ms; 0 (no smoothing) when the time vanishes.
+float amountPole (float fs, float attackMs);
+
+// Feedback fraction: the outer control at amount 0, growing by (SingFeedback - inner) with it.
+float feedbackFraction (float outerPercent, float singFeedbackPercent, float innerPercent, float amount);
+
+// Side: -1 left, +1 right. The flanger oscillator is sin(2 pi phase + side x stereo x pi / 360)
+// and starts at phase 0.5 - side x stereo / 720, that is at 0, whatever the stereo spread.
+double flangerStartPhase (float stereoDegrees, float side);
+float flangerOscillator (double phase, float stereoDegrees, float side);
+
+// Rotation gain shape: sqrt(max(0, 1 - 2 |fmod(u, 1) - 0.5|)).
+float rotationGain (float u);
+
+// Largest shift, in samples, that the signal may give the MondoMod transposer read.
+constexpr double kMaxTransposerReadOffset = engine::kTransposerWindow;
+
+// The signal-driven shift of the MondoMod read, 0.5 x AMf x k x MF, bounded to
+// +-kMaxTransposerReadOffset; a value that is not a number gives no shift.
+double transposerReadOffset (float amFactor, float onRamp, float signal);
+} // namespace singularity
+
+// The Singularity card: per channel a flanger whose swept delay and feedback grow with the
+// singularity amount (MetaFlange), a frequency- and amplitude-modulated transposer whose output
+// rotates between the channels (MondoMod), and Haas delays on the left against a detuned pair of
+// transposers on the right (MicroPitch), then an output gain, an engine bypass and a dry add.
 class singularityDSP : public dspFaust
 {
 public:
-    int getNumInputs() override { return 2; }
+    // Dry tap ring: DelayC reaches 100 ms, 19200 samples at 192 kHz.
+    static constexpr size_t inputRingSize = 32768;
+    // Flanger, MondoMod and MicroPitch rings: every Lagrange tap (clamped to half a second) and
+    // every transposer read lies inside.
+    static constexpr size_t lineRingSize = 131072;
+
+    int getNumInputs() override  { return 2; }
     int getNumOutputs() override { return 2; }
-    void buildUserInterface (UI*) override {}
+    void buildUserInterface (UI* ui) override;
     int getSampleRate() override { return sampleRate; }
     void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override { instanceConstants (rate); instanceResetUserInterface(); instanceClear(); }
-    void instanceConstants (int rate) override { sampleRate = rate; }
-    void instanceResetUserInterface() override {}
-    void instanceClear() override {}
+    void instanceInit (int rate) override;
+    void instanceConstants (int rate) override;
+    void instanceResetUserInterface() override;
+    void instanceClear() override;
     dspFaust* clone() override { return new singularityDSP(); }
-    void metadata (Meta* m) override { m->declare ("name", "Singularity"); }
+    void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
+protected:
+    // The free-running write counter of every ring; tests start it anywhere, since no ring may
+    // care where it wraps.
+    uint32_t writeCounter = 0;
+
 private:
+    // Every control with its initial value.
+    struct Controls
+    {
+        float bypass = 0.0f, wet = 0.0f, mix = 0.0f;
+        float metaFlange = 0.0f, pulseSpeed = 0.04f, depth = 100.0f, lowPass = 0.0f, highPass = 0.0f;
+        float lowPassCutoff = 5000.0f, highPassCutoff = 500.0f;
+        float mondoMod = 0.0f, orbitSpeed = 0.02f;
+        float microPitch = 0.0f, detune = 7.0f;
+        float singularity = 100.0f, attack = 300.0f;
+        float pulseMix = 50.0f, stereo = 180.0f;
+        float outerFlangerFeedback = 17.0f, singFeedback = 87.0f, flangeDelayS = 1.3f;
+        float innerFlangerFeedback = 17.0f, singularDelayS = 50.0f;
+        float triChorus = 0.0f, delayC = 1.3f;
+        float mondoPhaseAM = -90.0f, mondoPhaseFM = 90.0f, fmRange = 0.0075f, amDepth = 0.0f;
+        float fmDepth = 50.0f, rotation = 330.0f, orbitMix = 50.0f;
+        float haas = 100.0f, shiftMix = 0.0f, lDelay = 15.0f, rDelay = 12.0f;
+    };
+
+    // Controls smoothed per sample, each in the unit the signal path uses.
+    enum Smoothed
+    {
+        lowPassHz, highPassHz, stereoDegrees, pulseHz, orbitHz, depthShare, pulseMixShare,
+        fmDepthShare, amDepthShare, orbitMixShare, shiftMixShare, haasShare, leftDelaySeconds,
+        rightDelaySeconds, detuneSemitones, outputGain, smoothedCount
+    };
+
+    // Linear 10 ms ramps; the section ones count how far the section is switched off.
+    struct Ramps
+    {
+        float bypass = 0.0f, metaFlangeOff = 0.0f, lowPassOff = 0.0f, highPassOff = 0.0f;
+        float mondoModOff = 0.0f, microPitchOff = 0.0f;
+    };
+
+    // One sample's shared settings of the MetaFlange filter pair.
+    struct FilterFrame
+    {
+        engine::SecondOrderCoeffs lowPass, highPass;
+        float lowPassOn = 1.0f, highPassOn = 1.0f;
+    };
+
+    // The low-pass stage, then the high-pass stage, each faded in and out by its on-ramp r:
+    // out = (1 - r) v + r Filter(r v).
+    struct SwitchableFilterPair
+    {
+        engine::SecondOrderSection lowPass, highPass;
+
+        void clear() noexcept { lowPass.clear(); highPass.clear(); }
+        float process (float v, const FilterFrame& frame) noexcept;
+    };
+
+    // Everything read or derived from the controls once per block.
+    struct BlockSettings
+    {
+        Controls controls;
+        std::array<float, smoothedCount> targets {};
+        float amountTarget = 0.0f, amountSmoothing = 0.0f;
+        float fmScale = 0.0f, rotationScale = 0.0f, fmOffset = 0.0f, amOffset = 0.0f;
+        float dry = 1.0f, triChorusScale = 1.0f, dryTapDelay = 0.0f;
+    };
+
+    struct Stereo
+    {
+        float left, right;
+    };
+
+    // One sample's MetaFlange settings shared by both channels.
+    struct FlangeFrame
+    {
+        FilterFrame filters;
+        float sectionOn = 1.0f, notBypassed = 1.0f, feedback = 0.0f, pulseMix = 0.0f;
+        float triChorus = 0.0f, triChorusScale = 1.0f, dryTapDelay = 0.0f;
+    };
+
+    struct Channel
+    {
+        engine::DelayRing<inputRingSize> input;
+        engine::DelayRing<lineRingSize> flanger, mondoMod, microPitch;
+        float shortLoopSum = 0.0f;     // Z, one sample ago
+        float shortLoopOut = 0.0f;     // Y, one sample ago
+        float flangerOut = 0.0f;       // F, one sample ago
+        SwitchableFilterPair shortLoopFilters, flangerFilters;
+
+        void clearState (uint32_t writeCounter, uint64_t written) noexcept;
+    };
+
+    BlockSettings readControls() const noexcept;
+    void advanceRampsAndSmoothers (const BlockSettings& block) noexcept;
+    float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
+
+    // The three sections, one sample each, in signal order.
+    Stereo metaFlangeSection (Stereo input, const BlockSettings& block) noexcept;
+    Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
+    Stereo microPitchSection (Stereo modulated) noexcept;
+
+    float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
+    void updateFilterFrame (FilterFrame& frame) const noexcept;
+
     int sampleRate = 0;
+
+    // constants
+    float fs = 48000.0f, rampStep = 0.0f, smoothingPole = 0.0f, samplesPerMs = 48.0f;
+    int inputMaxTap = 0, lineMaxTap = 0;
+
+    Controls controls;
+
+    // state
+    std::array<Channel, 2> channels;
+    uint64_t writtenSinceClear = 0;
+    Ramps ramps;
+    std::array<engine::ControlSmoother, smoothedCount> smoothers;
+    float amount = 0.0f;
+    bool started = false;   // false until the first sample after a clear sets the start phases
+    double flangerPhaseL = 0.0, flangerPhaseR = 0.0, fmPhase = 0.0, amPhase = 0.0, rotationPhase = 0.0;
+    double mondoTransposer = 0.0, upTransposer = 0.0, downTransposer = 0.0;
+    float rotationGainL = 0.0f, rotationGainR = 0.0f;
 };
