@@ -176,13 +176,6 @@ void canyonDSP::metadata (Meta* m)
     m->declare ("description", "gated reverb: pre-delay, eight-line feedback delay network, gate morphing two loop settings");
 }
 
-void canyonDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void canyonDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 #include <array>
 #include <cstdint>
@@ -99,7 +99,7 @@ struct CanyonLoopFilter
 // network whose lines are mixed through a Hadamard matrix and filtered by three-band
 // crossovers; a gate on the pre-delayed signal morphs the loop between an open-gate and a
 // closed-gate set of decay, crossovers and band gains. Lines 0 and 1 are the wet outputs.
-class canyonDSP : public dspFaust
+class canyonDSP : public EngineBase<canyonDSP>
 {
 public:
     static constexpr int lineCount = 8;
@@ -112,16 +112,10 @@ public:
     // Keeps the loop finite when decay above 1 lets it grow; far above any level the card reaches.
     static constexpr float lineCeiling = 1000.0f;
 
-    int getNumInputs() override  { return 2; }
-    int getNumOutputs() override { return 2; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new canyonDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
@@ -131,7 +125,6 @@ public:
     const std::array<float, lineCount>& getLineTargets() const noexcept { return lineTargets; }
 
 private:
-    int sampleRate = 0;
 
     // controls
     float bypass = 0.0f, preDelayMs = 0.0f, decayOn = 0.0f, decayOff = 0.0f, outputLevelDb = 0.0f, mixPercent = 0.0f;

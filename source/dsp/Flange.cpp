@@ -214,13 +214,6 @@ void flangeDSP::init (int rate)
     instanceInit (rate);
 }
 
-void flangeDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void flangeDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

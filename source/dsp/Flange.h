@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 #include <array>
 #include <cstdint>
@@ -80,7 +80,7 @@ void hadamard8 (std::array<float, 8>& values) noexcept;
 // swept by a sine and a smoothed random LFO each, with a phase-dispersing crossover and a decay
 // gain in every loop and a Hadamard mix between the lines. Input 0 feeds the network; lines 0
 // and 1 are the wet left and right outputs.
-class flangeDSP : public dspFaust
+class flangeDSP : public EngineBase<flangeDSP>
 {
 public:
     static constexpr int lineCount = 8;
@@ -124,16 +124,11 @@ public:
 
     LineProbe probeLine (int line) const noexcept;
 
-    int getNumInputs() override { return 2; }
-    int getNumOutputs() override { return 2; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
     void init (int rate) override;
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new flangeDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
@@ -156,7 +151,6 @@ private:
     BlockSettings readControls() const noexcept;
     void updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept;
 
-    int sampleRate = 0;
 
     // controls
     float bypass = 0.0f;

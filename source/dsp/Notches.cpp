@@ -105,13 +105,6 @@ void notchesDSP::metadata (Meta* m)
     m->declare ("description", "stereo phaser: 4 + 6 swept all-pass sections with feedback");
 }
 
-void notchesDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void notchesDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

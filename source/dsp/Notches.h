@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 #include <array>
 
@@ -40,23 +40,17 @@ struct SweptAllPass
 // together by one slow triangle LFO. The cascade feeds back on itself, is high-passed at 120 Hz
 // and mixed with the dry signal, then a common gain, the 22 kHz output low-pass and a
 // click-free bypass ramp follow.
-class notchesDSP : public dspFaust
+class notchesDSP : public EngineBase<notchesDSP>
 {
 public:
     static constexpr int leftSectionCount = 4;
     static constexpr int rightSectionCount = 6;
     static constexpr int sectionCount = leftSectionCount + rightSectionCount;
 
-    int getNumInputs() override  { return 2; }
-    int getNumOutputs() override { return 2; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new notchesDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
@@ -70,7 +64,6 @@ public:
 private:
     void updateSections (float sweep, float smoothedQ) noexcept;
 
-    int sampleRate = 0;
 
     // controls
     float bypass = 0.0f, mix = 0.0f, feedback = 0.0f, speed = 0.0f, gainDb = 0.0f, q = 0.0f;

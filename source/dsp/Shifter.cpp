@@ -100,13 +100,6 @@ void shifterDSP::metadata (Meta* m)
     m->declare ("description", "stereo widener: Haas delays and micro pitch shifts");
 }
 
-void shifterDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void shifterDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

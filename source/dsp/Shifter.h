@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 #include <array>
 #include <cstdint>
@@ -12,7 +12,7 @@
 // way) are placed in the stereo field by a four-source mixer, narrowed by a width control and
 // blended with the dry input, then trimmed by -4 dB and low-passed at 22 kHz inside a
 // click-free bypass ramp.
-class shifterDSP : public dspFaust
+class shifterDSP : public EngineBase<shifterDSP>
 {
 public:
     static constexpr size_t lineSize = 131072;
@@ -20,22 +20,15 @@ public:
     // Mixer sources, in declaration order.
     enum Source { leftDelay, leftShift, rightDelay, rightShift, sourceCount };
 
-    int getNumInputs() override  { return 2; }
-    int getNumOutputs() override { return 2; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new shifterDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
 
 private:
-    int sampleRate = 0;
 
     // controls
     float bypass = 0.0f;

@@ -200,13 +200,6 @@ void singularityDSP::metadata (Meta* m)
 }
 
 //==============================================================================
-void singularityDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void singularityDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

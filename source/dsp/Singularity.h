@@ -1,7 +1,7 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 #include <array>
 #include <cstdint>
@@ -35,7 +35,7 @@ double transposerReadOffset (float amFactor, float onRamp, float signal);
 // singularity amount (MetaFlange), a frequency- and amplitude-modulated transposer whose output
 // rotates between the channels (MondoMod), and Haas delays on the left against a detuned pair of
 // transposers on the right (MicroPitch), then an output gain, an engine bypass and a dry add.
-class singularityDSP : public dspFaust
+class singularityDSP : public EngineBase<singularityDSP>
 {
 public:
     // Dry tap ring: DelayC reaches 100 ms, 19200 samples at 192 kHz.
@@ -44,16 +44,10 @@ public:
     // every transposer read lies inside.
     static constexpr size_t lineRingSize = 131072;
 
-    int getNumInputs() override  { return 2; }
-    int getNumOutputs() override { return 2; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override;
     void instanceClear() override;
-    dspFaust* clone() override { return new singularityDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
@@ -161,7 +155,6 @@ private:
     float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
     void updateFilterFrame (FilterFrame& frame) const noexcept;
 
-    int sampleRate = 0;
 
     // constants
     float fs = 48000.0f, rampStep = 0.0f, smoothingPole = 0.0f, samplesPerMs = 48.0f;

@@ -19,13 +19,6 @@ void limiterDSP::metadata (Meta* m)
     m->declare ("description", "look-ahead peak limiter, ceiling 0.99");
 }
 
-void limiterDSP::instanceInit (int rate)
-{
-    instanceConstants (rate);
-    instanceResetUserInterface();
-    instanceClear();
-}
-
 void limiterDSP::instanceConstants (int rate)
 {
     sampleRate = rate;

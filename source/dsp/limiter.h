@@ -1,29 +1,23 @@
 #pragma once
 
 #include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "EngineBase.h"
 
 // Look-ahead of the output limiter: 2 ms of the clamped rate, truncated (384 samples at most).
 int limiterLookAheadSamples (int sampleRate);
 
 // Mono look-ahead peak limiter with a ceiling of 0.99: a held peak, smoothed by an attack pole
 // and a release envelope, scales the signal delayed by the look-ahead.
-class limiterDSP : public dspFaust
+class limiterDSP : public EngineBase<limiterDSP, 1, 1>
 {
 public:
     static constexpr float ceiling = 0.99f;
     static constexpr int ringSize = 512;
 
-    int getNumInputs() override  { return 1; }
-    int getNumOutputs() override { return 1; }
     void buildUserInterface (UI* ui) override;
-    int getSampleRate() override { return sampleRate; }
-    void init (int rate) override { instanceInit (rate); }
-    void instanceInit (int rate) override;
     void instanceConstants (int rate) override;
     void instanceResetUserInterface() override {}
     void instanceClear() override;
-    dspFaust* clone() override { return new limiterDSP(); }
     void metadata (Meta* m) override;
     using dspFaust::compute;
     void compute (int count, float** inputs, float** outputs) override;
@@ -31,7 +25,6 @@ public:
     int getLookAhead() const noexcept { return lookAhead; }
 
 private:
-    int sampleRate = 0;
 
     // constants
     int lookAhead = 0;

@@ -1,11 +1,12 @@
-#include "KnobParameter.h"
+#include "CardParameter.h"
 
 namespace
 {
+// Hosts see every card parameter on 0..1; the card's units exist only in texts and the mapping.
 const juce::NormalisableRange<float> hostRange { 0.0f, 1.0f, 1.0e-7f, 1.0f };
 }
 
-KnobParameter::KnobParameter (const juce::ParameterID& parameterID,
+CardParameter::CardParameter (const juce::ParameterID& parameterID,
                               const juce::StringArray& names,
                               const juce::Array<juce::NormalisableRange<float>>& ranges,
                               const juce::Array<float>& defaults,
@@ -18,21 +19,25 @@ KnobParameter::KnobParameter (const juce::ParameterID& parameterID,
 {
 }
 
-float KnobParameter::getDefaultValue() const      { return table.defaultFor (getCard()); }
-juce::String KnobParameter::getName (int maximumStringLength) const { return cutName (table.nameFor (getCard()), maximumStringLength); }
-juce::String KnobParameter::getLabel() const      { return table.labelFor (getCard()); }
+float CardParameter::getDefaultValue() const      { return table.defaultFor (getCard()); }
+juce::String CardParameter::getLabel() const      { return table.labelFor (getCard()); }
 
-int KnobParameter::getNumSteps() const
+juce::String CardParameter::getName (int maximumStringLength) const
+{
+    return cutName (table.nameFor (getCard()), maximumStringLength);
+}
+
+int CardParameter::getNumSteps() const
 {
     return juce::AudioProcessor::getDefaultNumParameterSteps();
 }
 
-juce::String KnobParameter::getText (float value, int) const
+juce::String CardParameter::getText (float normalisedValue, int) const
 {
-    return cardValueText (table.rangeFor (getCard()), value);
+    return cardValueText (table.rangeFor (getCard()), normalisedValue);
 }
 
-float KnobParameter::getValueForText (const juce::String& text) const
+float CardParameter::getValueForText (const juce::String& text) const
 {
     return cardValueFromText (table.rangeFor (getCard()), text);
 }
