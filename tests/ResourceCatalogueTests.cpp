@@ -565,8 +565,70 @@ TEST (ArtworkPreview, WritesContactSheetAndPanelPreview)
         drawMasked (decode (product, "Switch_eject_png"), decode (product, "Switch_eject_mask_png"), { 1181, 1586 });
     }
 
+    // The five visualisers as the screen shows them, each at a state half-way through its range.
+    constexpr int cellW = 1331, cellH = 754;
+    juce::Image visualisers (juce::Image::ARGB, cellW, cellH * 3 / 2 + 2, true);
+    {
+        juce::Graphics sheetGraphics (visualisers);
+        sheetGraphics.fillAll (juce::Colours::black);
+        const juce::Rectangle<float> full (0.0f, 0.0f, (float) cellW, (float) cellH);
+
+        for (int card = 1; card <= 5; ++card)
+        {
+            juce::Image screen (juce::Image::ARGB, cellW, cellH, true);
+            juce::Graphics g (screen);
+            g.fillAll (juce::Colour (0xff050b07));
+            g.fillAll (juce::Colour (0x66004300));
+            g.drawImage (decode (product, "Frame_png"), full);
+
+            switch (card)
+            {
+                case 1:
+                    g.drawImage (decode (product, "Notches_crt_new_png"), full);
+                    g.drawImage (decode (product, "rotating_silouette_opt70_png"), 567, 169, 196, 415, 7 * 196, 6 * 415, 196, 415);
+                    break;
+                case 2:
+                    g.drawImage (decode (product, "milky_way_png"), full);
+                    g.drawImage (decode (product, "Frame_png"), full);
+                    g.addTransform (juce::AffineTransform::shear (0.3f, 0.0f).translated (-0.3f * cellH * 0.5f, 0.0f));
+                    g.drawImage (decode (product, "Singularity_crt_png"), full);
+                    break;
+                case 3:
+                    g.drawImage (decode (product, "Death_flange_crt_static_part_png"), full);
+                    g.addTransform (juce::AffineTransform::rotation (0.6f, 663.0f, 295.0f));
+                    g.drawImageAt (decode (product, "Death_flange_crt_moving_part_png"), 365, 0);
+                    break;
+                case 4:
+                {
+                    const auto picture = decode (product, "Canyon_crt_png");
+                    const double scale = 0.75;
+                    g.drawImage (picture, 0, 0, cellW, cellH, (int) (cellW - scale * cellW) + 2, (int) (cellH - scale * cellH) + 2,
+                                 (int) (scale * cellW) - 4, (int) (scale * cellH) - 4);
+                    break;
+                }
+                default:
+                {
+                    g.drawImage (decode (product, "Micro_pitch_shift_base_png"), full);
+                    const auto peacock = decode (product, "Micro_pitch_shift_peacock_png");
+                    const int left = cellW / 2 - 298, shift = 332;
+                    g.setOpacity (0.35f);
+                    g.drawImage (peacock, { (float) (left - shift), 219.0f, 596.0f, 590.0f });
+                    g.drawImage (peacock, { (float) (left + shift), 219.0f, 596.0f, 590.0f });
+                    g.setOpacity (1.0f);
+                    g.drawImage (peacock, { (float) left, 219.0f, 596.0f, 590.0f });
+                    break;
+                }
+            }
+
+            const int index = card - 1;
+            sheetGraphics.drawImage (screen, { (float) (index % 2 * cellW / 2), (float) (index / 2 * cellH / 2),
+                                               (float) cellW / 2.0f - 2.0f, (float) cellH / 2.0f - 2.0f });
+        }
+    }
+
     for (const auto& [fileName, image] : { std::pair ("artwork-contact-sheet.png", sheet),
-                                           std::pair ("artwork-panel-preview.png", panel) })
+                                           std::pair ("artwork-panel-preview.png", panel),
+                                           std::pair ("artwork-visualisers-preview.png", visualisers) })
     {
         const auto file = buildFolder().getChildFile (fileName);
         file.deleteFile();

@@ -78,20 +78,28 @@ int main (int argc, char** argv)
     }
 
     const auto start = juce::Time::getMillisecondCounterHiRes();
+
+    const bool reportEach = juce::SystemStats::getEnvironmentVariable ("NIMBRA_ARTWORK_TIMES", {}).isNotEmpty();
     juce::int64 totalBytes = 0;
 
+    // One picture after another: drawing them on several threads crashed here (the typefaces and
+    // their glyph caches are shared).
     for (const auto& picture : pictures)
     {
-        const auto image = picture.draw();
+        const auto began = juce::Time::getMillisecondCounterHiRes();
         const auto file = output.getChildFile (picture.fileName);
 
-        if (! writePng (image, file))
+        if (! writePng (picture.draw(), file))
         {
             std::fprintf (stderr, "artwork: cannot write %s\n", file.getFullPathName().toRawUTF8());
             return 1;
         }
 
         totalBytes += file.getSize();
+
+        if (reportEach)
+            std::printf ("  %-40s %8lld bytes %6.0f ms\n", picture.fileName.toRawUTF8(), (long long) file.getSize(),
+                         juce::Time::getMillisecondCounterHiRes() - began);
     }
 
     std::printf ("artwork: %d pictures, %lld bytes, %.0f ms\n", (int) pictures.size(),

@@ -208,8 +208,8 @@ juce::Image aboutLogo (const Fonts& fonts)
     strokeGlowing (g, wave, 5.0f, colours::phosphorBright, 16.0f);
 
     g.setColour (colours::print);
-    g.setFont (font (fonts.bold, 150.0f, 0.06f));
-    g.drawText ("NIMBRA", Rect (310.0f, 60.0f, 505.0f, 170.0f), juce::Justification::centredLeft, false);
+    g.setFont (font (fonts.bold, 118.0f, 0.04f));
+    g.drawFittedText ("NIMBRA", juce::Rectangle<int> (310, 60, 495, 170), juce::Justification::centredLeft, 1, 1.0f);
     g.setColour (colours::print.withAlpha (0.75f));
     g.setFont (font (fonts.light, 42.0f, 0.2f));
     g.drawText ("by Quillbird", Rect (316.0f, 228.0f, 499.0f, 60.0f), juce::Justification::centredLeft, false);

@@ -151,7 +151,7 @@ void drawFigure (juce::Graphics& g, float turn)
     const auto cx = width * 0.5f;
     const auto maxRadius = width * 0.44f;
     constexpr float tilt = 0.22f;
-    constexpr int rings = 22;
+    constexpr int rings = 14;
     constexpr int meridians = 10;
 
     auto project = [&] (float t, float angle)
@@ -160,8 +160,8 @@ void drawFigure (juce::Graphics& g, float turn)
         return Point (cx + r * std::sin (angle), 12.0f + t * (height - 40.0f) + r * std::cos (angle) * tilt);
     };
 
-    // Back lines first, dim; front lines over them, bright.
-    for (const bool front : { false, true })
+    // Only the near side is drawn: a solid-looking figure, and a lighter sheet to ship.
+    for (const bool front : { true })
     {
         for (int m = 0; m < meridians; ++m)
         {
@@ -430,9 +430,9 @@ juce::Image canyonPicture (const Fonts& fonts)
     {
         // depth 0 is at the viewer (bottom), 1 at the horizon.
         const auto scale = 1.0f / (1.0f + depth * 7.0f);
-        const auto sx = vanish.x + (x - 0.5f) * cellWidth * 2.2f * scale;
+        const auto sx = vanish.x + (x - 0.5f) * cellWidth * 1.15f * scale;
         const auto ground = horizon + (cellHeight + 40.0f - horizon) * scale;
-        return Point (sx, ground - canyonHeight (x, depth) * 520.0f * scale);
+        return Point (sx, ground - canyonHeight (x, depth) * 700.0f * scale);
     };
 
     constexpr int rows = 28, columns = 48;
@@ -500,7 +500,7 @@ juce::Image peacock()
 {
     auto image = blankImage (727, 534);
     juce::Graphics g (image);
-    const Point root (363.5f, 470.0f);
+    const Point root (363.5f, 395.0f);
 
     // The tail: rows of feathers fanned out, each ending in an eye.
     constexpr int feathers = 17;

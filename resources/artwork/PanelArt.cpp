@@ -327,9 +327,9 @@ void drawBackground (juce::Graphics& g, const Fonts& fonts)
     g.addTransform (juce::AffineTransform::translation (0.0f, layout::backgroundYOffset));
 
     // Name plate above the screen.
-    drawEngraved (g, "NIMBRA", { 175.0f, 20.0f, 600.0f, 80.0f }, font (fonts.bold, 66.0f, 0.32f),
+    drawEngraved (g, "NIMBRA", { 175.0f, 12.0f, 600.0f, 62.0f }, font (fonts.bold, 54.0f, 0.32f),
                   colours::print, juce::Justification::centredLeft);
-    drawEngraved (g, "QUILLBIRD", { 1040.0f, 30.0f, 600.0f, 60.0f }, font (fonts.medium, 27.0f, 0.4f),
+    drawEngraved (g, "QUILLBIRD", { 1040.0f, 16.0f, 600.0f, 56.0f }, font (fonts.medium, 27.0f, 0.4f),
                   colours::printDim, juce::Justification::centredRight);
 
     // Screen bezel and glass.
@@ -391,7 +391,7 @@ void drawBackground (juce::Graphics& g, const Fonts& fonts)
     juce::Path wheelSlot;
     wheelSlot.addRoundedRectangle (layout::wheel.expanded (12.0f, 12.0f), 16.0f);
     drawWell (g, wheelSlot, 6.0f);
-    drawEngraved (g, "WHEEL", layout::wheel.withY (layout::wheel.getBottom() + 16.0f).withHeight (26.0f),
+    drawEngraved (g, "WHEEL", layout::wheel.withY (layout::wheel.getY() - 48.0f).withHeight (26.0f),
                   labelFont, colours::printDim);
 
     // Knob scales.
