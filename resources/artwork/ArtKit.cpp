@@ -44,6 +44,22 @@ juce::Image blankImage (int width, int height)
     return juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
 }
 
+juce::Image frameSheet (int cellWidth, int cellHeight, const std::function<void (juce::Graphics&, int frame)>& drawFrame)
+{
+    auto image = blankImage (cellWidth * sheetColumns, cellHeight * sheetFrames / sheetColumns);
+    juce::Graphics g (image);
+
+    for (int frame = 0; frame < sheetFrames; ++frame)
+    {
+        juce::Graphics::ScopedSaveState state (g);
+        g.setOrigin ((frame % sheetColumns) * cellWidth, (frame / sheetColumns) * cellHeight);
+        g.reduceClipRegion (0, 0, cellWidth, cellHeight);
+        drawFrame (g, frame);
+    }
+
+    return image;
+}
+
 void drawEngraved (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                    const juce::Font& f, juce::Colour colour, juce::Justification justification)
 {

@@ -66,6 +66,11 @@ void addContainerPictures (PictureList&, const Fonts&);
 // A transparent ARGB image of the given size.
 juce::Image blankImage (int width, int height);
 
+// A sheet of 10 x 10 cells in row-major order, as the filmstrips and sprite sheets are read:
+// drawFrame draws frame k (0 to 99) with its cell's top-left corner as origin, clipped to the cell.
+constexpr int sheetColumns = 10, sheetFrames = 100;
+juce::Image frameSheet (int cellWidth, int cellHeight, const std::function<void (juce::Graphics&, int frame)>& drawFrame);
+
 // Text fitted into an area (at most two lines), with a dark engraving line below it.
 void drawEngraved (juce::Graphics&, const juce::String& text, juce::Rectangle<float> area,
                    const juce::Font&, juce::Colour colour,

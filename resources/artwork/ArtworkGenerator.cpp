@@ -21,12 +21,13 @@ bool writePng (const juce::Image& image, const juce::File& file)
     if (! format.writeImageToStream (image, png))
         return false;
 
-    // Rewrite only what changed, so that the catalogue objects that embed the rest stay built.
+    // Leave an unchanged file alone: the build checks the outputs again after this step, so the
+    // catalogue objects that embed unchanged pictures stay built.
     if (file.existsAsFile() && file.getSize() == (juce::int64) png.getDataSize())
     {
         juce::MemoryBlock old;
         if (file.loadFileAsData (old) && old == png.getMemoryBlock())
-            return file.setLastModificationTime (juce::Time::getCurrentTime());
+            return true;
     }
 
     return file.replaceWithData (png.getData(), png.getDataSize());

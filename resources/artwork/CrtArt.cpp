@@ -207,18 +207,9 @@ void drawFigure (juce::Graphics& g, float turn)
 
 juce::Image rotatingFigureSheet()
 {
-    constexpr int cellW = 196, cellH = 415, columns = 10, frames = 100;
-    auto image = blankImage (cellW * columns, cellH * frames / columns);
-    juce::Graphics g (image);
-
-    for (int f = 0; f < frames; ++f)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin ((f % columns) * cellW, (f / columns) * cellH);
-        g.reduceClipRegion (0, 0, cellW, cellH);
-        drawFigure (g, MathConstants<float>::twoPi * (float) f / frames);
-    }
-    return image;
+    // Frame k shows the figure turned by k / 100 of a turn; the visualiser plays it backwards.
+    return frameSheet (196, 415, [] (juce::Graphics& g, int frame)
+                       { drawFigure (g, MathConstants<float>::twoPi * (float) frame / sheetFrames); });
 }
 
 //==================================================================================================

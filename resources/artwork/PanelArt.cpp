@@ -155,20 +155,8 @@ void drawKnob (juce::Graphics& g, float angle)
 
 juce::Image knobGrid()
 {
-    auto image = blankImage (layout::knobWidth * layout::filmstripColumns,
-                             layout::knobHeight * layout::filmstripFrames / layout::filmstripColumns);
-    juce::Graphics g (image);
-
-    for (int frame = 0; frame < layout::filmstripFrames; ++frame)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin ((frame % layout::filmstripColumns) * layout::knobWidth,
-                     (frame / layout::filmstripColumns) * layout::knobHeight);
-        g.reduceClipRegion (0, 0, layout::knobWidth, layout::knobHeight);
-        drawKnob (g, knobAngle ((float) frame / (layout::filmstripFrames - 1)));
-    }
-
-    return image;
+    return frameSheet (layout::knobWidth, layout::knobHeight, [] (juce::Graphics& g, int frame)
+                       { drawKnob (g, knobAngle ((float) frame / (sheetFrames - 1))); });
 }
 
 //==================================================================================================
@@ -233,20 +221,8 @@ void drawWheel (juce::Graphics& g, float value)
 
 juce::Image wheelGrid()
 {
-    auto image = blankImage (layout::wheelWidth * layout::filmstripColumns,
-                             layout::wheelHeight * layout::filmstripFrames / layout::filmstripColumns);
-    juce::Graphics g (image);
-
-    for (int frame = 0; frame < layout::filmstripFrames; ++frame)
-    {
-        juce::Graphics::ScopedSaveState state (g);
-        g.setOrigin ((frame % layout::filmstripColumns) * layout::wheelWidth,
-                     (frame / layout::filmstripColumns) * layout::wheelHeight);
-        g.reduceClipRegion (0, 0, layout::wheelWidth, layout::wheelHeight);
-        drawWheel (g, (float) frame / (layout::filmstripFrames - 1));
-    }
-
-    return image;
+    return frameSheet (layout::wheelWidth, layout::wheelHeight, [] (juce::Graphics& g, int frame)
+                       { drawWheel (g, (float) frame / (sheetFrames - 1)); });
 }
 
 //==================================================================================================

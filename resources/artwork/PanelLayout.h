@@ -28,7 +28,6 @@ constexpr int wheelWidth = 317, wheelHeight = 111;
 constexpr int switchWidth = 86, switchHeight = 122;
 constexpr int insertWidth = 618, insertHeight = 148;
 constexpr int ejectWidth = 105, ejectHeight = 76;
-constexpr int filmstripColumns = 10, filmstripFrames = 100;
 
 // The knobs' pointer sweep: 270 degrees, centred on straight up.
 constexpr float knobStartAngle = -0.75f * juce::MathConstants<float>::pi;
