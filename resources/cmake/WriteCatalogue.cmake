@@ -7,7 +7,8 @@
 #
 # The header declares each resource as a pointer and a size whose symbols the source file defines
 # in assembler: the bytes come in through .incbin, so the build never turns images into C arrays,
-# and the header does not depend on the embedded files.
+# and the header does not depend on the embedded files. Those symbols are hidden, so a plug-in
+# binary does not export them; the two lookup functions stay visible.
 
 # Splits one manifest into three lists: names, file names and source paths; also returns the font
 # copies needed, as "SOURCE|DESTINATION" pairs.
@@ -105,12 +106,14 @@ function(nimbra_write_catalogue namespace names files paths out_dir)
             "    .byte 0\n")
         string(APPEND pointers
             "    .globl ${symbol_prefix}${name}\n"
+            "    .hidden ${symbol_prefix}${name}\n"
             "    .type ${symbol_prefix}${name}, @object\n"
             "    .size ${symbol_prefix}${name}, 8\n"
             "    .balign 8\n"
             "${symbol_prefix}${name}:\n"
             "    .quad ${begin}\n"
             "    .globl ${symbol_prefix}${name}Size\n"
+            "    .hidden ${symbol_prefix}${name}Size\n"
             "    .type ${symbol_prefix}${name}Size, @object\n"
             "    .size ${symbol_prefix}${name}Size, 4\n"
             "    .balign 4\n"
