@@ -118,8 +118,8 @@ void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 template <typename SampleType>
 void QBProcessor::runPreamble (juce::AudioBuffer<SampleType>& buffer)
 {
-    if (auto* playHead = getPlayHead())
-        if (const auto position = playHead->getPosition())
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
             positionInfo = *position;
 
     const bool playing = positionInfo.getIsPlaying();

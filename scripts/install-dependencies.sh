@@ -15,7 +15,7 @@ PACKAGES=(
     # Faust architecture headers (engine control interface)
     faust-common
     # fonts compiled into the plug-in
-    fonts-inter
+    fonts-inter fonts-dotgothic16
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev
     # a virtual display for editor tests and headless runs

@@ -14,7 +14,7 @@ juce::String SwitchParameter::getName (int maximumStringLength) const
     return cutName (names[getCard()], maximumStringLength);
 }
 
-juce::String SwitchParameter::getText (float value, int) const
+juce::String SwitchParameter::getText (float normalisedValue, int) const
 {
-    return value == 0.0f ? "OFF" : "ON";
+    return normalisedValue == 0.0f ? "OFF" : "ON";
 }
