@@ -9,11 +9,8 @@
 
 namespace
 {
-using testing_support::pumpMessages;
+using testing_support::pumpMessagesUntil;
 using testing_support::render;
-
-// Time for notifications from the plug-in's own message thread to reach the host.
-constexpr int settleMs = 300;
 
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
@@ -82,7 +79,7 @@ juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 
 // Inserts a card the way a host restoring a project does: through the plug-in's own state,
 // carried inside the VST3 host's state.
-void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card)
+void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, const juce::StringArray& expectedNames)
 {
     juce::MemoryBlock hostState;
     instance.getStateInformation (hostState);
@@ -113,7 +110,9 @@ void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card)
     juce::MemoryBlock newHostState;
     juce::AudioProcessor::copyXmlToBinary (*head, newHostState);
     instance.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
-    pumpMessages (settleMs);
+
+    // The new names reach the host from the plug-in's own message thread.
+    pumpMessagesUntil ([&] { return firstNames (instance, 7) == expectedNames; });
 }
 
 class HostedPlugin : public ::testing::TestWithParam<const char*>
@@ -149,7 +148,7 @@ TEST_P (HostedPlugin, ReportsLatencyAtCommonRates)
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 256);
         render (*plugin, [] (int, int) { return 0.0f; }, 512, 256);
-        pumpMessages (settleMs);
+        pumpMessagesUntil ([&] { return plugin->getLatencySamples() == latency; });
         EXPECT_EQ (plugin->getLatencySamples(), latency) << rate;
         plugin->releaseResources();
     }
@@ -224,7 +223,7 @@ TEST (HostedVST3, NamesUnitsAndTextsFollowTheCard)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
 
-    insertCardThroughHostState (*plugin, 4);
+    insertCardThroughHostState (*plugin, 4, canyonNames);
     EXPECT_EQ (firstNames (*plugin, 7), canyonNames);
 
     auto* preDelay = findParameter (*plugin, "PRE DLY");
@@ -232,7 +231,7 @@ TEST (HostedVST3, NamesUnitsAndTextsFollowTheCard)
     EXPECT_EQ (preDelay->getLabel(), "ms");
     EXPECT_EQ (preDelay->getText (0.06f, 32), "30");
 
-    insertCardThroughHostState (*plugin, 1);
+    insertCardThroughHostState (*plugin, 1, cardOneNames);
     EXPECT_EQ (firstNames (*plugin, 7), cardOneNames);
     auto* feedback = findParameter (*plugin, "FEEDBACK");
     ASSERT_NE (feedback, nullptr);
@@ -245,7 +244,7 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     auto plugin = loadVST3();
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 256);
-    pumpMessages (settleMs);
+    pumpMessagesUntil ([&] { return plugin->getLatencySamples() == 96; });
     const int latency = plugin->getLatencySamples();
     ASSERT_EQ (latency, 96);
 

@@ -15,15 +15,23 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 // Helpers for driving a processor as a host does.
 namespace testing_support
 {
-// Runs the message loop of this (the message) thread for a while, so that asynchronous
-// notifications, such as those from a hosted plug-in's own message thread, arrive.
-inline void pumpMessages (int milliseconds)
+// Runs the message loop of this (the message) thread until the condition holds or the time is
+// up, so that asynchronous notifications, such as those from a hosted plug-in's own message
+// thread, arrive. Returns whether the condition holds.
+inline bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
 
-    while (juce::Time::getMillisecondCounter() < end)
+    while (! condition())
+    {
+        if (juce::Time::getMillisecondCounter() >= end)
+            return false;
+
         if (! juce::dispatchNextMessageOnSystemQueue (true))
             juce::Thread::sleep (2);
+    }
+
+    return true;
 }
 
 // A play head whose transport and tempo the test sets.
