@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "PluginProcessor.h"
+#include "TestProcessing.h"
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// Counts heap allocations made on a thread while it is marked as the audio thread. The whole
+// test program allocates through these replacements; only the marked regions are counted.
+namespace
+{
+thread_local bool countingAllocations = false;
+std::atomic<int> allocationsWhileCounting { 0 };
+
+void* allocate (std::size_t size)
+{
+    if (countingAllocations)
+        allocationsWhileCounting.fetch_add (1);
+
+    if (void* p = std::malloc (size == 0 ? 1 : size))
+        return p;
+
+    throw std::bad_alloc();
+}
+
+struct AudioThreadScope
+{
+    AudioThreadScope()  { countingAllocations = true; }
+    ~AudioThreadScope() { countingAllocations = false; }
+};
+} // namespace
+
+void* operator new (std::size_t size)                       { return allocate (size); }
+void* operator new[] (std::size_t size)                     { return allocate (size); }
+void operator delete (void* p) noexcept                     { std::free (p); }
+void operator delete[] (void* p) noexcept                   { std::free (p); }
+void operator delete (void* p, std::size_t) noexcept        { std::free (p); }
+void operator delete[] (void* p, std::size_t) noexcept      { std::free (p); }
+
+TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
+{
+    PluginProcessor processor;
+    testing_support::FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::AudioBuffer<float> longBuffer (2, 1000);
+    juce::MidiBuffer midi;
+    juce::Random random (7);
+    auto& parameters = processor.getParameters();
+
+    // The counter itself sees an allocation made in a marked region.
+    {
+        AudioThreadScope audioThread;
+        std::vector<int> probe ((size_t) random.nextInt (10) + 1);
+        juce::ignoreUnused (probe);
+    }
+    ASSERT_EQ (allocationsWhileCounting.load(), 1);
+    allocationsWhileCounting = 0;
+
+    for (int block = 0; block < 600; ++block)
+    {
+        // Between blocks, on other threads: cards change, as the editor or a restored state does.
+        if (block % 50 == 0)
+            processor.setDSPSelection ((block / 50) % 6);
+
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < 256; ++i)
+                buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+        AudioThreadScope audioThread;
+
+        // Automation arrives on the audio thread, the switch (sync, cross-talk) among it.
+        parameters[1 + block % 6]->setValueNotifyingHost (random.nextFloat());
+        playHead.playing = (block / 100) % 2 == 1;   // transport starts reset the engines
+        playHead.bpm = 60.0 + block % 120;
+
+        processor.processBlock (buffer, midi);
+
+        if (block % 97 == 0)
+            processor.processBlock (longBuffer, midi);   // larger than prepared
+        if (block % 31 == 0)
+            processor.processBlockBypassed (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
