@@ -246,7 +246,7 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     if (presetManager == nullptr)
         return false;
 
-    if (key.startsWith ("$FACTORY") && presetManager->factory.isFactoryLoaded (key))
+    if (presetManager->factory.isFactoryKey (key))
         return true;
 
     if (! juce::File::isAbsolutePath (key) || ! key.endsWith (QBPresetManager::extension))

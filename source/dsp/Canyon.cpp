@@ -37,7 +37,6 @@ constexpr float lineCrossfadePerSecond = 100.0f;   // a line length move takes 1
 // Above any window the card can ask for; keeps writtenSinceClear from wrapping.
 constexpr uint32_t writtenSaturation = 1u << 30;
 
-float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
 
 float morph (float on, float off, float gate) { return on * gate + off * (1.0f - gate); }
 
@@ -56,11 +55,7 @@ void hadamard (std::array<float, canyonDSP::lineCount>& z) noexcept
 
 void addSlider (UI* ui, const char* order, const char* label, float* zone, SliderRange range, const char* scale = nullptr)
 {
-    ui->declare (zone, order, "");
-    if (scale != nullptr)
-        ui->declare (zone, "scale", scale);
-    ui->declare (zone, "style", "knob");
-    ui->addHorizontalSlider (label, zone, range.init, range.min, range.max, range.step);
+    engine::addKnob (ui, label, zone, order, range.init, range.min, range.max, range.step, scale);
 }
 
 void openBox (UI* ui, const char* order, const char* label)
@@ -238,7 +233,7 @@ void canyonDSP::instanceClear()
 void canyonDSP::compute (int count, float** inputs, float** outputs)
 {
     const bool bypassed = bypass >= 0.5f;
-    const float wetLevel = decibelsToGain (outputLevelDb);
+    const float wetLevel = engine::decibelsToGain (outputLevelDb);
     const float strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
     const uint32_t window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask)
@@ -295,7 +290,7 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         {
             loopBands = bands;
             loopCoeffs.set (engine::prewarp (lowCutoff, fs), engine::prewarp (highCutoff, fs),
-                            decibelsToGain (bands[2]), decibelsToGain (bands[3]));
+                            engine::decibelsToGain (bands[2]), engine::decibelsToGain (bands[3]));
         }
 
         // Loop filters, Hadamard feedback, lines

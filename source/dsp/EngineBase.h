@@ -2,6 +2,24 @@
 
 #include "dspFaust.h"
 
+namespace engine
+{
+// Declares a knob (a horizontal slider) with its hints in the order the engines use: the
+// ordering key, then "scale" and "style" "knob", then "unit", where given.
+inline void addKnob (UI* ui, const char* label, float* zone, const char* order,
+                     float init, float min, float max, float step,
+                     const char* scale = nullptr, const char* unit = nullptr)
+{
+    ui->declare (zone, order, "");
+    if (scale != nullptr)
+        ui->declare (zone, "scale", scale);
+    ui->declare (zone, "style", "knob");
+    if (unit != nullptr)
+        ui->declare (zone, "unit", unit);
+    ui->addHorizontalSlider (label, zone, init, min, max, step);
+}
+} // namespace engine
+
 // What every engine answers the same way: its channel counts, the rate last given to
 // instanceConstants (which each engine stores in `sampleRate`), the order of a full
 // initialisation, and cloning.

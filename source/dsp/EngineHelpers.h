@@ -42,6 +42,9 @@ inline float finiteOr (float value, float fallback) noexcept
 // floor(x + 0.5)
 inline float nearest (float x) { return std::floor (x + 0.5f); }
 
+// 10^(dB / 20)
+inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
+
 //==============================================================================
 // Control smoothing: y <- p y + (1 - p) target with p = 1 - 44.1 / fs (about 22.7 ms).
 

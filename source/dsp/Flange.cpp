@@ -132,9 +132,7 @@ void flangeDSP::buildUserInterface (UI* ui)
 
     const auto knob = [ui] (float* zone, const char* order, const char* label, float init, float min, float max, float step)
     {
-        ui->declare (zone, order, "");
-        ui->declare (zone, "style", "knob");
-        ui->addHorizontalSlider (label, zone, init, min, max, step);
+        engine::addKnob (ui, label, zone, order, init, min, max, step);
     };
 
     // The gang control of a rate or depth group sits in its own "0x00" / "Main" pair of boxes.
@@ -184,10 +182,7 @@ void flangeDSP::buildUserInterface (UI* ui)
     }
     gangBox ([&]
     {
-        ui->declare (&gangRate, "0", "");
-        ui->declare (&gangRate, "scale", "log");
-        ui->declare (&gangRate, "style", "knob");
-        ui->addHorizontalSlider ("GangRate", &gangRate, 1.0f, 0.01f, 10.0f, 0.001f);
+        engine::addKnob (ui, "GangRate", &gangRate, "0", 1.0f, 0.01f, 10.0f, 0.001f, "log");
     });
     ui->closeBox();
 
@@ -283,7 +278,7 @@ flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
 {
     BlockSettings s;
     s.bypassed = bypass >= 0.5f;
-    s.wetLevel = engine::finiteOr (std::pow (10.0f, 0.05f * outputLevel), 0.0f);
+    s.wetLevel = engine::finiteOr (engine::decibelsToGain (outputLevel), 0.0f);
     s.lengths = engine::primePowerLineLengths (minDelay, maxDelay, fs);
 
     if (std::abs (smoothClicks) >= kTinySmoothingTime)

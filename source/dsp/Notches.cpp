@@ -43,11 +43,6 @@ float rotationCosine (float k) noexcept
     return std::sqrt (std::max (0.0f, (1.0f - k) * (1.0f + k)));
 }
 
-void declareKnob (UI* ui, float* zone, const char* key)
-{
-    ui->declare (zone, key, "");
-    ui->declare (zone, "style", "knob");
-}
 } // namespace
 
 // H = (k2 + z^-1 G) / (1 + k2 z^-1 G) with the first-order G = (k1 + z^-1) / (1 + k1 z^-1)
@@ -77,17 +72,11 @@ void notchesDSP::buildUserInterface (UI* ui)
 
     ui->declare (nullptr, "1", "");
     ui->openHorizontalBox ("Controls");
-    declareKnob (ui, &mix, "0");
-    ui->addHorizontalSlider ("Mix", &mix, 50.0f, 0.0f, 100.0f, 1.0f);
-    declareKnob (ui, &feedback, "1");
-    ui->addHorizontalSlider ("Feedback", &feedback, 17.0f, -99.0f, 99.0f, 1.0f);
-    declareKnob (ui, &speed, "2");
-    ui->addHorizontalSlider ("Speed", &speed, 0.04f, 0.001f, 0.5f, 0.0001f);
-    declareKnob (ui, &gainDb, "5");
-    ui->addHorizontalSlider ("LeftGain", &gainDb, 0.0f, -48.0f, 48.0f, 1.0f);
-    declareKnob (ui, &q, "6");
-    ui->declare (&q, "scale", "log");
-    ui->addHorizontalSlider ("Q", &q, 0.70710677f, 0.1f, 40.0f, 0.1f);
+    engine::addKnob (ui, "Mix", &mix, "0", 50.0f, 0.0f, 100.0f, 1.0f);
+    engine::addKnob (ui, "Feedback", &feedback, "1", 17.0f, -99.0f, 99.0f, 1.0f);
+    engine::addKnob (ui, "Speed", &speed, "2", 0.04f, 0.001f, 0.5f, 0.0001f);
+    engine::addKnob (ui, "LeftGain", &gainDb, "5", 0.0f, -48.0f, 48.0f, 1.0f);
+    engine::addKnob (ui, "Q", &q, "6", 0.70710677f, 0.1f, 40.0f, 0.1f, "log");
     ui->closeBox();
 
     ui->declare (nullptr, "2", "");
@@ -173,7 +162,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
     const float mixTarget = 0.01f * mix;
     const float feedbackTarget = 0.01f * feedback;
     const double phaseIncrement = (double) speed / (double) fs;
-    const float gainTarget = std::pow (10.0f, 0.05f * gainDb);
+    const float gainTarget = engine::decibelsToGain (gainDb);
     const float qTarget = q;
 
     const float* in[2] { inputs[0], inputs[1] };

@@ -13,32 +13,15 @@ constexpr float fromPercent (float value) { return 0.01f * value; }
 constexpr float rightShare (float pan) { return (pan + 100.0f) / 200.0f; }
 constexpr float fromMilliseconds (float ms) { return 0.001f * ms; }
 
-inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
-
 constexpr std::array<const char*, shifterDSP::sourceCount> kSourceLabels {
     "LeftDelay", "LeftShift", "RightDelay", "RightShift"
 };
 constexpr std::array<const char*, shifterDSP::sourceCount> kSourceKeys { "0", "1", "2", "3" };
 constexpr std::array<float, shifterDSP::sourceCount> kInitialPans { 100.0f, -100.0f, 100.0f, -100.0f };
 
-void declareKnob (UI* ui, float* zone, const char* key)
-{
-    ui->declare (zone, key, "");
-    ui->declare (zone, "style", "knob");
-}
-
-void addKnob (UI* ui, const char* label, float* zone, const char* key,
-              float init, float min, float max, float step)
-{
-    declareKnob (ui, zone, key);
-    ui->addHorizontalSlider (label, zone, init, min, max, step);
-}
-
 void addMillisecondsKnob (UI* ui, const char* label, float* zone, const char* key, float init)
 {
-    declareKnob (ui, zone, key);
-    ui->declare (zone, "unit", "ms");
-    ui->addHorizontalSlider (label, zone, init, 0.5f, 100.0f, 0.1f);
+    engine::addKnob (ui, label, zone, key, init, 0.5f, 100.0f, 0.1f, nullptr, "ms");
 }
 } // namespace
 
@@ -51,22 +34,22 @@ void shifterDSP::buildUserInterface (UI* ui)
 
     ui->declare (nullptr, "1", "");
     ui->openHorizontalBox ("Main");
-    addKnob (ui, "LShift", &leftShiftAmount, "0", 9.0f, -50.0f, 50.0f, 1.0f);
-    addKnob (ui, "RShift", &rightShiftAmount, "1", -9.0f, -50.0f, 50.0f, 1.0f);
+    engine::addKnob (ui, "LShift", &leftShiftAmount, "0", 9.0f, -50.0f, 50.0f, 1.0f);
+    engine::addKnob (ui, "RShift", &rightShiftAmount, "1", -9.0f, -50.0f, 50.0f, 1.0f);
     addMillisecondsKnob (ui, "LDelay", &leftDelayMs, "2", 10.8f);
     addMillisecondsKnob (ui, "RDelay", &rightDelayMs, "3", 9.0f);
-    addKnob (ui, "Haas", &haas, "4", 100.0f, 0.0f, 100.0f, 1.0f);
-    addKnob (ui, "Mix", &mix, "5", 100.0f, 0.0f, 100.0f, 1.0f);
+    engine::addKnob (ui, "Haas", &haas, "4", 100.0f, 0.0f, 100.0f, 1.0f);
+    engine::addKnob (ui, "Mix", &mix, "5", 100.0f, 0.0f, 100.0f, 1.0f);
     ui->closeBox();
 
     ui->declare (nullptr, "1", "");
     ui->openHorizontalBox ("MicroPitch");
     ui->addCheckButton ("FBToggle", &feedbackOn);
-    addKnob (ui, "XTalkHaas", &xTalkHaas, "0", 0.0f, -100.0f, 100.0f, 0.1f);
-    addKnob (ui, "XTalkShift", &xTalkShift, "1", 0.0f, -100.0f, 100.0f, 0.1f);
-    addKnob (ui, "Feedback", &feedback, "3", 0.0f, -50.0f, 50.0f, 0.1f);
-    addKnob (ui, "FBXtalk", &feedbackXTalk, "4", 0.0f, -50.0f, 50.0f, 0.1f);
-    addKnob (ui, "Width", &width, "5", 100.0f, 0.0f, 100.0f, 1.0f);
+    engine::addKnob (ui, "XTalkHaas", &xTalkHaas, "0", 0.0f, -100.0f, 100.0f, 0.1f);
+    engine::addKnob (ui, "XTalkShift", &xTalkShift, "1", 0.0f, -100.0f, 100.0f, 0.1f);
+    engine::addKnob (ui, "Feedback", &feedback, "3", 0.0f, -50.0f, 50.0f, 0.1f);
+    engine::addKnob (ui, "FBXtalk", &feedbackXTalk, "4", 0.0f, -50.0f, 50.0f, 0.1f);
+    engine::addKnob (ui, "Width", &width, "5", 100.0f, 0.0f, 100.0f, 1.0f);
     ui->closeBox();
 
     ui->declare (nullptr, "2", "");
@@ -75,19 +58,19 @@ void shifterDSP::buildUserInterface (UI* ui)
     ui->declare (nullptr, "0", "");
     ui->openHorizontalBox ("Levels");
     for (size_t s = 0; s < sourceCount; ++s)
-        addKnob (ui, kSourceLabels[s], &levels[s], kSourceKeys[s], 100.0f, -100.0f, 100.0f, 0.1f);
+        engine::addKnob (ui, kSourceLabels[s], &levels[s], kSourceKeys[s], 100.0f, -100.0f, 100.0f, 0.1f);
     ui->closeBox();
 
     ui->declare (nullptr, "1", "");
     ui->openHorizontalBox ("Pan");
     for (size_t s = 0; s < sourceCount; ++s)
-        addKnob (ui, kSourceLabels[s], &pans[s], kSourceKeys[s], kInitialPans[s], -100.0f, 100.0f, 0.1f);
+        engine::addKnob (ui, kSourceLabels[s], &pans[s], kSourceKeys[s], kInitialPans[s], -100.0f, 100.0f, 0.1f);
     ui->closeBox();
 
     ui->declare (nullptr, "2", "");
     ui->openHorizontalBox ("Out");
-    addKnob (ui, "LEFT", &leftOutDb, "0", 0.0f, -48.0f, 48.0f, 0.1f);
-    addKnob (ui, "RIGHT", &rightOutDb, "1", 0.0f, -48.0f, 48.0f, 0.1f);
+    engine::addKnob (ui, "LEFT", &leftOutDb, "0", 0.0f, -48.0f, 48.0f, 0.1f);
+    engine::addKnob (ui, "RIGHT", &rightOutDb, "1", 0.0f, -48.0f, 48.0f, 0.1f);
     ui->closeBox();
 
     ui->closeBox();
@@ -166,8 +149,8 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
     const float feedbackTarget = fromPercent (feedback);
     const float feedbackXTalkTarget = fromPercent (feedbackXTalk);
     const float widthTarget = fromPercent (width);
-    const float leftGainTarget = decibelsToGain (leftOutDb);
-    const float rightGainTarget = decibelsToGain (rightOutDb);
+    const float leftGainTarget = engine::decibelsToGain (leftOutDb);
+    const float rightGainTarget = engine::decibelsToGain (rightOutDb);
 
     std::array<float, sourceCount> levelTargets {}, panTargets {};
     for (size_t s = 0; s < sourceCount; ++s)

@@ -84,14 +84,8 @@ void singularityDSP::buildUserInterface (UI* ui)
     auto knob = [this, ui] (const char* label, float Controls::*field, const char* order, float min, float max, float step,
                             const char* unit = nullptr, Scale scale = Scale::linear)
     {
-        float* zone = &(controls.*field);
-        ui->declare (zone, order, "");
-        if (scale == Scale::log)
-            ui->declare (zone, "scale", "log");
-        ui->declare (zone, "style", "knob");
-        if (unit != nullptr)
-            ui->declare (zone, "unit", unit);
-        ui->addHorizontalSlider (label, zone, initial.*field, min, max, step);
+        engine::addKnob (ui, label, &(controls.*field), order, initial.*field, min, max, step,
+                         scale == Scale::log ? "log" : nullptr, unit);
     };
 
     auto openBox = [ui] (const char* order, const char* label, bool vertical = false)
@@ -336,7 +330,7 @@ singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
     b.targets[leftDelaySeconds] = c.lDelay / 1000.0f;
     b.targets[rightDelaySeconds] = c.rDelay / 1000.0f;
     b.targets[detuneSemitones] = c.detune / 100.0f;
-    b.targets[outputGain] = std::pow (10.0f, c.mix / 20.0f);
+    b.targets[outputGain] = engine::decibelsToGain (c.mix);
 
     b.amountTarget = c.singularity / 100.0f;
     b.amountSmoothing = singularity::amountPole (fs, c.attack);
