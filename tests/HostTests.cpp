@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "HostileInputs.h"
 #include "QBProcessor.h"
 #include "TestProcessing.h"
+#include "Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -254,4 +256,93 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+//==============================================================================
+// Hostile host state, handed over as a host restoring a project does.
+
+namespace
+{
+using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
+
+// The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
+// the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
+juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    if (isVST3)
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock pluginState;
+        pluginState.fromBase64Encoding (component->getAllSubText());
+        component->deleteAllTextElements();
+        component->addTextElement (change (pluginState).toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    const auto text = hostState.toString();
+    const auto key = juce::String (":StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+
+    if (start < key.length() || end < start)
+        return {};
+
+    juce::MemoryBlock pluginState;
+    pluginState.fromBase64Encoding (text.substring (start, end));
+
+    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
+    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+}
+
+// The wrapper's trailer after the plug-in's blob: the bytes from the blob's end.
+juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
+{
+    const auto storedLength = juce::ByteOrder::littleEndianInt (pluginState.getData()) == 0x21324356
+                                  ? (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4)
+                                  : pluginState.getSize();
+    const auto start = juce::jmin (pluginState.getSize(), storedLength + 9);
+    return juce::MemoryBlock (static_cast<const char*> (pluginState.getData()) + start, pluginState.getSize() - start);
+}
+} // namespace
+
+TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    for (const auto& [name, text] : testing_support::hostileParameterDocuments())
+    {
+        const auto hostState = changePluginState (*plugin, juce::String (GetParam()) == "VST3", [&text = text] (const juce::MemoryBlock& original)
+        {
+            auto changed = testing_support::stateBlob (text);
+            changed.append (trailerOf (original).getData(), trailerOf (original).getSize());
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        testing_support::mustReturnWithin (std::string (GetParam()) + " state with " + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+        pumpMessagesUntil ([] { return false; }, 50);
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+
+        for (const auto& cardOneName : cardOneNames)
+            EXPECT_NE (findParameter (*plugin, cardOneName), nullptr) << name << ": " << cardOneName;
+    }
 }
