@@ -346,3 +346,56 @@ TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
             EXPECT_NE (findParameter (*plugin, cardOneName), nullptr) << name << ": " << cardOneName;
     }
 }
+
+TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhileTheBlobIsRestored)
+{
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    // A trailer as the wrapper wrote it still carries the host's bypass to another instance.
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock written;
+    plugin->getStateInformation (written);
+    auto other = loadVST3();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (written.getData(), (int) written.getSize());
+    ASSERT_NE (other->getBypassParameter(), nullptr);
+    EXPECT_EQ (other->getBypassParameter()->getValue(), 1.0f);
+    bypass->setValueNotifyingHost (0.0f);
+
+    // The 8 bytes before the closing "JUCEPrivateData" hold the length of the wrapper's own data.
+    const std::pair<const char*, juce::uint64> lengths[] {
+        { "one byte more than the whole state", 0 },
+        { "2^40", (juce::uint64) 1 << 40 },
+        { "2^63 - 1", (juce::uint64) std::numeric_limits<juce::int64>::max() },
+        { "2^64 - 1", std::numeric_limits<juce::uint64>::max() },
+    };
+
+    for (const auto& [name, length] : lengths)
+    {
+        const auto hostState = changePluginState (*plugin, true, [length = length] (const juce::MemoryBlock& original)
+        {
+            auto changed = original;
+            const auto lengthOffset = changed.getSize() - std::strlen ("JUCEPrivateData") - sizeof (juce::uint64);
+            const auto value = juce::ByteOrder::swapIfBigEndian (length != 0 ? length : (juce::uint64) changed.getSize() + 1);
+            changed.copyFrom (&value, (int) lengthOffset, sizeof (value));
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        feedback->setValueNotifyingHost (0.2f);
+        testing_support::mustReturnWithin (std::string ("VST3 state whose trailer length is ") + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+    }
+}
+
