@@ -7,7 +7,26 @@
 #include "dspFaust.h"
 
 #include <atomic>
+#include <cstdint>
+#include <cstring>
 #include <type_traits>
+
+// Whether any of the samples is NaN or infinite: all exponent bits set. Reads every sample
+// without branching, so the check costs little next to the engine that produced them.
+inline bool containsNonFinite (const float* samples, int numSamples) noexcept
+{
+    constexpr uint32_t exponentBits = 0x7f800000u;
+    uint32_t found = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        found |= static_cast<uint32_t> ((bits & exponentBits) == exponentBits);
+    }
+
+    return found != 0;
+}
 
 // An effect card wrapped for the processor's graph: prepares its engine (full init the first
 // time, rate constants afterwards), runs it on a copy of the block and fades the card in and
@@ -79,6 +98,15 @@ public:
         float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
         float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };
         engines[0]->compute (n, inputs, outputs);
+
+        // An engine whose state has turned non-finite would output NaN until it is reset: it is
+        // cleared at once and the block passes dry instead.
+        if (containsNonFinite (outputs[0], n) || containsNonFinite (outputs[1], n))
+        {
+            engines[0]->instanceClear();
+            outputBuffer.copyFrom (0, 0, inputBuffer, 0, 0, n);
+            outputBuffer.copyFrom (1, 0, inputBuffer, 1, 0, n);
+        }
 
         const float* wetLeft = outputBuffer.getReadPointer (0);
         const float* wetRight = outputBuffer.getReadPointer (1);
