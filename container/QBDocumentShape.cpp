@@ -8,7 +8,8 @@ using QBDocumentShape::maximumAttributes;
 using QBDocumentShape::maximumDeclarationLength;
 using QBDocumentShape::maximumFavourites;
 using QBDocumentShape::maximumNameLength;
-using QBDocumentShape::maximumNumberLength;
+using QBDocumentShape::maximumExponentDigits;
+using QBDocumentShape::maximumNumberDigits;
 using QBDocumentShape::maximumParameters;
 using QBDocumentShape::maximumValueLength;
 
@@ -342,31 +343,31 @@ bool readJsonString (Cursor& c)
     return false;
 }
 
-// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?
+// -?(0|[1-9][0-9]*)(.[0-9]+)?([eE][+-]?[0-9]+)?, each run of digits bounded.
 bool readJsonNumber (Cursor& c)
 {
-    const auto start = c.at;
-    c.take ("-");
-
-    auto digits = [&c]
+    auto digits = [&c] (size_t maximum)
     {
         const auto first = c.at;
         while (isDigit (c.peek()))
             ++c.at;
-        return c.at - first;
+        const auto count = c.at - first;
+        return count > 0 && count <= maximum;
     };
+
+    c.take ("-");
 
     if (c.take ("0"))
     {
         if (isDigit (c.peek()))
             return false;
     }
-    else if (digits() == 0)
+    else if (! digits (maximumNumberDigits))
     {
         return false;
     }
 
-    if (c.take (".") && digits() == 0)
+    if (c.take (".") && ! digits (maximumNumberDigits))
         return false;
 
     if (c.take ("e") || c.take ("E"))
@@ -374,11 +375,10 @@ bool readJsonNumber (Cursor& c)
         if (! c.take ("+"))
             c.take ("-");
 
-        if (digits() == 0)
-            return false;
+        return digits (maximumExponentDigits);
     }
 
-    return c.at - start <= maximumNumberLength;
+    return true;
 }
 
 bool readJsonScalar (Cursor& c)

@@ -27,8 +27,10 @@ constexpr size_t maximumDeclarationLength = 256;
 // the longest path a system allows even when every character is written as a reference.
 constexpr size_t maximumValueLength = 16384;
 
-// A JSON number as written.
-constexpr size_t maximumNumberLength = 32;
+// Digits of a JSON number's integer or fraction part, and of its exponent: JUCE's JSON reader
+// gathers the integer digits in a 64-bit integer without checking for overflow.
+constexpr size_t maximumNumberDigits = 15;
+constexpr size_t maximumExponentDigits = 3;
 
 // Per element, and "PARAM" children of the root; the product writes 6 and 7.
 constexpr int maximumAttributes = 32;

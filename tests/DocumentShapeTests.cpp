@@ -214,6 +214,8 @@ TEST (DocumentShape, RefusesEveryOtherFavouritesList)
         { "a short unicode escape", "[\"\\u12\"]" },
         { "a number with a leading zero", "[01]" },
         { "a number without digits", "[-]" },
+        { "a number with 16 integer digits", "[1234567890123456]" },
+        { "an exponent with 4 digits", "[1e1000]" },
         { "a word that is no literal", "[nothing]" },
         { "a key longer than 16 KiB", "[\"" + std::string (QBDocumentShape::maximumValueLength + 1, 'k') + "\"]" },
         { "4097 entries", "[" + testing_support::repeated ("1,", 4096) + "1]" },
