@@ -1,4 +1,4 @@
-#include "QBAudioProcessorEditor.h"
+#include "container/frame/QBAudioProcessorEditor.h"
 
 QBAudioProcessorEditor::QBAudioProcessorEditor (juce::AudioProcessor& p, std::unique_ptr<juce::Component> productEditor)
     : juce::AudioProcessorEditor (p),

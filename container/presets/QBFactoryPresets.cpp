@@ -1,4 +1,4 @@
-#include "QBFactoryPresets.h"
+#include "container/presets/QBFactoryPresets.h"
 
 const juce::String QBFactoryPresets::keyPrefix ("$FACTORY");
 

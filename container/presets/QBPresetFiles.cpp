@@ -1,4 +1,4 @@
-#include "QBPresetFiles.h"
+#include "container/presets/QBPresetFiles.h"
 
 #include <filesystem>
 

@@ -1,7 +1,7 @@
-#include "QBPresetManager.h"
+#include "container/presets/QBPresetManager.h"
 
-#include "QBPresetFiles.h"
-#include "QBProcessor.h"
+#include "container/presets/QBPresetFiles.h"
+#include "container/processor/QBProcessor.h"
 
 const juce::String QBPresetManager::extension (".preset");
 const juce::String QBPresetManager::presetNameProperty ("presetName");

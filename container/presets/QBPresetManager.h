@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "QBFactoryPresets.h"
+#include "container/presets/QBFactoryPresets.h"
 
 #include <functional>
 #include <set>

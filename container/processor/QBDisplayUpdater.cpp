@@ -1,4 +1,4 @@
-#include "QBDisplayUpdater.h"
+#include "container/processor/QBDisplayUpdater.h"
 
 QBDisplayUpdater::QBDisplayUpdater (juce::AudioProcessor& processorToUpdate)
     : processor (processorToUpdate)

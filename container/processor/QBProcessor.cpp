@@ -1,7 +1,7 @@
-#include "QBProcessor.h"
+#include "container/processor/QBProcessor.h"
 
-#include "QBPresetManager.h"
-#include "QBUpdateManager.h"
+#include "container/presets/QBPresetManager.h"
+#include "container/update/QBUpdateManager.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "QBUpdateManager.h"
+#include "container/update/QBUpdateManager.h"
 
 QBUpdateManager::QBUpdateManager (juce::ApplicationProperties* properties)
     : applicationProperties (properties)

@@ -1,4 +1,4 @@
-#include "CardParameter.h"
+#include "source/parameters/CardParameter.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardParameterTable.h"
-#include "DSPSelection.h"
+#include "source/parameters/CardParameterTable.h"
+#include "source/parameters/DSPSelection.h"
 
 #include <atomic>
 

@@ -1,4 +1,4 @@
-#include "CardParameterTable.h"
+#include "source/parameters/CardParameterTable.h"
 
 #include <cmath>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "CardParameter.h"
+#include "source/parameters/CardParameter.h"
 
 // One of the four knobs: a card parameter with nothing of its own.
 class KnobParameter : public CardParameter

@@ -1,6 +1,6 @@
-#include "ParameterMapping.h"
+#include "source/parameters/ParameterMapping.h"
 
-#include "dsp/MapUI.h"
+#include "source/dsp/MapUI.h"
 
 namespace mapping
 {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "TempoDivisions.h"
+#include "source/parameters/TempoDivisions.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 

@@ -1,6 +1,6 @@
-#include "SwitchParameter.h"
+#include "source/parameters/SwitchParameter.h"
 
-#include "CardParameterTable.h"
+#include "source/parameters/CardParameterTable.h"
 
 SwitchParameter::SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& switchNames, DSP_SEL initialCard)
     : juce::AudioParameterBool (parameterID, "Parameter", false),

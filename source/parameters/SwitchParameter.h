@@ -1,6 +1,6 @@
 #pragma once
 
-#include "DSPSelection.h"
+#include "source/parameters/DSPSelection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

@@ -1,4 +1,4 @@
-#include "WheelParameter.h"
+#include "source/parameters/WheelParameter.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "CardParameter.h"
-#include "TempoDivisions.h"
+#include "source/parameters/CardParameter.h"
+#include "source/parameters/TempoDivisions.h"
 
 // The wheel: a card parameter that, while the switch is on and Notches or Vevar Ovezaz is
 // inserted, becomes fourteen tempo divisions.

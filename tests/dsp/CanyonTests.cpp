@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Canyon.h"
-#include "MapUI.h"
+#include "source/dsp/Canyon.h"
+#include "source/dsp/MapUI.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 
 #include <cmath>
 #include <complex>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "Flange.h"
-#include "MapUI.h"
+#include "source/dsp/Flange.h"
+#include "source/dsp/MapUI.h"
 
 #include <cmath>
 #include <complex>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "dsp/EffectModules.h"
+#include "source/dsp/EffectModules.h"
 
 #include <vector>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "ControlTreeRecorder.h"
-#include "EngineRender.h"
-#include "EngineHelpers.h"
-#include "Notches.h"
+#include "tests/support/ControlTreeRecorder.h"
+#include "tests/support/EngineRender.h"
+#include "source/dsp/EngineHelpers.h"
+#include "source/dsp/Notches.h"
 
 #include <memory>
 #include <random>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "MapUI.h"
+#include "source/dsp/MapUI.h"
 
 namespace
 {

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "MapUI.h"
-#include "Singularity.h"
+#include "source/dsp/MapUI.h"
+#include "source/dsp/Singularity.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "QBProcessor.h"
-#include "TestProcessing.h"
+#include "container/processor/QBProcessor.h"
+#include "tests/support/TestProcessing.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 

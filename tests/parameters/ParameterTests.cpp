@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "KnobParameter.h"
-#include "PluginProcessor.h"
-#include "SwitchParameter.h"
-#include "WheelParameter.h"
+#include "source/parameters/KnobParameter.h"
+#include "source/PluginProcessor.h"
+#include "source/parameters/SwitchParameter.h"
+#include "source/parameters/WheelParameter.h"
 
 namespace
 {

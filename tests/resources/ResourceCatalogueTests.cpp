@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "ContainerBinaryData.h"
-#include "PluginProcessor.h"
-#include "ResourceNameHash.h"
+#include "source/PluginProcessor.h"
+#include "resources/ResourceNameHash.h"
 
 #include <cstring>
 #include <set>
