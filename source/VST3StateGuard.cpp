@@ -1,4 +1,4 @@
-#include "VST3StateGuard.h"
+#include "source/VST3StateGuard.h"
 
 #include <cstdint>
 #include <cstring>

@@ -1,11 +1,11 @@
 #include <gtest/gtest.h>
 
-#include "FileSnapshot.h"
-#include "HostileInputs.h"
-#include "PluginProcessor.h"
-#include "QBPresetManager.h"
-#include "TestProcessing.h"
-#include "Watchdog.h"
+#include "container/presets/QBPresetManager.h"
+#include "source/PluginProcessor.h"
+#include "tests/support/FileSnapshot.h"
+#include "tests/support/HostileInputs.h"
+#include "tests/support/TestProcessing.h"
+#include "tests/support/Watchdog.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

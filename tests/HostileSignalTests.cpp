@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
-#include "TestProcessing.h"
+#include "source/PluginProcessor.h"
+#include "tests/support/TestProcessing.h"
 
 // Signals no instrument produces: samples near the largest float, and sample rates far below any
 // audio interface's. The output stays finite, and the cards sound again afterwards.

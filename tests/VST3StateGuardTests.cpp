@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "VST3StateGuard.h"
+#include "source/VST3StateGuard.h"
 
 #include <juce_data_structures/juce_data_structures.h>
 

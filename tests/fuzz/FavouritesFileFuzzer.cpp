@@ -1,6 +1,6 @@
-#include "FuzzCheck.h"
-#include "QBDocumentReader.h"
-#include "QBDocumentShape.h"
+#include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBDocumentShape.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <string_view>
 

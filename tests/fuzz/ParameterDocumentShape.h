@@ -1,6 +1,6 @@
 #pragma once
 
-#include "FuzzCheck.h"
+#include "tests/fuzz/FuzzCheck.h"
 
 #include <juce_core/juce_core.h>
 

@@ -1,7 +1,7 @@
-#include "ParameterDocumentShape.h"
-#include "QBDocumentReader.h"
-#include "QBDocumentShape.h"
-#include "VST3StateGuard.h"
+#include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBDocumentShape.h"
+#include "source/VST3StateGuard.h"
+#include "tests/fuzz/ParameterDocumentShape.h"
 
 // A host's state for the plug-in, as the VST3 wrapper and then the processor take it apart: the
 // wrapper's trailer split off, then the state blob read.
