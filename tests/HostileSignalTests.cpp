@@ -57,6 +57,13 @@ TEST (HostileSignals, BelowEightKilohertzTheOutputIsTheDryInputDelayedByTheLaten
                 for (int i = 0; i < 2048; ++i)
                     ASSERT_EQ (out[c][(size_t) i], i < latency ? 0.0f : sine ((int) c, i - latency))
                         << "card " << card << " at " << rate << " Hz, sample " << i;
+
+            // Prepared at a usual rate afterwards, the card runs as if the low rate had never been.
+            processor.prepareToPlay (48000.0, 64);
+            const auto later = testing_support::render (processor, sine, 24000, 64);
+            EXPECT_TRUE (testing_support::allFinite (later[0]) && testing_support::allFinite (later[1]))
+                << "card " << card << " after " << rate << " Hz";
+            EXPECT_GT (testing_support::peak (later[0], 12000), 0.01f) << "card " << card << " after " << rate << " Hz";
         }
     }
 
