@@ -360,9 +360,10 @@ void QBPresetManager::saveFavouritePresets()
 
     // A link is followed, so that it stays a link and the list lands in the file it names.
     const auto file = getFavouritesFile();
-    const auto target = state == FavouritesFile::list ? juce::File (QBPresetFiles::canonicalPath (file)) : file;
+    const auto target = state == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
 
-    QBPresetFiles::writeWholeFile (target, QBPresetFiles::favouritesFileText (favourites));
+    if (target.isNotEmpty())
+        QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (favourites));
 }
 
 juce::String QBPresetManager::getStoredKey (const juce::String& key) const
