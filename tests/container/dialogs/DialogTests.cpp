@@ -37,6 +37,8 @@ const GeometryCase geometryCases[] = {
       { 301, 198, 597, 338 }, { 899, 144, 19, 19 } },
 };
 
+void PrintTo (const GeometryCase& c, std::ostream* os) { *os << c.name; }
+
 class DialogGeometry : public ::testing::TestWithParam<GeometryCase> {};
 } // namespace
 

@@ -117,6 +117,8 @@ const StatusCase statusCases[] = {
     { "AnyOtherValueReadsNetworkFailed", 7, "Network failed", 90, false },
 };
 
+void PrintTo (const StatusCase& c, std::ostream* os) { *os << c.name; }
+
 class MenuUpdateRow : public ::testing::TestWithParam<StatusCase> {};
 } // namespace
 

@@ -117,6 +117,8 @@ const AnswerCase answerCases[] = {
       std::nullopt },
 };
 
+void PrintTo (const AnswerCase& c, std::ostream* os) { *os << c.name; }
+
 class Answer : public ::testing::TestWithParam<AnswerCase> {};
 } // namespace
 

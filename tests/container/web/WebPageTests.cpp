@@ -53,6 +53,8 @@ const HostCase webHostCases[] = {
     { "AnEmptyHostIsRefused", "https://", false },
 };
 
+void PrintTo (const HostCase& c, std::ostream* os) { *os << c.name; }
+
 class WebHostSetting : public ::testing::TestWithParam<HostCase> {};
 } // namespace
 
@@ -89,6 +91,8 @@ const ManifestUrlCase manifestUrlCases[] = {
     { "AnotherScheme", "ftp://quillbird.com/NIMBRAcurrentVersion.json", false },
     { "ALocalFile", "file:///etc/passwd", false },
 };
+
+void PrintTo (const ManifestUrlCase& c, std::ostream* os) { *os << c.name; }
 
 class ManifestUrlRule : public ::testing::TestWithParam<ManifestUrlCase> {};
 } // namespace
