@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "limiter.h"
+#include "source/dsp/limiter.h"
 
 #include <cstdlib>
 #include <iomanip>

@@ -1,16 +1,16 @@
 #pragma once
 
 // Fixed renders of every engine at its card's defaults and at the ends of the card's ranges.
-// The reference tool stores them (tests/engines/references) and the reference test renders them
+// The reference tool stores them (tests/dsp/references) and the reference test renders them
 // again, so that work on an engine's speed can show that its sound stayed the same.
 
-#include "Canyon.h"
-#include "Flange.h"
-#include "MapUI.h"
-#include "Notches.h"
-#include "Shifter.h"
-#include "Singularity.h"
-#include "limiter.h"
+#include "source/dsp/Canyon.h"
+#include "source/dsp/Flange.h"
+#include "source/dsp/MapUI.h"
+#include "source/dsp/Notches.h"
+#include "source/dsp/Shifter.h"
+#include "source/dsp/Singularity.h"
+#include "source/dsp/limiter.h"
 
 #include <cmath>
 #include <cstdint>

@@ -2,7 +2,7 @@
 //   nimbra_write_references <folder>
 // Run it on the code whose sound is to be kept, before changing an engine.
 
-#include "ReferenceCases.h"
+#include "tests/support/ReferenceCases.h"
 
 #include <iostream>
 
