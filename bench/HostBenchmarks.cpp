@@ -24,6 +24,9 @@ bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
 // of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds,
 // run interleaved so that a change in machine load hits every row alike. A peer that is not
 // installed (scripts/install-benchmark-peers.sh installs them) is skipped.
+//
+// With NIMBRA_BENCH_BASELINE_VST3 naming another build's QBNimbra.vst3 bundle, that build runs
+// in the same rounds and the table adds its figures, so a change is measured under one load.
 
 namespace
 {
@@ -198,11 +201,8 @@ void limiterEnginesAlone (benchmark::State& state)
     {
         buffer.makeCopyOf (noise, true);
 
-        for (int c = 0; c < 2; ++c)
-        {
-            float* samples = buffer.getWritePointer (c);
-            engines[c].compute (benchBlock, &samples, &samples);
-        }
+        // As the limiter module runs them: both channels in one pass.
+        limiterDSP::computePair (engines[0], engines[1], benchBlock, buffer.getWritePointer (0), buffer.getWritePointer (1));
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
@@ -234,7 +234,13 @@ private:
     std::map<std::string, double> nsPerFrame;
 };
 
-std::string nimbraName (const Row& row) { return std::string ("nimbra/") + row.title; }
+void setUp (benchmark::internal::Benchmark* b)
+{
+    b->Unit (benchmark::kNanosecond)->Repetitions (rounds)->ReportAggregatesOnly (true);
+}
+
+std::string nimbraName (const Row& row)   { return std::string ("nimbra/") + row.title; }
+std::string baselineName (const Row& row) { return std::string ("baseline/") + row.title; }
 std::string peerName (const Row& row)   { return std::string ("peer/") + row.peerTitle; }
 
 std::string figure (std::optional<double> value)
@@ -247,38 +253,59 @@ std::string figure (std::optional<double> value)
     return text.str();
 }
 
-void printTable (const TableReporter& reporter)
+std::string ratioText (std::optional<double> numerator, std::optional<double> denominator)
+{
+    if (! numerator || ! denominator || ! (*denominator > 0.0))
+        return "-";
+
+    std::ostringstream text;
+    text << std::fixed << std::setprecision (2) << *numerator / *denominator;
+    return text.str();
+}
+
+void printTable (const TableReporter& reporter, bool withBaseline)
 {
     std::cout << "\nCPU time per stereo frame at 48 kHz, blocks of 512 (median of " << rounds << " rounds)\n\n"
-              << "| Nimbra | ns | peer of the class | ns | ratio |\n"
-              << "|---|---|---|---|---|\n";
+              << (withBaseline ? "| Nimbra | baseline ns | ns | peer of the class | ns | baseline ratio | ratio |\n|---|---|---|---|---|---|---|\n"
+                               : "| Nimbra | ns | peer of the class | ns | ratio |\n|---|---|---|---|---|\n");
 
     for (const auto& row : rows)
     {
         const auto ours = reporter.find (nimbraName (row));
         const auto theirs = reporter.find (peerName (row));
-        std::optional<double> ratio;
+        const auto before = reporter.find (baselineName (row));
 
-        if (ours && theirs && *theirs > 0.0)
-            ratio = *ours / *theirs;
-
-        std::ostringstream ratioText;
-        if (ratio)
-            ratioText << std::fixed << std::setprecision (2) << *ratio;
-        else
-            ratioText << "-";
-
-        std::cout << "| " << row.title << " | " << figure (ours) << " | " << row.peerTitle << " | "
-                  << figure (theirs) << " | " << ratioText.str() << " |\n";
+        std::cout << "| " << row.title << " | ";
+        if (withBaseline)
+            std::cout << figure (before) << " | ";
+        std::cout << figure (ours) << " | " << row.peerTitle << " | " << figure (theirs) << " | ";
+        if (withBaseline)
+            std::cout << ratioText (before, theirs) << " | ";
+        std::cout << ratioText (ours, theirs) << " |\n";
     }
 
     std::cout << std::flush;
 }
 
-void setUp (benchmark::internal::Benchmark* b)
+// Loads a Nimbra bundle with the row's card inserted, warmed up, and registers it.
+bool registerNimbra (juce::VST3PluginFormat& vst3, const juce::File& bundle, const Row& row, const std::string& name,
+                     std::vector<std::unique_ptr<juce::AudioPluginInstance>>& instances)
 {
-    b->Unit (benchmark::kNanosecond)->Repetitions (rounds)->ReportAggregatesOnly (true);
+    auto nimbra = instantiate (vst3, bundle.getFullPathName());
+
+    if (nimbra == nullptr || ! insertCard (*nimbra, row.card))
+    {
+        std::cerr << "Nimbra (" << row.title << ") could not be loaded from " << bundle.getFullPathName() << "\n";
+        return false;
+    }
+
+    auto* instance = nimbra.get();
+    warmUp (*nimbra);
+    instances.push_back (std::move (nimbra));
+    setUp (benchmark::RegisterBenchmark (name.c_str(), [instance] (benchmark::State& s) { processBlocks (s, *instance); }));
+    return true;
 }
+
 } // namespace
 
 int main (int argc, char** argv)
@@ -307,6 +334,8 @@ int main (int argc, char** argv)
     juce::LV2PluginFormat lv2;
 
     const auto vst3Bundle = juce::File (NIMBRA_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+    const char* baselinePath = std::getenv ("NIMBRA_BENCH_BASELINE_VST3");
+    const bool withBaseline = baselinePath != nullptr && *baselinePath != 0;
     std::vector<std::unique_ptr<juce::AudioPluginInstance>> instances;
     std::map<std::string, juce::AudioPluginInstance*> peers;
 
@@ -316,16 +345,12 @@ int main (int argc, char** argv)
         {
             setUp (benchmark::RegisterBenchmark (nimbraName (row).c_str(), limiterEnginesAlone));
         }
-        else if (auto nimbra = instantiate (vst3, vst3Bundle.getFullPathName()); nimbra != nullptr && insertCard (*nimbra, row.card))
-        {
-            auto* instance = nimbra.get();
-            warmUp (*nimbra);
-            instances.push_back (std::move (nimbra));
-            setUp (benchmark::RegisterBenchmark (nimbraName (row).c_str(), [instance] (benchmark::State& s) { processBlocks (s, *instance); }));
-        }
         else
         {
-            std::cerr << "Nimbra (" << row.title << ") could not be loaded from " << vst3Bundle.getFullPathName() << "\n";
+            registerNimbra (vst3, vst3Bundle, row, nimbraName (row), instances);
+
+            if (withBaseline)
+                registerNimbra (vst3, juce::File (baselinePath), row, baselineName (row), instances);
         }
 
         if (peers.count (row.peerUri) != 0)
@@ -349,7 +374,7 @@ int main (int argc, char** argv)
 
     TableReporter reporter;
     benchmark::RunSpecifiedBenchmarks (&reporter);
-    printTable (reporter);
+    printTable (reporter, withBaseline);
 
     for (auto& instance : instances)
         instance->releaseResources();
