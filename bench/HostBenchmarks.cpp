@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "source/dsp/limiter.h"
+#include "tests/support/TestProcessing.h"
 
 #include <cstdlib>
 #include <iomanip>
@@ -13,11 +14,6 @@
 #include <sstream>
 #include <vector>
 
-namespace juce
-{
-// JUCE's own dispatcher of one pending message (Linux), used to run the message loop briefly.
-bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
-}
 
 // Nimbra as a host sees it (the built VST3, every card at its defaults) side by side with the
 // free LV2 plug-in of the same class, all loaded through JUCE's hosting: 48 kHz stereo, blocks
@@ -54,22 +50,6 @@ const Row rows[] {
 
 // The second knob's name differs on every card, so it tells when a card change has arrived.
 const char* const knob2Names[] { "NONE", "RESONANCE", "SPAGHETTIFICATION", "DECAY", "FLOW", "HAAS" };
-
-bool pumpMessagesUntil (const std::function<bool()>& condition, int timeoutMilliseconds = 10000)
-{
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMilliseconds;
-
-    while (! condition())
-    {
-        if (juce::Time::getMillisecondCounter() >= end)
-            return false;
-
-        if (! juce::dispatchNextMessageOnSystemQueue (true))
-            juce::Thread::sleep (2);
-    }
-
-    return true;
-}
 
 void fillNoise (juce::AudioBuffer<float>& buffer)
 {
@@ -145,7 +125,7 @@ bool insertCard (juce::AudioPluginInstance& instance, int card)
     juce::AudioProcessor::copyXmlToBinary (*head, newHostState);
     instance.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
 
-    if (! pumpMessagesUntil ([&] { return parameterNamed (instance, knob2Names[card]) != nullptr; }))
+    if (! testing_support::pumpMessagesUntil ([&] { return parameterNamed (instance, knob2Names[card]) != nullptr; }))
         return false;
 
     for (auto* parameter : instance.getParameters())
