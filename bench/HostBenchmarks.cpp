@@ -17,7 +17,8 @@
 
 // Nimbra as a host sees it (the built VST3, every card at its defaults) side by side with the
 // free LV2 plug-in of the same class, all loaded through JUCE's hosting: 48 kHz stereo, blocks
-// of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds,
+// of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds (or
+// --rounds=N),
 // run interleaved so that a change in machine load hits every row alike. A peer that is not
 // installed (scripts/install-benchmark-peers.sh installs them) is skipped.
 //
@@ -28,7 +29,7 @@ namespace
 {
 constexpr double benchRate = 48000.0;
 constexpr int benchBlock = 512;
-constexpr int rounds = 3;
+int rounds = 3;   // --rounds=N asks for more on a busy machine
 
 struct Row
 {
@@ -304,6 +305,20 @@ int main (int argc, char** argv)
     bool callerChoseOrder = false;
     for (int i = 1; i < argc; ++i)
         callerChoseOrder |= std::string (argv[i]).rfind ("--benchmark_enable_random_interleaving", 0) == 0;
+
+    for (auto it = arguments.begin() + 1; it != arguments.end();)
+    {
+        if (std::string (*it).rfind ("--rounds=", 0) == 0)
+        {
+            rounds = std::max (1, std::atoi (*it + 9));
+            it = arguments.erase (it);
+        }
+        else
+        {
+            ++it;
+        }
+    }
+
     if (! callerChoseOrder)
         arguments.push_back (interleave.data());
     int argumentCount = (int) arguments.size();
