@@ -17,10 +17,9 @@
 
 // Nimbra as a host sees it (the built VST3, every card at its defaults) side by side with the
 // free LV2 plug-in of the same class, all loaded through JUCE's hosting: 48 kHz stereo, blocks
-// of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds (or
-// --rounds=N),
-// run interleaved so that a change in machine load hits every row alike. A peer that is not
-// installed (scripts/install-benchmark-peers.sh installs them) is skipped.
+// of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds
+// (--rounds=N for more), run interleaved so that a change in machine load hits every row alike.
+// A peer that is not installed (scripts/install-benchmark-peers.sh installs them) is skipped.
 //
 // With NIMBRA_BENCH_BASELINE_VST3 naming another build's QBNimbra.vst3 bundle, that build runs
 // in the same rounds and the table adds its figures, so a change is measured under one load.
