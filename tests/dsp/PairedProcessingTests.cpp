@@ -69,6 +69,29 @@ TEST (PairedProcessing, TheLimiterPairMatchesTwoMonoLimitersBitForBit)
     }
 }
 
+TEST (PairedProcessing, LimitersAtDifferentRatesRunOneAfterTheOther)
+{
+    const Signal inLeft = limiterInput (5), inRight = limiterInput (6);
+    limiterDSP monoLeft, monoRight, pairLeft, pairRight;
+    monoLeft.init (48000);
+    pairLeft.init (48000);
+    monoRight.init (44100);
+    pairRight.init (44100);
+
+    const Signal expectedLeft = renderMono (monoLeft, inLeft);
+    const Signal expectedRight = renderMono (monoRight, inRight);
+
+    Signal left = inLeft, right = inRight;
+    for (size_t start = 0; start < left.size(); start += 512)
+    {
+        const int n = (int) std::min ((size_t) 512, left.size() - start);
+        limiterDSP::computePair (pairLeft, pairRight, n, left.data() + start, right.data() + start);
+    }
+
+    EXPECT_TRUE (sameBits (left, expectedLeft));
+    EXPECT_TRUE (sameBits (right, expectedRight));
+}
+
 TEST (PairedProcessing, StereoFilterSectionsMatchTheMonoSectionsBitForBit)
 {
     const Signal inLeft = whiteNoise (20000, 7), inRight = whiteNoise (20000, 8);
