@@ -140,8 +140,8 @@ void notchesDSP::instanceClear()
 
 // SweptAllPass::Coeffs::make for four sections at a time, in the same order of operations, so
 // the coefficients are the same to the last bit. The exponentials and cosines stay the
-// library's: near the low sections' poles (R close to 1, w close to 0) the lattice amplifies a
-// one-unit change in them to about 1e-4 of the output, so no faster approximation is kept.
+// library's: near the low sections' poles (R close to 1, w close to 0) the lattice turns a change
+// in their last bit into about 1e-4 of the output, so no faster approximation is used.
 void notchesDSP::updateSections (float sweep, float qValue) noexcept
 {
     const float radiusExponentPerHz = -kPi / (qValue * fs);   // R = exp(-pi B / (Q fs))
