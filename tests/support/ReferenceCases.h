@@ -17,6 +17,7 @@
 #include <fstream>
 #include <functional>
 #include <memory>
+#include <ostream>
 #include <string>
 #include <utility>
 #include <vector>
@@ -39,6 +40,9 @@ struct Case
     Settings settings;                          // by path or label, after init
     float inputGain = 1.0f;
 };
+
+// Test reports name a case instead of dumping its bytes.
+inline void PrintTo (const Case& c, std::ostream* os) { *os << c.name; }
 
 // The controls that every card's module sets on each preparation.
 inline const Settings singularityExtras { { "MetaFlange", 1.0f }, { "MondoMod", 1.0f }, { "MicroPitch", 1.0f } };
