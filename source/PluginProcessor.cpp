@@ -7,6 +7,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
+#include "source/dsp/SampleBounds.h"
 
 namespace
 {
@@ -38,11 +39,15 @@ juce::Array<float> normalisedDefaults (float noCardDefault,
 }
 
 // Samples that are not finite become silence and the rest are held within the bound, so that no
-// input, however loud, drives an engine's state past what single precision holds.
+// input, however loud, drives an engine's state past what single precision holds. Blocks are
+// nearly always within it, so they are only read unless a sample is found beyond.
 void boundInputSamples (juce::AudioBuffer<float>& buffer, float bound)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
+        if (! anySampleBeyond (buffer.getReadPointer (channel), buffer.getNumSamples(), bound))
+            continue;
+
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)

@@ -180,11 +180,18 @@ void QBProcessor::trackBypassDelay (const juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
 
+    // The lines read what was pushed exactly their delay ago, and their read and write positions
+    // move together, so only the block's last (delay + 1) samples can ever be read again.
+    // Pushing just those leaves every later output the same, without a pass through the line
+    // for each sample of every processed block.
+    const int readable = (int) std::floor (bypassDelay.getDelay()) + 1;
+    const int first = juce::jmax (0, numSamples - readable);
+
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = first; i < numSamples; ++i)
         {
             bypassDelay.pushSample (channel, samples[i]);
             bypassDelay.popSample (channel);

@@ -4,29 +4,12 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "MapUI.h"
+#include "SampleBounds.h"
 #include "dspFaust.h"
 
 #include <atomic>
-#include <cstdint>
-#include <cstring>
+#include <limits>
 #include <type_traits>
-
-// Whether any of the samples is NaN or infinite: all exponent bits set. Reads every sample
-// without branching, so the check costs little next to the engine that produced them.
-inline bool containsNonFinite (const float* samples, int numSamples) noexcept
-{
-    constexpr uint32_t exponentBits = 0x7f800000u;
-    uint32_t found = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        found |= static_cast<uint32_t> ((bits & exponentBits) == exponentBits);
-    }
-
-    return found != 0;
-}
 
 // An effect card wrapped for the processor's graph: prepares its engine (full init the first
 // time, rate constants afterwards), runs it on a copy of the block and fades the card in and
@@ -101,7 +84,9 @@ public:
 
         // An engine whose state has turned non-finite would output NaN until it is reset: it is
         // cleared at once and the block passes dry instead.
-        if (containsNonFinite (outputs[0], n) || containsNonFinite (outputs[1], n))
+        constexpr float largestFinite = std::numeric_limits<float>::max();
+
+        if (anySampleBeyond (outputs[0], n, largestFinite) || anySampleBeyond (outputs[1], n, largestFinite))
         {
             engines[0]->instanceClear();
             outputBuffer.copyFrom (0, 0, inputBuffer, 0, 0, n);
