@@ -2,6 +2,7 @@
 
 #include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBDocumentShape.h"
+#include "container/processor/QBProcessor.h"
 
 #include <string>
 
@@ -23,12 +24,9 @@ std::string stateText()
 
 juce::MemoryBlock blobOf (const std::string& text)
 {
-    juce::MemoryOutputStream out;
-    out.writeInt (0x21324356);
-    out.writeInt ((int) text.size());
-    out.write (text.data(), text.size());
-    out.writeByte (0);
-    return out.getMemoryBlock();
+    juce::MemoryBlock blob;
+    QBProcessor::writeStateBlob (juce::ValueTree::fromXml (*juce::parseXML (juce::String (text))), blob);
+    return blob;
 }
 
 void shapeCheckOfAStateBlob (benchmark::State& state)
