@@ -1,0 +1,32 @@
+#include <gtest/gtest.h>
+
+#include "tests/support/ElfSymbols.h"
+
+// A shipped plug-in binary exports its format's entry points and nothing else: anything more
+// (engine code, resource catalogues, library templates) could be resolved against another plug-in
+// loaded into the same host process.
+
+namespace
+{
+struct ShippedBinary
+{
+    const char* format;
+    const char* path;
+    std::set<std::string> entryPoints;
+};
+
+class ShippedBinaries : public ::testing::TestWithParam<ShippedBinary> {};
+} // namespace
+
+TEST_P (ShippedBinaries, ExportOnlyTheirFormatsEntryPoints)
+{
+    const auto& binary = GetParam();
+    EXPECT_EQ (testing_support::exportedSymbols (binary.path), binary.entryPoints) << binary.path;
+}
+
+INSTANTIATE_TEST_SUITE_P (Formats, ShippedBinaries,
+                          ::testing::Values (ShippedBinary { "VST3", NIMBRA_VST3_BINARY,
+                                                             { "GetPluginFactory", "ModuleEntry", "ModuleExit" } },
+                                             ShippedBinary { "LV2", NIMBRA_LV2_BINARY,
+                                                             { "lv2_descriptor", "lv2ui_descriptor" } }),
+                          [] (const auto& info) { return std::string (info.param.format); });
