@@ -1,12 +1,12 @@
 #include "source/PluginProcessor.h"
 
 #include "BinaryData.h"
-#include "source/parameters/KnobParameter.h"
-#include "source/PluginEditor.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "container/presets/QBPresetManager.h"
+#include "source/parameters/KnobParameter.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
+#include "source/PluginEditor.h"
 
 namespace
 {

@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "ContainerBinaryData.h"
-#include "source/PluginProcessor.h"
 #include "resources/ResourceNameHash.h"
+#include "source/PluginProcessor.h"
 
 #include <cstring>
 #include <set>
