@@ -1,10 +1,12 @@
 #pragma once
 
-// The symbols that a shared object exports: the defined global and weak entries of its ELF dynamic
-// symbol table, what `nm -D --defined-only` lists, read straight from the file.
+// The symbols of an ELF binary, read straight from the file: what it exports (the defined global
+// and weak entries of its dynamic symbol table, what `nm -D --defined-only` lists) and what it
+// defines at all (its full symbol table, what `nm --defined-only` lists while it is not stripped).
 
 #include <elf.h>
 
+#include <cstdint>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -14,8 +16,10 @@
 
 namespace testing_support
 {
-// Empty when the file cannot be read, is not a 64-bit ELF object or has no dynamic symbol table.
-inline std::set<std::string> exportedSymbols (const std::string& path)
+// The defined symbols of the file's tables of the given type (SHT_DYNSYM or SHT_SYMTAB), local ones
+// included when asked. Empty when the file cannot be read, is not a 64-bit ELF object or has no
+// such table.
+inline std::set<std::string> definedSymbols (const std::string& path, uint32_t tableType, bool withLocal)
 {
     std::ifstream stream (path, std::ios::binary);
     const std::vector<char> bytes { std::istreambuf_iterator<char> (stream), std::istreambuf_iterator<char>() };
@@ -46,7 +50,7 @@ inline std::set<std::string> exportedSymbols (const std::string& path)
     {
         Elf64_Shdr table {}, names {};
 
-        if (! section (index, table) || table.sh_type != SHT_DYNSYM || ! section (table.sh_link, names))
+        if (! section (index, table) || table.sh_type != tableType || ! section (table.sh_link, names))
             continue;
 
         // Entry 0 is the undefined symbol that every table starts with.
@@ -57,8 +61,8 @@ inline std::set<std::string> exportedSymbols (const std::string& path)
             if (! read (symbol, table.sh_offset + entry * sizeof (Elf64_Sym)))
                 break;
 
-            if (symbol.st_shndx == SHN_UNDEF || ELF64_ST_BIND (symbol.st_info) == STB_LOCAL
-                || symbol.st_name >= names.sh_size || names.sh_offset + names.sh_size > bytes.size())
+            if (symbol.st_shndx == SHN_UNDEF || (! withLocal && ELF64_ST_BIND (symbol.st_info) == STB_LOCAL)
+                || symbol.st_name == 0 || symbol.st_name >= names.sh_size || names.sh_offset + names.sh_size > bytes.size())
                 continue;
 
             const char* name = bytes.data() + names.sh_offset + symbol.st_name;
@@ -67,5 +71,15 @@ inline std::set<std::string> exportedSymbols (const std::string& path)
     }
 
     return symbols;
+}
+
+inline std::set<std::string> exportedSymbols (const std::string& path)
+{
+    return definedSymbols (path, SHT_DYNSYM, false);
+}
+
+inline std::set<std::string> allDefinedSymbols (const std::string& path)
+{
+    return definedSymbols (path, SHT_SYMTAB, true);
 }
 } // namespace testing_support
