@@ -11,8 +11,7 @@ target_link_libraries(nimbra_host_juce
     PRIVATE
         juce::juce_audio_processors
     PUBLIC
-        PkgConfig::NIMBRA_SYSTEM_LIBS
-        juce::juce_recommended_config_flags)
+        PkgConfig::NIMBRA_SYSTEM_LIBS)
 
 # The modules' own definitions travel with the library to the programs that link it, as the
 # shared code's do to the plug-in formats.
@@ -31,3 +30,7 @@ target_include_directories(nimbra_host_juce INTERFACE
     $<TARGET_PROPERTY:nimbra_host_juce,INCLUDE_DIRECTORIES>)
 
 set_target_properties(nimbra_host_juce PROPERTIES POSITION_INDEPENDENT_CODE ON)
+
+# Only the loading and wrapping of plug-ins runs in this copy, never their processing, so it is
+# optimised lightly: that compiles JUCE in less than half the time of the plug-in's own -O3 copy.
+target_compile_options(nimbra_host_juce PRIVATE $<$<NOT:$<CONFIG:Debug>>:-O1>)

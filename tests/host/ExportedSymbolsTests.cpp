@@ -16,6 +16,8 @@ struct ShippedBinary
     std::set<std::string> entryPoints;
 };
 
+void PrintTo (const ShippedBinary& binary, std::ostream* stream) { *stream << binary.format; }
+
 class ShippedBinaries : public ::testing::TestWithParam<ShippedBinary> {};
 } // namespace
 
