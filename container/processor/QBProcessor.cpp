@@ -37,11 +37,37 @@ QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
     positionInfo.setBpm (120.0);
     positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
     positionInfo.setIsPlaying (false);
+
+    presetPath.addListener (this);
 }
 
 QBProcessor::~QBProcessor()
 {
+    stopMessageThreadWork();
     applicationProperties.saveIfNeeded();
+}
+
+void QBProcessor::stopMessageThreadWork()
+{
+    if (std::exchange (messageThreadWorkStopped, true))
+        return;
+
+    // The timer and the value's change notifications run on the message thread: holding its lock
+    // while they are stopped means neither is running then, nor runs afterwards.
+    auto stopAll = [this]
+    {
+        displayUpdater.stop();
+        presetPath.removeListener (this);
+    };
+
+    if (QBDisplayUpdater::isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        stopAll();
+        return;
+    }
+
+    const juce::MessageManagerLock messageThreadIsIdle;
+    stopAll();
 }
 
 void QBProcessor::initialiseProcessor()
@@ -84,6 +110,7 @@ void QBProcessor::initialiseProcessor()
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
 
     presetPath.setValue (juce::String());
+    presetPathForState.set ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
@@ -110,11 +137,26 @@ void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const auto delay = (float) juce::jlimit (0, maximumBypassDelay, getLatencySamples());
     bypassDelay.setDelay (delay);
     bypassDelayDouble.setDelay (delay);
+
+    prepared.store (true, std::memory_order_release);
+    reportParameterValuesToLV2Host();
+}
+
+void QBProcessor::reportParameterValuesToLV2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // JUCE's LV2 wrapper sends the host every value that its listeners heard of at the next run.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 template <typename SampleType>
 void QBProcessor::runPreamble (juce::AudioBuffer<SampleType>& buffer)
 {
+    QBDisplayUpdater::markAudioThread();
+
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
             positionInfo = *position;
@@ -145,11 +187,20 @@ void QBProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuf
 template <typename SampleType, typename DelayType>
 void QBProcessor::runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay)
 {
+    QBDisplayUpdater::markAudioThread();
+
     const int numSamples = buffer.getNumSamples();
 
+    if (numSamples == 0)
+        return;
+
     // A mono input feeds both outputs, as it does while processing.
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && numSamples > 0)
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    // Before preparation the lines have no storage: the input passes as it is.
+    if (! isPrepared())
+        return;
 
     const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
 
@@ -201,8 +252,34 @@ void QBProcessor::trackBypassDelay (const juce::AudioBuffer<float>& buffer)
 
 void QBProcessor::reset()
 {
-    bypassDelay.reset();
-    bypassDelayDouble.reset();
+    clearBypassHistory();
+}
+
+void QBProcessor::clearBypassHistory()
+{
+    // A reset also comes from the audio thread, at every transport start. The lines hold up to
+    // 96000 samples per channel, but a line only ever plays what was pushed exactly its delay
+    // ago, and processed blocks keep it fed (trackBypassDelay). So pushing `delay` zeros per
+    // channel silences everything the line can still play, at the cost of a short block.
+    if (! isPrepared())
+        return;
+
+    auto silence = [this] (auto& line)
+    {
+        const int history = (int) line.getDelay();
+
+        for (int channel = 0; channel < getTotalNumOutputChannels(); ++channel)
+        {
+            for (int i = 0; i < history; ++i)
+            {
+                line.pushSample (channel, 0);
+                line.popSample (channel);
+            }
+        }
+    };
+
+    silence (bypassDelay);
+    silence (bypassDelayDouble);
 }
 
 //==============================================================================
@@ -222,8 +299,42 @@ std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, 
 void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = apvts->copyState();
-    copy.setProperty (presetPathProperty, presetPath.getValue().toString(), nullptr);
+    copy.setProperty (presetPathProperty, presetPathToSave(), nullptr);
     writeStateBlob (copy, destData);
+}
+
+juce::String QBProcessor::presetPathToSave() const
+{
+    // On the message thread the value itself is current, unless a host thread has restored a
+    // path that the message thread has not yet applied.
+    if (QBDisplayUpdater::isOnMessageThread() && ! restoredPresetPathPending.load())
+        return presetPath.toString();
+
+    return presetPathForState.get();
+}
+
+void QBProcessor::setPresetPathFromHost (const juce::String& path)
+{
+    presetPathForState.set (path);
+
+    if (QBDisplayUpdater::isOnMessageThread())
+        presetPath.setValue (path);
+    else
+        restoredPresetPathPending.store (true);
+}
+
+void QBProcessor::applyRestoredPresetPath()
+{
+    if (restoredPresetPathPending.exchange (false))
+        presetPath.setValue (presetPathForState.get());
+}
+
+void QBProcessor::valueChanged (juce::Value&)
+{
+    // A change made on the message thread (a preset loaded or saved); a restored path that is
+    // still waiting for this thread is the newer one.
+    if (! restoredPresetPathPending.load())
+        presetPathForState.set (presetPath.toString());
 }
 
 bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
@@ -289,7 +400,7 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto storedPath = tree.getProperty (presetPathProperty).toString();
-    presetPath.setValue (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+    setPresetPathFromHost (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
 
     tree.removeProperty (presetPathProperty, nullptr);
 
@@ -298,6 +409,8 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
+
+    reportParameterValuesToLV2Host();
 }
 
 //==============================================================================
