@@ -4,6 +4,7 @@
 #include "source/PluginProcessor.h"
 #include "tests/support/TestProcessing.h"
 
+#include <map>
 #include <thread>
 
 using testing_support::FakePlayHead;
@@ -465,6 +466,63 @@ TEST (ProcessorSpine, DestroyingOnAHostThreadStopsTheTimerFirst)
 
         EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return done.load(); })) << round;
         hostThread.join();
+    }
+}
+
+// JUCE's LV2 wrapper sends the host a parameter's value in its next run only when its listeners
+// heard of a change; an LV2 host has no other way to learn the values. So under LV2 the processor
+// reports every value after preparation (instantiation) and after a restore; other formats read
+// the values themselves and must not see edits that nobody made.
+TEST (ProcessorSpine, AnLV2HostHearsEveryValueAfterPreparationAndRestore)
+{
+    struct ValueRecorder : juce::AudioProcessorListener
+    {
+        std::map<int, float> reported;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { reported[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    auto expectReported = [] (ValueRecorder& recorder, PluginProcessor& processor, bool expected)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto found = recorder.reported.find (parameter->getParameterIndex());
+            ASSERT_EQ (found != recorder.reported.end(), expected) << parameter->getParameterIndex();
+
+            if (expected)
+                EXPECT_EQ (found->second, parameter->getValue()) << parameter->getParameterIndex();
+        }
+
+        recorder.reported.clear();
+    };
+
+    juce::MemoryBlock state;
+    {
+        PluginProcessor source;
+        source.getParameters()[4]->setValueNotifyingHost (0.25f);
+        source.getStateInformation (state);
+    }
+
+    for (auto format : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (format));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+        PluginProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        ValueRecorder recorder;
+        processor.addListener (&recorder);
+        const bool isLV2 = format == juce::AudioProcessor::wrapperType_LV2;
+
+        processor.prepareToPlay (48000.0, 256);
+        expectReported (recorder, processor, isLV2);
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.getParameters()[4]->getValue(), 0.25f);
+        if (isLV2)
+            expectReported (recorder, processor, true);
+
+        processor.removeListener (&recorder);
     }
 }
 
