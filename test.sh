@@ -16,5 +16,13 @@ cmake --build "$BUILD_DIR"
 scripts/run-fuzzers.sh
 
 # Editor tests draw into a virtual display.
-cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)")
+
+# The same tests again with the sanitizers, each set in a build folder of its own: the engine,
+# processor and host tests under AddressSanitizer + UndefinedBehaviorSanitizer (build-asan), the
+# processor stress test under ThreadSanitizer (build-tsan). NIMBRA_SANITIZERS chooses them
+# ("address thread" by default; empty skips both).
+read -r -a sanitizer_runs <<< "${NIMBRA_SANITIZERS-address thread}"
+if [ ${#sanitizer_runs[@]} -gt 0 ]; then
+    scripts/run-sanitizers.sh "${sanitizer_runs[@]}"
+fi
