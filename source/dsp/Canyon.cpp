@@ -178,6 +178,7 @@ void canyonDSP::instanceConstants (int rate)
     smoothingPole = engine::smootherPole (fs);
     preDelayStep = preDelayCrossfadePerSecond / fs;
     lineStep = lineCrossfadePerSecond / fs;
+    bypassStep = engine::switchRampStep (fs);
     outputLowPassCoeffs.set (fs);
     loopBands.fill (-1.0f);   // the loop coefficients depend on the rate: recompute them
 }
@@ -217,13 +218,15 @@ void canyonDSP::instanceClear()
     for (auto& filter : outputLowPass)
         filter.clear();
 
-    for (auto* s : { &thresholdSmoother, &speedSmoother, &preDelaySmoother, &decayOnSmoother, &decayOffSmoother, &mixSmoother })
+    for (auto* s : { &thresholdSmoother, &speedSmoother, &preDelaySmoother, &decayOnSmoother, &decayOffSmoother,
+                     &mixSmoother, &wetLevelSmoother })
         s->clear();
     for (auto* set : { &onSmoothers, &offSmoothers })
         for (auto* s : { &set->lowCutoff, &set->lowGainDb, &set->highCutoff, &set->highGainDb })
             s->clear();
 
     lineOutputs.fill (0.0f);
+    bypassRamp = 0.0f;
     envelope = 0.0f;
     gateGain = 1.0f;
     writeCounter = 0;
@@ -232,8 +235,12 @@ void canyonDSP::instanceClear()
 
 void canyonDSP::compute (int count, float** inputs, float** outputs)
 {
-    const bool bypassed = bypass >= 0.5f;
-    const float wetLevel = engine::decibelsToGain (outputLevelDb);
+    const float bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
+    const float wetLevelTarget = engine::decibelsToGain (outputLevelDb);
+
+    // The bypass ramp starts where the switch stands: a clear does not fade the card in or out.
+    if (writtenSinceClear == 0)
+        bypassRamp = bypassTarget;
     const float strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
     const uint32_t window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask)
@@ -254,6 +261,9 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float smoothDecayOn = decayOnSmoother.process (decayOn, p);
         const float smoothDecayOff = decayOffSmoother.process (decayOff, p);
         const float mix = mixSmoother.process (0.01f * mixPercent, p);
+        const float wetLevel = wetLevelSmoother.processLanding (wetLevelTarget, p);
+        bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
+        const float r = bypassRamp;
 
         const float onLowCutoff = onSmoothers.lowCutoff.process (onParams.lowCutoff, p);
         const float onLowGain = onSmoothers.lowGainDb.process (onParams.lowGainDb, p);
@@ -268,7 +278,7 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float dry1 = in1[i];
 
         // Pre-delay
-        preDelayRing.write (writeCounter, bypassed ? 0.0f : engine::finiteOr (dry0, 0.0f));
+        preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
         const float u = preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
 
         // Gate detector and gain computer
@@ -310,16 +320,8 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float wet0 = outputLowPass[0].process (wetLevel * lineOutputs[0], outputLowPassCoeffs);
         const float wet1 = outputLowPass[1].process (wetLevel * lineOutputs[1], outputLowPassCoeffs);
 
-        if (bypassed)
-        {
-            out0[i] = dry0;
-            out1[i] = dry1;
-        }
-        else
-        {
-            out0[i] = dry0 * (1.0f - mix) + wet0 * mix;
-            out1[i] = dry1 * (1.0f - mix) + wet1 * mix;
-        }
+        out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet0 * mix);
+        out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet1 * mix);
 
         ++writeCounter;
     }

@@ -140,7 +140,7 @@ private:
     // constants
     float fs = 1.0f;
     float smoothingPole = 0.0f;
-    float preDelayStep = 0.0f, lineStep = 0.0f;
+    float preDelayStep = 0.0f, lineStep = 0.0f, bypassStep = 0.0f;
     engine::OutputLowPassCoeffs outputLowPassCoeffs;
 
     // per-block values
@@ -151,7 +151,9 @@ private:
     {
         engine::ControlSmoother lowCutoff, lowGainDb, highCutoff, highGainDb;
     };
-    engine::ControlSmoother thresholdSmoother, speedSmoother, preDelaySmoother, decayOnSmoother, decayOffSmoother, mixSmoother;
+    // The wet level follows OutputLevel per sample, so that gain automation does not step.
+    engine::ControlSmoother thresholdSmoother, speedSmoother, preDelaySmoother, decayOnSmoother, decayOffSmoother,
+                            mixSmoother, wetLevelSmoother;
     BandSmoothers onSmoothers, offSmoothers;
 
     // signal state
@@ -168,5 +170,7 @@ private:
     HoldWindowMaximum holdWindow;
     float envelope = 0.0f;
     float gateGain = 1.0f;
+    // 0 plays, 1 bypasses; moves in 10 ms, so that the switch does not click.
+    float bypassRamp = 0.0f;
     std::array<engine::OutputLowPass, 2> outputLowPass;
 };

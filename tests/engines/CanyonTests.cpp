@@ -301,16 +301,60 @@ TEST (CanyonDry, BypassPassesInputsUnchangedAndTheTailSurvives)
     rig.makeCardDefaults();
     rig.render (noise (rig.samples (0.3), 0.8f, 1), noise (rig.samples (0.3), 0.8f, 2));
 
+    // The switch ramps over 10 ms; from then on the inputs pass exactly.
     rig.set ("Bypass", 1.0f);
     const Signal left = noise (rig.samples (0.2), 0.8f, 3), right = noise (rig.samples (0.2), 0.8f, 4);
     const auto out = rig.render (left, right);
-    EXPECT_EQ (out.left, left);
-    EXPECT_EQ (out.right, right);
+    const size_t ramp = rig.samples (0.01);
+    EXPECT_NE (out.left[ramp / 2], left[ramp / 2]);
+    for (size_t i = ramp; i < left.size(); ++i)
+    {
+        ASSERT_EQ (out.left[i], left[i]) << i;
+        ASSERT_EQ (out.right[i], right[i]) << i;
+    }
 
     // Back on: what is left of the tail is heard again.
     rig.set ("Bypass", 0.0f);
     const auto tail = rig.renderSilence (rig.samples (0.05));
     EXPECT_GT (peak (tail.left), 1e-3f);
+}
+
+TEST (CanyonDry, BypassedFromAClearPassesInputsFromTheFirstSample)
+{
+    CanyonRig rig;
+    rig.makeCardDefaults();
+    rig.set ("Bypass", 1.0f);
+    const Signal left = noise (rig.samples (0.05), 0.8f, 5), right = noise (rig.samples (0.05), 0.8f, 6);
+    const auto out = rig.render (left, right);
+    EXPECT_EQ (out.left, left);
+    EXPECT_EQ (out.right, right);
+}
+
+// Automating GAIN: the wet level follows OutputLevel sample by sample, from where it stood, and
+// settles exactly on the new level. The right input is silent, so the right output is wet only.
+TEST (CanyonWet, OutputLevelGlidesAndSettlesExactly)
+{
+    CanyonRig steady, moved;
+    for (auto* rig : { &steady, &moved })
+    {
+        rig->makeCardDefaults();
+        rig->set ({ { "Mix", 100.0f }, { "OutputLevel", 0.0f } });
+    }
+
+    const Signal input = noise (72000, 0.5f, 7), silent (48000, 0.0f);
+    const Signal first (input.begin(), input.begin() + 24000), second (input.begin() + 24000, input.end());
+    steady.render (first, Signal (first.size(), 0.0f));
+    moved.render (first, Signal (first.size(), 0.0f));
+    moved.set ("OutputLevel", -18.0f);
+    const auto a = steady.render (second, silent), b = moved.render (second, silent);
+
+    // A step would make the first samples after the change 18 dB quieter.
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * std::abs (a.right[i]) + 1.0e-7f) << i;
+
+    const float ratio = std::pow (10.0f, -18.0f / 20.0f);
+    for (size_t i = 24000; i < second.size(); ++i)   // 22 time constants later
+        ASSERT_NEAR (b.right[i], ratio * a.right[i], 1.0e-5f * std::abs (a.right[i]) + 1.0e-7f) << i;
 }
 
 TEST (CanyonDry, RightInputComesOutDryOnly)

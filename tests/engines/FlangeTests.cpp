@@ -550,11 +550,16 @@ TEST (FlangeOutput, BypassPassesInputsExactlyWhileTheNetworkRunsOn)
     const auto first = noise (4800, 3);
     rig.render (first);
 
+    // The switch ramps over 10 ms; from then on the inputs pass exactly.
     rig.set ("Bypass", 1.0f);
     const auto input = noise (4800, 4);
     const auto output = rig.render (input);
-    EXPECT_EQ (output.left, input.left);
-    EXPECT_EQ (output.right, input.right);
+    EXPECT_NE (output.left[240], input.left[240]);
+    for (size_t i = 480; i < input.left.size(); ++i)
+    {
+        ASSERT_EQ (output.left[i], input.left[i]) << i;
+        ASSERT_EQ (output.right[i], input.right[i]) << i;
+    }
 
     // What circulated while bypassed decays unheard; un-bypassing shows it has not vanished.
     rig.set ("Bypass", 0.0f);
@@ -571,6 +576,28 @@ TEST (FlangeOutput, BypassFeedsTheNetworkSilence)
     const auto after = rig.render (silence (9600));
     EXPECT_EQ (peak (after.left), 0.0f);
     EXPECT_EQ (peak (after.right), 0.0f);
+}
+
+// Automating GAIN: the wet level follows OutputLevel sample by sample, from where it stood, and
+// settles exactly on the new level. The right input is silent, so the right output is wet only.
+TEST (FlangeOutput, OutputLevelGlidesAndSettlesExactly)
+{
+    FlangeRig steady (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f }), moved (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f });
+    Stereo first = noise (24000, 13), second = noise (48000, 14);
+    first.right = std::vector<float> (first.left.size(), 0.0f);
+    second.right = std::vector<float> (second.left.size(), 0.0f);
+    steady.render (first);
+    moved.render (first);
+    moved.set ("OutputLevel", -21.0f);
+    const auto a = steady.render (second), b = moved.render (second);
+
+    // A step would make the first samples after the change 18 dB quieter.
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * std::abs (a.right[i]) + 1.0e-7f) << i;
+
+    const float ratio = std::pow (10.0f, -18.0f / 20.0f);
+    for (size_t i = 24000; i < second.right.size(); ++i)   // 22 time constants later
+        ASSERT_NEAR (b.right[i], ratio * a.right[i], 1.0e-5f * std::abs (a.right[i]) + 1.0e-7f) << i;
 }
 
 TEST (FlangeOutput, SecondInputComesOutDryScaledByOneMinusMix)
