@@ -66,12 +66,6 @@ void openBox (UI* ui, const char* order, const char* label)
 } // namespace
 
 //==============================================================================
-void HoldWindowMaximum::clear (uint32_t written) noexcept
-{
-    for (int k = 0; k <= stageCount; ++k)
-        std::fill_n (stages.begin() + (std::ptrdiff_t) ringOffset (k), std::min ((size_t) written, ringSize (k)), 0.0f);
-}
-
 float HoldWindowMaximum::process (float value, uint32_t writeCounter, uint32_t window) noexcept
 {
     at (0, writeCounter) = value;
@@ -204,11 +198,11 @@ void canyonDSP::instanceResetUserInterface()
 
 void canyonDSP::instanceClear()
 {
-    // Only what was written since the last clear can be non-zero.
+    // Only what was written since the last clear can be non-zero. The hold window's stages
+    // (2^22 values) are not touched: its window never reaches back past a clear (see compute).
     preDelayRing.clearRecent (writeCounter, writtenSinceClear);
     for (auto& line : lines)
         line.clearRecent (writeCounter, writtenSinceClear);
-    holdWindow.clear (writtenSinceClear);
 
     preDelayRead.clear();
     for (auto& read : lineReads)
@@ -282,7 +276,10 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float u = preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
 
         // Gate detector and gain computer
-        const float windowMax = holdWindow.process (std::abs (u), writeCounter, window);
+        // The window covers at most what was written since the last clear, so nothing from before
+        // it is read; before, the stages held silence there, and silence never raises a maximum.
+        const auto reach = (uint32_t) std::min<uint64_t> (window, (uint64_t) writtenSinceClear + (uint64_t) i + 1);
+        const float windowMax = holdWindow.process (std::abs (u), writeCounter, reach);
         const float q = canyonDetectorPole (speedSeconds, fs);
         envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
         const float levelDb = 20.0f * std::log10 (std::max (envelope, smallestLevel));

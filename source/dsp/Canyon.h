@@ -10,6 +10,8 @@
 // Maximum of the last N values of a signal (the current one included) at a constant cost per
 // sample whatever N is. Stage k keeps the maxima over blocks of 2^k samples, built by doubling
 // from stage k - 1; the set bits of N pick blocks that tile the window, smallest block newest.
+// A block is built only from the values it covers, so a window that reaches back no further
+// than a given sample reads nothing older: that is how the owner forgets without zeroing.
 class HoldWindowMaximum
 {
 public:
@@ -18,9 +20,6 @@ public:
     static constexpr uint32_t windowMask = (2u << stageCount) - 1u;
     // The result for an empty window: the lowest finite float.
     static constexpr float emptyWindow = -3.4028235e38f;
-
-    // Forgets every value: the caller's counter restarts at 0, `written` samples after the last clear.
-    void clear (uint32_t written) noexcept;
 
     // Enters `value` at the write counter and returns the maximum of the last `window` values.
     float process (float value, uint32_t writeCounter, uint32_t window) noexcept;
