@@ -83,7 +83,6 @@ void QBProcessor::initialiseProcessor()
     updateStatus.referTo (updateManager->status);
     updateManager->checkForUpdates (updateManifestPath);
 
-    bypassDelay.setMaximumDelayInSamples (maximumBypassDelay);
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
 
     presetPath.setValue (juce::String());
@@ -107,12 +106,9 @@ void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (1, samplesPerBlock),
                                         (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
-    bypassDelay.prepare (spec);
+    hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
     bypassDelayDouble.prepare (spec);
-
-    const auto delay = (float) juce::jlimit (0, maximumBypassDelay, getLatencySamples());
-    bypassDelay.setDelay (delay);
-    bypassDelayDouble.setDelay (delay);
+    bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
 }
 
 template <typename SampleType>
@@ -145,12 +141,17 @@ void QBProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuf
     runPreamble (buffer);
 }
 
-template <typename SampleType, typename DelayType>
-void QBProcessor::runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay)
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> bypassing (hostBypassing, true);
+    processBlock (buffer, midi);
+}
+
+// Double precision is not announced, so hosts do not call this; it keeps the plain delay.
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
 
-    // A mono input feeds both outputs, as it does while processing.
     if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
@@ -162,42 +163,25 @@ void QBProcessor::runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType&
 
         for (int i = 0; i < numSamples; ++i)
         {
-            delay.pushSample (channel, samples[i]);
-            samples[i] = delay.popSample (channel);
+            bypassDelayDouble.pushSample (channel, samples[i]);
+            samples[i] = bypassDelayDouble.popSample (channel);
         }
     }
 }
 
-void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QBProcessor::takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    runBypassed (buffer, bypassDelay);
+    hostBypass.pushInput (buffer, startSample, numSamples);
 }
 
-void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+void QBProcessor::applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    runBypassed (buffer, bypassDelayDouble);
-}
-
-void QBProcessor::trackBypassDelay (const juce::AudioBuffer<float>& buffer)
-{
-    const int numSamples = buffer.getNumSamples();
-    const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            bypassDelay.pushSample (channel, samples[i]);
-            bypassDelay.popSample (channel);
-        }
-    }
+    hostBypass.mix (buffer, startSample, numSamples, hostBypassing);
 }
 
 void QBProcessor::reset()
 {
-    bypassDelay.reset();
+    hostBypass.reset();
     bypassDelayDouble.reset();
 }
 

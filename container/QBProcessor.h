@@ -4,6 +4,7 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "QBDisplayUpdater.h"
+#include "QBHostBypass.h"
 
 class QBPresetManager;
 class QBUpdateManager;
@@ -11,6 +12,10 @@ class QBUpdateManager;
 // The container's processor base: parameter state, settings store, preset and update managers,
 // the state blob, the block preamble, host bypass through a latency-matched delay and the relay
 // of hover hints from the editor's widgets to the frame.
+//
+// Host bypass keeps the product's processing running: processBlockBypassed() runs the product's
+// processBlock(), which hands every chunk to takeDryInput() before processing it and to
+// applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
 class QBProcessor : public juce::AudioProcessor,
                     public juce::ActionBroadcaster,
                     public juce::ActionListener
@@ -70,7 +75,7 @@ public:
 
     // Blobs above this size are refused before they are parsed.
     static constexpr int maximumStateSize = 1 << 20;
-    static constexpr int maximumBypassDelay = 96000;
+    static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
@@ -93,9 +98,14 @@ public:
                                          NonFiniteValue nonFinite);
 
 protected:
-    // Keeps the host-bypass delay lines running on processed blocks, so that switching to
-    // host bypass continues the signal without replaying stale audio.
-    void trackBypassDelay (const juce::AudioBuffer<float>& buffer);
+    // Around each chunk of the product's processing: the chunk's input goes into the host-bypass
+    // delay before the chunk is processed, and afterwards the processed chunk is crossfaded with
+    // the delayed input as far as host bypass asks. Chunks are at most the prepared block size.
+    void takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // True while processBlockBypassed() runs the product's processing.
+    bool isHostBypassing() const noexcept { return hostBypassing; }
 
     // Posts host-display refreshes and editor repaints to the message thread.
     QBDisplayUpdater displayUpdater { *this };
@@ -106,7 +116,7 @@ protected:
     juce::ApplicationProperties applicationProperties;
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    QBHostBypass hostBypass;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
     bool wasPlaying = false;
     juce::AudioPlayHead::PositionInfo positionInfo;
@@ -115,8 +125,7 @@ private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 
-    template <typename SampleType, typename DelayType>
-    void runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay);
+    bool hostBypassing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBProcessor)
 };

@@ -253,7 +253,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
     clearNonFiniteSamples (buffer);
-    trackBypassDelay (buffer);
 
     setParams();
 
@@ -268,8 +267,12 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         processChunk (buffer, start, juce::jmin (preparedBlockSize, numSamples - start));
 }
 
+// Also while the host bypasses the plug-in: the cards and the limiter keep running on the present
+// signal, and the container crossfades their output with the delayed input.
 void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    takeDryInput (buffer, startSample, numSamples);
+
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) startSample, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (block);
 
@@ -283,6 +286,8 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
 
     context.isBypassed = false;
     graph.limiter.process (context);
+
+    applyHostBypass (buffer, startSample, numSamples);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
