@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include "PluginProcessor.h"
+#include "source/PluginProcessor.h"
 
 #include <juce_events/juce_events.h>
 

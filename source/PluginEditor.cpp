@@ -1,6 +1,6 @@
-#include "PluginEditor.h"
+#include "source/PluginEditor.h"
 
-#include "PluginProcessor.h"
+#include "source/PluginProcessor.h"
 
 PluginEditor::PluginEditor (PluginProcessor& p)
     : processor (p)

@@ -1,12 +1,12 @@
-#include "PluginProcessor.h"
+#include "source/PluginProcessor.h"
 
 #include "BinaryData.h"
-#include "KnobParameter.h"
-#include "PluginEditor.h"
-#include "QBAudioProcessorEditor.h"
-#include "QBPresetManager.h"
-#include "SwitchParameter.h"
-#include "WheelParameter.h"
+#include "source/parameters/KnobParameter.h"
+#include "source/PluginEditor.h"
+#include "container/frame/QBAudioProcessorEditor.h"
+#include "container/presets/QBPresetManager.h"
+#include "source/parameters/SwitchParameter.h"
+#include "source/parameters/WheelParameter.h"
 
 namespace
 {

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "DSPSelection.h"
-#include "ParameterMapping.h"
-#include "QBProcessor.h"
-#include "dsp/EffectModules.h"
+#include "source/parameters/DSPSelection.h"
+#include "source/parameters/ParameterMapping.h"
+#include "container/processor/QBProcessor.h"
+#include "source/dsp/EffectModules.h"
 
 #include <atomic>
 

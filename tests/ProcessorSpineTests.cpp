@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
-#include "QBPresetManager.h"
-#include "TestProcessing.h"
+#include "source/PluginProcessor.h"
+#include "container/presets/QBPresetManager.h"
+#include "tests/support/TestProcessing.h"
 
 #include <thread>
 

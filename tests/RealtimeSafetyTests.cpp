@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
-#include "TestProcessing.h"
+#include "source/PluginProcessor.h"
+#include "tests/support/TestProcessing.h"
 
 #include <atomic>
 #include <cstdlib>

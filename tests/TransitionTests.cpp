@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "PluginProcessor.h"
-#include "TransitionMeasure.h"
+#include "source/PluginProcessor.h"
+#include "tests/support/TransitionMeasure.h"
 
 #include <cstdio>
 
@@ -17,12 +17,13 @@ constexpr float allowedExcessDb = 6.0f;
 
 enum ParameterIndex { bypassIndex, switchIndex, wheelIndex, knob1Index, knob2Index, knob3Index, knob4Index };
 
-// A knob's normalised value for a value in the card's own units (dB, ms).
-float knobValue (int card, int knobIndex, float units)
+// A knob's normalised value for a value in the card's own units (dB, ms), from the processor's
+// own tables.
+float knobValue (juce::AudioProcessor& plugin, int card, int knobIndex, float units)
 {
-    static PluginProcessor tables;
-    const juce::Array<juce::NormalisableRange<float>>* ranges[] { &tables.knob1Ranges, &tables.knob2Ranges,
-                                                                  &tables.knob3Ranges, &tables.knob4Ranges };
+    auto& processor = dynamic_cast<PluginProcessor&> (plugin);
+    const juce::Array<juce::NormalisableRange<float>>* ranges[] { &processor.knob1Ranges, &processor.knob2Ranges,
+                                                                  &processor.knob3Ranges, &processor.knob4Ranges };
     return (*ranges[knobIndex - knob1Index])[card].convertTo0to1 (units);
 }
 
@@ -38,9 +39,11 @@ Transition hostBypass (int card)
 
 Transition knobMove (const char* event, int card, int knobIndex, float from, float to, double rampSeconds = 0.0)
 {
-    const float a = knobValue (card, knobIndex, from), b = knobValue (card, knobIndex, to);
-    return { event, card, [=] (Stage& stage, float position) { setParameter (stage, knobIndex, a + (b - a) * position); },
-             rampSeconds };
+    return { event, card, [=] (Stage& stage, float position)
+    {
+        const float a = knobValue (stage.plugin, card, knobIndex, from), b = knobValue (stage.plugin, card, knobIndex, to);
+        setParameter (stage, knobIndex, a + (b - a) * position);
+    }, rampSeconds };
 }
 
 Transition switchFlip (const char* event, int card, int index)

@@ -1,5 +1,5 @@
-#include "ArtKit.h"
-#include "PanelLayout.h"
+#include "resources/artwork/ArtKit.h"
+#include "resources/artwork/PanelLayout.h"
 
 namespace art
 {

@@ -7,7 +7,7 @@
 // pictures that the catalogues embed; the generator refuses to run when it would draw a different
 // set, so a renamed picture fails here instead of in the assembler.
 
-#include "ArtKit.h"
+#include "resources/artwork/ArtKit.h"
 
 #include <cstdio>
 

@@ -1,8 +1,8 @@
 // The five effect cards: the chooser's card faces and the edges that show in the panel's slot.
 // Each card has its own colour (the chooser's card colour) and a motif of what it does.
 
-#include "ArtKit.h"
-#include "PanelLayout.h"
+#include "resources/artwork/ArtKit.h"
+#include "resources/artwork/PanelLayout.h"
 
 namespace art
 {

@@ -1,7 +1,7 @@
 // The container's header, footer, menu and dialog pictures, the About logo, and the catalogue
 // entries that nothing draws.
 
-#include "ArtKit.h"
+#include "resources/artwork/ArtKit.h"
 
 namespace art
 {

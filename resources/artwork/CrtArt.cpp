@@ -1,8 +1,8 @@
 // The CRT screen's pictures: its mask, scanlines and frame, and each card's visualiser layers, all
 // in one phosphor green on transparent ground (the screen supplies the dark glass behind them).
 
-#include "ArtKit.h"
-#include "PanelLayout.h"
+#include "resources/artwork/ArtKit.h"
+#include "resources/artwork/PanelLayout.h"
 
 namespace art
 {

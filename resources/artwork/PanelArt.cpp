@@ -1,8 +1,8 @@
 // The device panel: background, knob and wheel filmstrips, switches, the card slot's mask and
 // eject lever, and the card chooser's arrows and close icon.
 
-#include "ArtKit.h"
-#include "PanelLayout.h"
+#include "resources/artwork/ArtKit.h"
+#include "resources/artwork/PanelLayout.h"
 
 namespace art
 {

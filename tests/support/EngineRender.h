@@ -2,8 +2,8 @@
 
 // Rendering signals through engines in blocks, test signals and simple measurements.
 
-#include "EngineHelpers.h"
-#include "dspFaust.h"
+#include "source/dsp/EngineHelpers.h"
+#include "source/dsp/dspFaust.h"
 
 #include <algorithm>
 #include <cmath>

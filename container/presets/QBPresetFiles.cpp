@@ -1,0 +1,290 @@
+#include "container/presets/QBPresetFiles.h"
+
+#include <filesystem>
+
+namespace
+{
+constexpr int attributeWrapLength = 60;
+constexpr int childIndent = 2;
+constexpr size_t writeBufferSize = 16384;
+const char* const lineEnd = "\r\n";
+
+// Temporaries are hidden and end in ".tmp", so no listing ever takes one for a preset.
+const juce::String temporaryPrefix (".qbtmp-");
+const juce::String temporarySuffix (".tmp");
+
+void writeCharacter (juce::MemoryOutputStream& out, juce::juce_wchar c)
+{
+    char bytes[8] {};
+    juce::CharPointer_UTF8 destination (bytes);
+    destination.write (c);
+    out.write (bytes, (size_t) (destination.getAddress() - bytes));
+}
+
+void writeSpaces (juce::MemoryOutputStream& out, int count)
+{
+    out.writeRepeatedByte (' ', (size_t) juce::jmax (0, count));
+}
+
+// Markup characters become entities, control characters numeric references; the rest stays UTF-8.
+void writeXmlEscaped (juce::MemoryOutputStream& out, const juce::String& text, bool escapeLineBreaks)
+{
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '&': out << "&amp;"; break;
+            case '"': out << "&quot;"; break;
+            case '<': out << "&lt;"; break;
+            case '>': out << "&gt;"; break;
+
+            case '\n':
+            case '\r':
+                if (! escapeLineBreaks)
+                {
+                    out.writeByte ((char) c);
+                    break;
+                }
+                out << "&#" << (int) c << ';';
+                break;
+
+            default:
+                if (c < 32)
+                    out << "&#" << (int) c << ';';
+                else
+                    writeCharacter (out, c);
+                break;
+        }
+    }
+}
+
+void writeElement (juce::MemoryOutputStream& out, const juce::XmlElement& element, int indent)
+{
+    writeSpaces (out, indent);
+
+    if (element.isTextElement())
+    {
+        writeXmlEscaped (out, element.getText(), false);
+        return;
+    }
+
+    const auto& tag = element.getTagName();
+    out << '<' << tag;
+
+    // Attributes stay on the tag's line until that line holds more than the wrap length; the
+    // next one then starts a new line, lined up under the first.
+    const int attributeIndent = indent + tag.length() + 1;
+    int lineLength = 0;
+
+    for (int i = 0; i < element.getNumAttributes(); ++i)
+    {
+        if (lineLength > attributeWrapLength)
+        {
+            out << lineEnd;
+            writeSpaces (out, attributeIndent);
+            lineLength = 0;
+        }
+
+        const auto start = out.getPosition();
+        out << ' ' << element.getAttributeName (i) << "=\"";
+        writeXmlEscaped (out, element.getAttributeValue (i), true);
+        out << '"';
+        lineLength += (int) (out.getPosition() - start);
+    }
+
+    auto* child = element.getFirstChildElement();
+
+    if (child == nullptr)
+    {
+        out << "/>";
+        return;
+    }
+
+    out << '>';
+    bool lastWasText = false;
+
+    for (; child != nullptr; child = child->getNextElement())
+    {
+        if (child->isTextElement())
+        {
+            writeXmlEscaped (out, child->getText(), false);
+            lastWasText = true;
+            continue;
+        }
+
+        if (! lastWasText)
+            out << lineEnd;
+
+        writeElement (out, *child, lastWasText ? 0 : indent + childIndent);
+        lastWasText = false;
+    }
+
+    if (! lastWasText)
+    {
+        out << lineEnd;
+        writeSpaces (out, indent);
+    }
+
+    out << "</" << tag << '>';
+}
+
+void writeJsonString (juce::MemoryOutputStream& out, const juce::String& text)
+{
+    out << '"';
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        switch (c)
+        {
+            case '"':  out << "\\\""; break;
+            case '\\': out << "\\\\"; break;
+            case '\b': out << "\\b"; break;
+            case '\f': out << "\\f"; break;
+            case '\n': out << "\\n"; break;
+            case '\r': out << "\\r"; break;
+            case '\t': out << "\\t"; break;
+
+            default:
+                if (c < 32)
+                    out << "\\u" << juce::String::toHexString ((int) c).paddedLeft ('0', 4);
+                else
+                    writeCharacter (out, c);
+                break;
+        }
+    }
+
+    out << '"';
+}
+
+std::filesystem::path toPath (const juce::File& file)
+{
+    return std::filesystem::path (file.getFullPathName().toStdString());
+}
+} // namespace
+
+namespace QBPresetFiles
+{
+juce::String presetFileText (const juce::XmlElement& root)
+{
+    juce::MemoryOutputStream out;
+    out << "<?xml version=\"1.0\" encoding=\"UTF-8\"?>" << lineEnd << lineEnd;
+    writeElement (out, root, 0);
+    out << lineEnd;
+    return out.toUTF8();
+}
+
+juce::String favouritesFileText (const juce::StringArray& keys)
+{
+    if (keys.isEmpty())
+        return "[]";
+
+    juce::MemoryOutputStream out;
+    out << '[' << lineEnd;
+
+    for (int i = 0; i < keys.size(); ++i)
+    {
+        writeSpaces (out, childIndent);
+        writeJsonString (out, keys[i]);
+
+        if (i < keys.size() - 1)
+            out << ',';
+
+        out << lineEnd;
+    }
+
+    out << ']';
+    return out.toUTF8();
+}
+
+bool writeWholeFile (const juce::File& target, const juce::String& text)
+{
+    const auto folder = target.getParentDirectory();
+
+    if (! folder.isDirectory())
+        return false;
+
+    const auto temporary = folder.getNonexistentChildFile (temporaryPrefix + juce::String::toHexString (juce::Random::getSystemRandom().nextInt()),
+                                                           temporarySuffix, false);
+    const auto size = text.getNumBytesAsUTF8();
+    bool written = false;
+
+    {
+        juce::FileOutputStream out (temporary, writeBufferSize);
+
+        if (out.openedOk())
+        {
+            written = out.write (text.toRawUTF8(), size);
+            out.flush();
+            written = written && out.getStatus().wasOk();
+        }
+    }
+
+    // A short write leaves the stream's status clean, so the size on disk is checked as well.
+    if (written && temporary.getSize() == (juce::int64) size && temporary.replaceFileIn (target))
+        return true;
+
+    temporary.deleteFile();
+    return false;
+}
+
+bool isTemporaryFileName (const juce::String& fileName)
+{
+    return fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix);
+}
+
+bool readWholeFile (const juce::File& file, juce::String& text)
+{
+    std::error_code error;
+    const auto status = std::filesystem::status (toPath (file), error);
+
+    if (error || ! std::filesystem::is_regular_file (status))
+        return false;
+
+    juce::FileInputStream in (file);
+
+    if (! in.openedOk() || in.getTotalLength() > maximumFileSize)
+        return false;
+
+    juce::MemoryBlock data;
+    in.readIntoMemoryBlock (data, (ssize_t) maximumFileSize + 1);
+
+    if ((juce::int64) data.getSize() > maximumFileSize)
+        return false;
+
+    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
+    return true;
+}
+
+bool isRegularFileNotLink (const juce::File& file)
+{
+    std::error_code error;
+    const auto status = std::filesystem::symlink_status (toPath (file), error);
+    return ! error && std::filesystem::is_regular_file (status);
+}
+
+juce::String canonicalPath (const juce::File& file)
+{
+    std::error_code error;
+    const auto path = std::filesystem::canonical (toPath (file), error);
+    if (error)
+        return {};
+
+    const auto text = path.string();
+    return juce::String::fromUTF8 (text.c_str(), (int) text.size());
+}
+
+bool isInsideFolder (const juce::File& file, const juce::File& folder)
+{
+    const auto filePath = canonicalPath (file);
+    const auto folderPath = canonicalPath (folder);
+
+    if (filePath.isEmpty() || folderPath.isEmpty())
+        return false;
+
+    return filePath.startsWith (folderPath + juce::File::getSeparatorString());
+}
+} // namespace QBPresetFiles

@@ -1,0 +1,402 @@
+#include "container/presets/QBPresetManager.h"
+
+#include "container/presets/QBPresetFiles.h"
+#include "container/processor/QBProcessor.h"
+
+const juce::String QBPresetManager::extension (".preset");
+const juce::String QBPresetManager::presetNameProperty ("presetName");
+const juce::String QBPresetManager::favouritesFileName ("FavouritePresets.qb");
+
+QBPresetManager::FailureReporter QBPresetManager::reportFailure = QBPresetManager::showMessageBox;
+
+namespace
+{
+const juce::String presetRootTag ("Parameters");
+const juce::Identifier presetPathProperty ("presetPath");
+
+void report (const juce::String& title, const juce::String& message)
+{
+    if (QBPresetManager::reportFailure != nullptr)
+        QBPresetManager::reportFailure (title, message);
+}
+
+juce::String quoted (const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
+
+// A preset file's XML, or nullptr when it cannot be read, does not parse or is no preset.
+std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
+{
+    juce::String text;
+
+    if (! QBPresetFiles::readWholeFile (file, text))
+        return {};
+
+    auto xml = juce::parseXML (text);
+
+    if (xml == nullptr || xml->getTagName() != presetRootTag)
+        return {};
+
+    return xml;
+}
+
+bool comesBefore (const juce::File& a, const juce::File& b)
+{
+    const auto& pathA = a.getFullPathName();
+    const auto& pathB = b.getFullPathName();
+    const int order = pathA.compareIgnoreCase (pathB);
+
+    // Names that differ only in case still get a fixed order.
+    return order != 0 ? order < 0 : pathA.compare (pathB) < 0;
+}
+} // namespace
+
+void QBPresetManager::showMessageBox (const juce::String& title, const juce::String& message)
+{
+    juce::MessageManager::callAsync ([title, message]
+    {
+        juce::NativeMessageBox::showAsync (juce::MessageBoxOptions()
+                                               .withIconType (juce::MessageBoxIconType::InfoIcon)
+                                               .withTitle (title)
+                                               .withMessage (message)
+                                               .withButton ("OK"),
+                                           [] (int) {});
+    });
+}
+
+//==============================================================================
+QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juce::Value& processorPresetPath, juce::File containerLocation)
+    : apvts (state),
+      userPresetFolder (containerLocation.getChildFile ("Presets").getChildFile ("User")),
+      location (containerLocation)
+{
+    if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
+        if (userPresetFolder.createDirectory().failed())
+            report ("Unable to create preset directory",
+                    "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
+                        + " - please make sure the specified location is valid.");
+
+    refreshPresets (userPresetFolder, userMenu, 0);
+    loadFavouritePresets();
+
+    apvts.state.addListener (this);
+    bindPresetName();
+    presetPath.referTo (processorPresetPath);
+}
+
+QBPresetManager::QBPresetManager (const QBPresetManager& other)
+    : juce::ValueTree::Listener(),
+      factory (other.factory),
+      userFiles (other.userFiles),
+      userMenu (other.userMenu),
+      apvts (other.apvts),
+      userPresetFolder (other.userPresetFolder),
+      location (other.location),
+      favourites (other.favourites)
+{
+    presetPath.referTo (other.presetPath);
+
+    // A copy follows the parameter state as the original does: a host restoring another state
+    // must not leave it showing or saving the replaced tree's name.
+    apvts.state.addListener (this);
+    bindPresetName();
+}
+
+QBPresetManager::~QBPresetManager()
+{
+    apvts.state.removeListener (this);
+}
+
+void QBPresetManager::bindPresetName()
+{
+    presetName.referTo (apvts.state.getPropertyAsValue (presetNameProperty, nullptr));
+}
+
+void QBPresetManager::valueTreeRedirected (juce::ValueTree& tree)
+{
+    presetName.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
+}
+
+//==============================================================================
+int QBPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& menu, int counter)
+{
+    if (counter == 0)
+    {
+        userMenu.clear();
+        userFiles.clear();
+        menu.clear();
+    }
+
+    std::set<juce::String> listedFolders { QBPresetFiles::canonicalPath (folder) };
+    return listFolder (folder, menu, counter == 0 ? 1 : counter, 0, listedFolders);
+}
+
+int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth,
+                                 std::set<juce::String>& listedFolders)
+{
+    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    std::sort (children.begin(), children.end(), comesBefore);
+
+    for (const auto& child : children)
+    {
+        const auto name = child.getFileName();
+
+        if (name.isEmpty())
+            continue;
+
+        if (child.isDirectory())
+        {
+            // Each real folder is listed once, so a link back up the tree cannot loop.
+            const auto realPath = QBPresetFiles::canonicalPath (child);
+
+            if (depth >= maximumFolderDepth || realPath.isEmpty() || ! listedFolders.insert (realPath).second)
+                continue;
+
+            juce::PopupMenu subMenu;
+            next = listFolder (child, subMenu, next, depth + 1, listedFolders);
+            menu.addSubMenu (name, subMenu);
+        }
+        else if (child.existsAsFile() && child.getFileExtension() == extension && ! QBPresetFiles::isTemporaryFileName (name))
+        {
+            alignPresetName (child);
+            userFiles.add (child);
+            menu.addItem (factory.xml.size() + next, child.getFileNameWithoutExtension(), true, false);
+            ++next;
+        }
+    }
+
+    return next;
+}
+
+void QBPresetManager::alignPresetName (const juce::File& file) const
+{
+    // Links are left alone: rewriting would replace the link with a file.
+    if (! QBPresetFiles::isRegularFileNotLink (file))
+        return;
+
+    auto xml = readPresetXml (file);
+
+    if (xml == nullptr)
+        return;
+
+    const auto name = file.getFileNameWithoutExtension();
+    const auto firstAttribute = xml->getNumAttributes() > 0 ? xml->getAttributeValue (0) : juce::String();
+
+    if (firstAttribute == name)
+        return;
+
+    xml->setAttribute (presetNameProperty, name);
+    QBPresetFiles::writeWholeFile (file, QBPresetFiles::presetFileText (*xml));
+}
+
+//==============================================================================
+void QBPresetManager::applyPresetTree (juce::ValueTree tree)
+{
+    tree.removeProperty (presetPathProperty, nullptr);
+    QBProcessor::sanitiseParameterValues (tree, apvts, QBProcessor::NonFiniteValue::keepsCurrent);
+    apvts.replaceState (tree);
+}
+
+void QBPresetManager::loadFactoryPreset (int index)
+{
+    if (factory.xml.isEmpty())
+        return;
+
+    auto tree = factory.getFactoryPreset (index);
+
+    if (! tree.hasType (presetRootTag))
+        return;
+
+    const auto name = tree.getProperty (presetNameProperty).toString();
+    applyPresetTree (tree);
+    presetPath.setValue (QBFactoryPresets::makeFactoryKey (name));
+    presetName.setValue (name);
+}
+
+void QBPresetManager::loadPreset (const juce::File& file)
+{
+    const auto xml = readPresetXml (file);
+    auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+
+    if (! tree.isValid())
+    {
+        reportLoadFailure (file);
+        return;
+    }
+
+    applyPresetTree (tree);
+    presetPath.setValue (file.getFullPathName());
+    presetName.setValue (file.getFileNameWithoutExtension());
+}
+
+bool QBPresetManager::writeStateTo (const juce::File& file)
+{
+    const auto xml = apvts.copyState().createXml();
+    return xml != nullptr && QBPresetFiles::writeWholeFile (file, QBPresetFiles::presetFileText (*xml));
+}
+
+void QBPresetManager::savePreset()
+{
+    const auto path = presetPath.toString();
+
+    if (path.isEmpty() || ! juce::File::isAbsolutePath (path))
+        return;
+
+    const juce::File file (path);
+
+    if (! file.exists())
+        return;
+
+    const bool isUserPresetFile = QBPresetFiles::isRegularFileNotLink (file)
+                               && file.getFileExtension() == extension
+                               && QBPresetFiles::isInsideFolder (file, userPresetFolder);
+
+    if (! isUserPresetFile || ! writeStateTo (file))
+        reportSaveFailure (file);
+
+    refreshPresets (userPresetFolder, userMenu, 0);
+}
+
+void QBPresetManager::savePresetAs (const juce::File& file)
+{
+    if (file.exists() || file.isSymbolicLink())
+        return;
+
+    presetName.setValue (file.getFileNameWithoutExtension());
+
+    if (! writeStateTo (file))
+        reportSaveFailure (file);
+
+    presetPath.setValue (file.getFullPathName());
+    refreshPresets (userPresetFolder, userMenu, 0);
+}
+
+void QBPresetManager::reportLoadFailure (const juce::File& file) const
+{
+    report ("Unable to load preset",
+            "Unable to load the following preset: " + quoted (file) + " - please make sure the preset file exists on your disk.");
+}
+
+void QBPresetManager::reportSaveFailure (const juce::File& file) const
+{
+    report ("Unable to save preset",
+            "Unable to save the following preset: " + quoted (file) + " - please make sure the specified location is valid.");
+}
+
+//==============================================================================
+void QBPresetManager::loadFavouritePresets()
+{
+    if (readFavourites())
+        saveFavouritePresets();
+}
+
+bool QBPresetManager::readFavourites()
+{
+    const auto file = getFavouritesFile();
+
+    if (! file.existsAsFile())
+        return false;
+
+    favourites.clear();
+
+    juce::String text;
+    QBPresetFiles::readWholeFile (file, text);
+    const auto parsed = juce::JSON::parse (text);
+    const auto* entries = parsed.getArray();
+
+    if (entries == nullptr)
+        return false;
+
+    FavouritePresetsSorter sorter;
+    bool dropped = false;
+
+    for (const auto& entry : *entries)
+    {
+        if (! entry.isString())
+            continue;
+
+        const auto key = entry.toString();
+
+        if (! isKeptFavourite (key) || favourites.contains (key))
+        {
+            dropped = true;
+            continue;
+        }
+
+        favourites.strings.addSorted (sorter, key);
+    }
+
+    return dropped;
+}
+
+bool QBPresetManager::isKeptFavourite (const juce::String& key) const
+{
+    if (factory.isFactoryKey (key))
+        return true;
+
+    // The processor's manager reads the file before its factory texts are stored; a factory key
+    // cannot be judged then, and dropping it would erase it from the file at every start.
+    if (factory.xml.isEmpty() && key.startsWith (QBFactoryPresets::keyPrefix))
+        return true;
+
+    // Only looked at, never created or written.
+    const auto file = userPresetFolder.getChildFile (key);
+    return file.exists() && ! file.isDirectory();
+}
+
+void QBPresetManager::saveFavouritePresets()
+{
+    QBPresetFiles::writeWholeFile (getFavouritesFile(), QBPresetFiles::favouritesFileText (favourites));
+}
+
+juce::String QBPresetManager::getStoredKey (const juce::String& key) const
+{
+    if (key.isEmpty() || factory.isFactoryKey (key))
+        return key;
+
+    return juce::File::getCurrentWorkingDirectory().getChildFile (key).getFullPathName();
+}
+
+bool QBPresetManager::isFavouritePreset() const
+{
+    const auto key = getStoredKey (presetPath.toString());
+    return key.isNotEmpty() && favourites.contains (key);
+}
+
+void QBPresetManager::setFavourite (bool shouldBeFavourite)
+{
+    const auto key = getStoredKey (presetPath.toString());
+
+    // No preset loaded: nothing to mark.
+    if (key.isEmpty())
+        return;
+
+    readFavourites();
+
+    if (! shouldBeFavourite)
+        favourites.removeString (key);
+    else if (! favourites.contains (key))
+        favourites.add (key);
+
+    saveFavouritePresets();
+}
+
+void QBPresetManager::toggleFavourite()
+{
+    setFavourite (! isFavouritePreset());
+}
+
+int QBPresetManager::FavouritePresetsSorter::compareElements (juce::String a, juce::String b)
+{
+    const auto folder = juce::File::getCurrentWorkingDirectory();
+    const auto fileA = folder.getChildFile (a);
+    const auto fileB = folder.getChildFile (b);
+
+    const int byName = fileA.getFileNameWithoutExtension().compareNatural (fileB.getFileNameWithoutExtension(), false);
+
+    if (byName != 0)
+        return byName;
+
+    return fileA.getFullPathName().compare (fileB.getFullPathName());
+}

@@ -1,0 +1,81 @@
+#include "container/processor/QBHostBypass.h"
+
+QBHostBypass::QBHostBypass()
+{
+    delay.setMaximumDelayInSamples (maximumDelay);
+}
+
+void QBHostBypass::prepare (double sampleRate, int maximumBlockSize, int numChannels, int latencySamples)
+{
+    const auto channels = juce::jmax (1, numChannels);
+    const auto blockSize = juce::jmax (1, maximumBlockSize);
+
+    delay.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
+    delay.setDelay ((float) juce::jlimit (0, maximumDelay, latencySamples));
+    delayedInput.setSize (channels, blockSize, false, true, false);
+
+    // The same time at every rate.
+    fadeStep = (float) (1.0 / juce::jmax (1.0, fadeSeconds * sampleRate));
+
+    // Nothing has been heard since the preparation: the first block starts where the host is.
+    startsSettled = true;
+}
+
+void QBHostBypass::reset()
+{
+    delay.reset();
+}
+
+void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    const int channels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
+    jassert (numSamples <= delayedInput.getNumSamples());
+    numSamples = juce::jmin (numSamples, delayedInput.getNumSamples());
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        const auto* in = buffer.getReadPointer (channel, startSample);
+        auto* out = delayedInput.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            delay.pushSample (channel, in[i]);
+            out[i] = delay.popSample (channel);
+        }
+    }
+}
+
+void QBHostBypass::mix (juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool hostBypassed)
+{
+    const float target = hostBypassed ? 1.0f : 0.0f;
+    const int channels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
+    numSamples = juce::jmin (numSamples, delayedInput.getNumSamples());
+
+    if (startsSettled)
+    {
+        delayedInputShare = target;
+        startsSettled = false;
+    }
+
+    if (delayedInputShare == target && target == 0.0f)
+        return;
+
+    const float start = delayedInputShare;
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel, startSample);
+        const auto* delayed = delayedInput.getReadPointer (channel);
+        float share = start;
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            share = share < target ? juce::jmin (target, share + fadeStep) : juce::jmax (target, share - fadeStep);
+            // Fully bypassed, the delayed input exactly; otherwise a correction of the processed
+            // sample, which leaves it exact wherever both agree.
+            samples[i] = share >= 1.0f ? delayed[i] : samples[i] + share * (delayed[i] - samples[i]);
+        }
+
+        delayedInputShare = share;
+    }
+}

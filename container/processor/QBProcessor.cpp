@@ -1,0 +1,321 @@
+#include "container/processor/QBProcessor.h"
+
+#include "container/presets/QBPresetManager.h"
+#include "container/processor/QBProductInfo.h"
+#include "container/update/QBUpdateManager.h"
+#include "container/web/QBWebAddresses.h"
+
+#include <cmath>
+
+namespace
+{
+constexpr juce::uint32 stateBlobMagic = 0x21324356;   // "VC2!"
+constexpr int stateBlobHeaderSize = 8;
+
+const juce::Identifier presetPathProperty ("presetPath");
+const juce::Identifier dspSelectionProperty ("dspSelection");
+const juce::Identifier parameterIdProperty ("id");
+const juce::Identifier parameterValueProperty ("value");
+
+bool textIsFiniteNumber (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+
+    if (trimmed.isEmpty() || trimmed.containsIgnoreCase ("nan") || trimmed.containsIgnoreCase ("inf"))
+        return false;
+
+    return std::isfinite (trimmed.getDoubleValue());
+}
+} // namespace
+
+const juce::File QBProcessor::location = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+                                             .getChildFile ("Application Support")
+                                             .getChildFile ("Quillbird")
+                                             .getChildFile ("Nimbra");
+
+QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
+    : juce::AudioProcessor (layout)
+{
+    positionInfo.setBpm (120.0);
+    positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
+    positionInfo.setIsPlaying (false);
+}
+
+QBProcessor::~QBProcessor()
+{
+    applicationProperties.saveIfNeeded();
+}
+
+void QBProcessor::initialiseProcessor()
+{
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Parameters", createParameters());
+
+    juce::PropertiesFile::Options options;
+    options.applicationName = "QBNimbra";
+    options.filenameSuffix = "settings";
+    options.folderName = location.getFullPathName();
+    options.osxLibrarySubFolder = "Application Support";
+    options.commonToAllUsers = false;
+    options.ignoreCaseOfKeyNames = false;
+    options.doNotSave = false;
+    options.millisecondsBeforeSaving = 3000;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+    options.processLock = nullptr;
+    applicationProperties.setStorageParameters (options);
+
+    apvts->state.setProperty (QBPresetManager::presetNameProperty, juce::String(), nullptr);
+    apvts->state.setProperty ("companyName", "Quillbird", nullptr);
+    apvts->state.setProperty ("pluginName", "QBNimbra", nullptr);
+    apvts->state.setProperty ("version", QBProductInfo::version, nullptr);
+
+    presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, location);
+
+    auto& factory = presetManager->factory;
+    factory.xml = getFactoryPresets();
+
+    for (int i = 0; i < factory.xml.size(); ++i)
+        factory.names.add (factory.getFactoryPresetName (i));
+
+    factory.menu = getFactoryMenu();
+
+    updateManager = std::make_unique<QBUpdateManager> (&applicationProperties);
+    updateStatus.referTo (updateManager->updateStatus);
+    updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
+
+    bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
+
+    presetPath.setValue (juce::String());
+}
+
+juce::PopupMenu QBProcessor::getFactoryMenu()
+{
+    juce::PopupMenu factoryMenu;
+
+    for (int i = 0; i < presetManager->factory.xml.size(); ++i)
+        factoryMenu.addItem (i + 1, presetManager->factory.getFactoryPresetName (i), true, false);
+
+    juce::PopupMenu menu;
+    menu.addSubMenu ("Factory", factoryMenu);
+    return menu;
+}
+
+//==============================================================================
+void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
+{
+    const juce::dsp::ProcessSpec spec { sampleRate,
+                                        (juce::uint32) juce::jmax (1, samplesPerBlock),
+                                        (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
+    hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
+    bypassDelayDouble.prepare (spec);
+    bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
+}
+
+template <typename SampleType>
+void QBProcessor::runPreamble (juce::AudioBuffer<SampleType>& buffer)
+{
+    if (auto* hostPlayHead = getPlayHead())
+        if (const auto position = hostPlayHead->getPosition())
+            positionInfo = *position;
+
+    const bool playing = positionInfo.getIsPlaying();
+
+    if (playing && ! wasPlaying)
+        reset();
+
+    wasPlaying = playing;
+
+    if (! buffer.hasBeenCleared())
+        for (int channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
+            if (channel < buffer.getNumChannels())
+                buffer.clear (channel, 0, buffer.getNumSamples());
+}
+
+void QBProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+{
+    runPreamble (buffer);
+}
+
+void QBProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    runPreamble (buffer);
+}
+
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> bypassing (hostBypassing, true);
+    processBlock (buffer, midi);
+}
+
+// Double precision is not announced, so hosts do not call this; it keeps the plain delay.
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+{
+    const int numSamples = buffer.getNumSamples();
+
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && numSamples > 0)
+        buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
+
+    for (int channel = 0; channel < channels; ++channel)
+    {
+        auto* samples = buffer.getWritePointer (channel);
+
+        for (int i = 0; i < numSamples; ++i)
+        {
+            bypassDelayDouble.pushSample (channel, samples[i]);
+            samples[i] = bypassDelayDouble.popSample (channel);
+        }
+    }
+}
+
+void QBProcessor::takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    hostBypass.pushInput (buffer, startSample, numSamples);
+}
+
+void QBProcessor::applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    hostBypass.mix (buffer, startSample, numSamples, hostBypassing);
+}
+
+void QBProcessor::reset()
+{
+    hostBypass.reset();
+    bypassDelayDouble.reset();
+}
+
+//==============================================================================
+void QBProcessor::writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData)
+{
+    destData.reset();
+
+    if (auto xml = tree.createXml())
+        juce::AudioProcessor::copyXmlToBinary (*xml, destData);
+}
+
+std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, int sizeInBytes)
+{
+    if (data == nullptr || sizeInBytes < stateBlobHeaderSize + 1 || sizeInBytes > maximumStateSize)
+        return {};
+
+    const auto* bytes = static_cast<const char*> (data);
+
+    if (juce::ByteOrder::littleEndianInt (bytes) != stateBlobMagic)
+        return {};
+
+    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
+
+    if (storedLength <= 0)
+        return {};
+
+    const auto length = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - stateBlobHeaderSize);
+    const auto text = juce::String::fromUTF8 (bytes + stateBlobHeaderSize, (int) length);
+
+    return juce::parseXML (text);
+}
+
+void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    auto copy = apvts->copyState();
+    copy.setProperty (presetPathProperty, presetPath.getValue().toString(), nullptr);
+    writeStateBlob (copy, destData);
+}
+
+bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
+{
+    if (key.isEmpty())
+        return true;
+
+    if (presetManager == nullptr)
+        return false;
+
+    if (presetManager->factory.isFactoryKey (key))
+        return true;
+
+    if (! juce::File::isAbsolutePath (key) || ! key.endsWith (QBPresetManager::extension))
+        return false;
+
+    // No parent references: the path must name a file inside the user folder as written.
+    const auto segments = juce::StringArray::fromTokens (key, juce::File::getSeparatorString(), {});
+
+    if (segments.contains ("..") || segments.contains ("."))
+        return false;
+
+    return juce::File (key).isAChildOf (presetManager->userPresetFolder);
+}
+
+void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
+                                           NonFiniteValue nonFinite)
+{
+    for (auto current : state.copyState())
+        if (! tree.getChildWithProperty (parameterIdProperty, current.getProperty (parameterIdProperty)).isValid())
+            tree.appendChild (current.createCopy(), nullptr);
+
+    for (auto child : tree)
+    {
+        if (! child.hasProperty (parameterValueProperty))
+            continue;
+
+        auto* parameter = state.getParameter (child.getProperty (parameterIdProperty).toString());
+
+        if (parameter == nullptr)
+            continue;
+
+        const auto text = child.getProperty (parameterValueProperty).toString();
+        const auto fallback = nonFinite == NonFiniteValue::becomesDefault ? parameter->getDefaultValue()
+                                                                          : parameter->getValue();
+        const double value = textIsFiniteNumber (text) ? juce::jlimit (0.0, 1.0, text.getDoubleValue())
+                                                       : (double) fallback;
+
+        child.setProperty (parameterValueProperty, value, nullptr);
+    }
+}
+
+void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    auto xml = readStateBlob (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+        return;
+
+    auto tree = juce::ValueTree::fromXml (*xml);
+
+    if (! tree.isValid())
+        return;
+
+    const auto storedPath = tree.getProperty (presetPathProperty).toString();
+    presetPath.setValue (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+
+    tree.removeProperty (presetPathProperty, nullptr);
+
+    if (tree.hasProperty (dspSelectionProperty))
+        tree.setProperty (dspSelectionProperty, juce::jlimit (0, 5, (int) tree.getProperty (dspSelectionProperty)), nullptr);
+
+    sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
+    apvts->replaceState (tree);
+}
+
+//==============================================================================
+void QBProcessor::actionListenerCallback (const juce::String& message)
+{
+    sendActionMessage (message);
+}
+
+juce::AudioProcessorEditor* QBProcessor::createEditor()
+{
+    return new juce::GenericAudioProcessorEditor (*this);
+}
+
+bool QBProcessor::isBusesLayoutSupported (const BusesLayout& layout) const
+{
+    const auto in = layout.getMainInputChannelSet();
+    const auto out = layout.getMainOutputChannelSet();
+
+    if (out == juce::AudioChannelSet::mono())
+        return in == juce::AudioChannelSet::mono();
+
+    if (out == juce::AudioChannelSet::stereo())
+        return in == juce::AudioChannelSet::mono() || in == juce::AudioChannelSet::stereo();
+
+    return false;
+}

@@ -1,0 +1,131 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include "container/processor/QBDisplayUpdater.h"
+#include "container/processor/QBHostBypass.h"
+
+class QBPresetManager;
+class QBUpdateManager;
+
+// The container's processor base: parameter state, settings store, preset and update managers,
+// the state blob, the block preamble, host bypass through a latency-matched delay and the relay
+// of hover hints from the editor's widgets to the frame.
+//
+// Host bypass keeps the product's processing running: processBlockBypassed() runs the product's
+// processBlock(), which hands every chunk to takeDryInput() before processing it and to
+// applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
+class QBProcessor : public juce::AudioProcessor,
+                    public juce::ActionBroadcaster,
+                    public juce::ActionListener
+{
+public:
+    explicit QBProcessor (const juce::AudioProcessor::BusesProperties& layout);
+    ~QBProcessor() override;
+
+    // Supplied by the product.
+    virtual juce::AudioProcessorValueTreeState::ParameterLayout createParameters() = 0;
+    virtual juce::StringArray getFactoryPresets() = 0;
+    virtual juce::PopupMenu getFactoryMenu();
+
+    // The container's set-up; the product's constructor calls it once, after its own tables exist.
+    void initialiseProcessor();
+
+    //==============================================================================
+    void prepareToPlay (double sampleRate, int samplesPerBlock) override;
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlock (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<float>&, juce::MidiBuffer&) override;
+    void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
+    void reset() override;
+
+    void getStateInformation (juce::MemoryBlock& destData) override;
+    void setStateInformation (const void* data, int sizeInBytes) override;
+
+    void actionListenerCallback (const juce::String& message) override;
+
+    const juce::String getName() const override          { return "JucePlugin_Name"; }
+    bool acceptsMidi() const override                     { return false; }
+    bool producesMidi() const override                    { return false; }
+    bool isMidiEffect() const override                    { return false; }
+    bool hasEditor() const override                       { return true; }
+    double getTailLengthSeconds() const override          { return 0.0; }
+    int getNumPrograms() override                         { return 1; }
+    int getCurrentProgram() override                      { return 0; }
+    void setCurrentProgram (int) override                 {}
+    const juce::String getProgramName (int) override      { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    juce::AudioProcessorEditor* createEditor() override;
+    bool isBusesLayoutSupported (const BusesLayout& layout) const override;
+
+    //==============================================================================
+    juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return *apvts; }
+    juce::ApplicationProperties& getApplicationProperties() noexcept      { return applicationProperties; }
+    QBPresetManager& getPresetManager() const noexcept                     { return *presetManager; }
+    QBUpdateManager& getUpdateManager() const noexcept                     { return *updateManager; }
+    juce::Value& getPresetPath() noexcept                                  { return presetPath; }
+    juce::Value& getUpdateStatus() noexcept                                { return updateStatus; }
+    const juce::AudioPlayHead::PositionInfo& getPositionInfo() const noexcept { return positionInfo; }
+    QBDisplayUpdater& getDisplayUpdater() noexcept                         { return displayUpdater; }
+
+    // The container location: user application data / "Application Support" / maker / product.
+    static const juce::File location;
+
+    // Blobs above this size are refused before they are parsed.
+    static constexpr int maximumStateSize = 1 << 20;
+    static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
+
+    // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
+    static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
+
+    // Reads the XML of a state blob; nullptr when any acceptance test fails.
+    static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
+
+    // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside
+    // the user preset folder.
+    bool isAcceptablePresetKey (const juce::String& key) const;
+
+    // What a value that is not a finite number becomes: the parameter's default (a host's state
+    // blob) or its current value (a preset file, where such a value is skipped).
+    enum class NonFiniteValue { becomesDefault, keepsCurrent };
+
+    // Prepares a tree from outside (a state blob or a preset file) for the parameter state: values
+    // into 0..1, non-finite values as the policy says, and a parameter the tree lacks gets a child
+    // with its current value, so it keeps that value and later copies of the state hold it.
+    static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
+                                         NonFiniteValue nonFinite);
+
+protected:
+    // Around each chunk of the product's processing: the chunk's input goes into the host-bypass
+    // delay before the chunk is processed, and afterwards the processed chunk is crossfaded with
+    // the delayed input as far as host bypass asks. Chunks are at most the prepared block size.
+    void takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // True while processBlockBypassed() runs the product's processing.
+    bool isHostBypassing() const noexcept { return hostBypassing; }
+
+    // Posts host-display refreshes and editor repaints to the message thread.
+    QBDisplayUpdater displayUpdater { *this };
+
+    juce::Value presetPath;
+    juce::Value updateStatus;
+    std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
+    juce::ApplicationProperties applicationProperties;
+    std::unique_ptr<QBPresetManager> presetManager;
+    std::unique_ptr<QBUpdateManager> updateManager;
+    QBHostBypass hostBypass;
+    juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+    bool wasPlaying = false;
+    juce::AudioPlayHead::PositionInfo positionInfo;
+
+private:
+    template <typename SampleType>
+    void runPreamble (juce::AudioBuffer<SampleType>& buffer);
+
+    bool hostBypassing = false;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBProcessor)
+};

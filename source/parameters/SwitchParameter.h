@@ -1,0 +1,33 @@
+#pragma once
+
+#include "source/parameters/DSPSelection.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+
+// The switch: its caption follows the card; it always reads "OFF" or "ON".
+class SwitchParameter : public juce::AudioParameterBool
+{
+public:
+    SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& names, DSP_SEL card);
+
+    float getDefaultValue() const override           { return 0.0f; }
+    juce::String getName (int maximumStringLength) const override;
+    juce::String getLabel() const override           { return {}; }
+    int getNumSteps() const override                 { return 2; }
+    bool isDiscrete() const override                 { return true; }
+    bool isBoolean() const override                  { return true; }
+    juce::String getText (float value, int maximumStringLength) const override;
+    bool isOrientationInverted() const override      { return false; }
+    bool isAutomatable() const override              { return true; }
+    bool isMetaParameter() const override            { return true; }
+    juce::StringArray getAllValueStrings() const override { return { "OFF", "ON" }; }
+
+    void setCard (int newCard) noexcept              { card.store (newCard, std::memory_order_relaxed); }
+    int getCard() const noexcept                     { return card.load (std::memory_order_relaxed); }
+
+private:
+    std::atomic<int> card;
+    const juce::StringArray names;
+};

@@ -1,0 +1,185 @@
+#include <gtest/gtest.h>
+
+#include "source/dsp/EngineHelpers.h"
+
+#include <cmath>
+#include <complex>
+#include <vector>
+
+namespace
+{
+// Magnitude of the output low-pass at `frequency`, from its impulse response.
+double lowPassMagnitude (const std::vector<float>& impulseResponse, double frequency, double fs)
+{
+    std::complex<double> sum;
+    for (size_t n = 0; n < impulseResponse.size(); ++n)
+        sum += (double) impulseResponse[n] * std::polar (1.0, -2.0 * M_PI * frequency * (double) n / fs);
+    return std::abs (sum);
+}
+
+std::vector<float> lowPassImpulseResponse (float fs, size_t length)
+{
+    engine::OutputLowPassCoeffs coeffs;
+    coeffs.set (fs);
+    engine::OutputLowPass filter;
+
+    std::vector<float> response (length);
+    for (size_t n = 0; n < length; ++n)
+        response[n] = filter.process (n == 0 ? 1.0f : 0.0f, coeffs);
+    return response;
+}
+} // namespace
+
+TEST (OutputLowPass, StableAndPassingTheAudibleBandAtEveryRate)
+{
+    for (float fs : { 8000.0f, 11025.0f, 16000.0f, 22050.0f, 32000.0f, 44000.0f, 44100.0f, 48000.0f,
+                      88200.0f, 96000.0f, 176400.0f, 192000.0f })
+    {
+        const auto response = lowPassImpulseResponse (fs, 1 << 15);
+
+        double tailEnergy = 0.0;
+        for (size_t n = response.size() - 2000; n < response.size(); ++n)
+            tailEnergy += (double) response[n] * response[n];
+
+        EXPECT_LT (tailEnergy, 1.0e-12) << fs << ": the impulse response must die away";
+
+        // Flat where the ear listens: within 0.1 dB at 1 kHz, within 1 dB up to 0.3 fs (or 16 kHz).
+        EXPECT_NEAR (20.0 * std::log10 (lowPassMagnitude (response, 1000.0, fs)), 0.0, 0.1) << fs;
+        const double upper = std::min (16000.0, 0.3 * fs);
+        EXPECT_NEAR (20.0 * std::log10 (lowPassMagnitude (response, upper, fs)), 0.0, 1.0) << fs << " at " << upper;
+    }
+}
+
+TEST (OutputLowPass, KeepsTheDesignedCutoffAbove44kHz)
+{
+    EXPECT_EQ (engine::outputLowPassCutoff (44100.0f), 22000.0f);
+    EXPECT_EQ (engine::outputLowPassCutoff (192000.0f), 22000.0f);
+    EXPECT_FLOAT_EQ (engine::outputLowPassCutoff (44000.0f), 0.45f * 44000.0f);
+
+    // Butterworth: -3 dB at the cutoff.
+    const auto response = lowPassImpulseResponse (96000.0f, 1 << 14);
+    EXPECT_NEAR (20.0 * std::log10 (lowPassMagnitude (response, 22000.0, 96000.0)), -3.01, 0.05);
+}
+
+TEST (DelayRing, LagrangeReadIsExactFromTwoSamplesAndOneLateBelow)
+{
+    engine::DelayRing<64> ring;
+    uint32_t w = 0;
+    for (; w < 40; ++w)
+        ring.write (w, (float) w);   // the value written is its own index
+    --w;                             // the sample just written
+
+    // A ramp is reproduced exactly by the interpolator: the read lands at w - d.
+    for (float d : { 2.0f, 2.5f, 3.25f, 7.0f, 10.9f })
+        EXPECT_NEAR (ring.readLagrange5 (w, d, 30), (float) w - d, 1.0e-3f) << d;
+
+    // Below 1.999995 the integer part rounds towards zero while the fraction comes from the
+    // floor: the read lands one sample later (about, where a tap would reach before the write).
+    for (float d : { 0.0f, 1.5f })
+        EXPECT_NEAR (ring.readLagrange5 (w, d, 30), (float) w - d - 1.0f, 1.0e-3f) << d;
+    EXPECT_NEAR (ring.readLagrange5 (w, 0.5f, 30), (float) w - 1.5f, 0.02f);
+
+    // Taps beyond the limit read the limit; nonsense delays stay inside the ring.
+    EXPECT_NEAR (ring.readLagrange5 (w, 1000.0f, 30), (float) w - 30.0f, 1.0e-3f);
+    EXPECT_TRUE (std::isfinite (ring.readLagrange5 (w, std::numeric_limits<float>::quiet_NaN(), 30)));
+    EXPECT_TRUE (std::isfinite (ring.readLagrange5 (w, -1.0e9f, 30)));
+}
+
+TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
+{
+    engine::DelayRing<16> ring;
+    uint32_t w = 0xFFFFFFF0u;
+
+    for (int i = 0; i < 40; ++i, ++w)
+        ring.write (w, (float) i);
+
+    --w;
+    EXPECT_EQ (ring.read (w, 0), 39.0f);
+    EXPECT_EQ (ring.read (w, 15), 24.0f);
+    EXPECT_FLOAT_EQ (ring.readLinear (w, 2.25, 15), 36.75f);
+}
+
+TEST (CrossfadingDelay, MovesToANewTapWithoutAJump)
+{
+    engine::DelayRing<256> ring;
+    engine::CrossfadingDelay read;
+    const float step = 0.1f;   // ten samples per move
+
+    std::vector<float> out;
+    for (uint32_t w = 0; w < 200; ++w)
+    {
+        ring.write (w, (float) w);
+        out.push_back (read.read (ring, w, w < 100 ? 20.0f : 50.0f, step, 255.0f));
+    }
+
+    // Settled on delay 20, then on delay 50, crossfading in between.
+    EXPECT_FLOAT_EQ (out[90], 70.0f);
+    EXPECT_FLOAT_EQ (out[199], 149.0f);
+
+    for (size_t i = 31; i < out.size(); ++i)
+        EXPECT_LE (std::abs (out[i] - out[i - 1]), 4.01f) << i;
+}
+
+TEST (Ramps, MoveByAtMostOneStepAndLandOnTheTarget)
+{
+    EXPECT_FLOAT_EQ (engine::rampTowards (0.0f, 1.0f, 0.25f), 0.25f);
+    EXPECT_FLOAT_EQ (engine::rampTowards (0.9f, 1.0f, 0.25f), 1.0f);
+    EXPECT_FLOAT_EQ (engine::rampTowards (1.0f, 0.0f, 0.25f), 0.75f);
+    EXPECT_FLOAT_EQ (engine::rampTowards (0.1f, 0.0f, 0.25f), 0.0f);
+
+    EXPECT_FLOAT_EQ (engine::cutoffBelowNyquist (7000.0f, 8000.0f), 3600.0f);
+    EXPECT_FLOAT_EQ (engine::cutoffBelowNyquist (7000.0f, 48000.0f), 7000.0f);
+}
+
+TEST (Ramps, SwitchesTakeTenMillisecondsAtEveryRate)
+{
+    for (float fs : { 8000.0f, 44100.0f, 48000.0f, 192000.0f })
+    {
+        float r = 0.0f;
+        int steps = 0;
+        while (r < 1.0f && steps < 100000)
+        {
+            r = engine::rampTowards (r, 1.0f, engine::switchRampStep (fs));
+            ++steps;
+        }
+        EXPECT_NEAR ((float) steps, 0.01f * fs, 1.0f) << fs;
+    }
+}
+
+// The float one-pole stalls a hair short of its target; the landing form ends exactly on it,
+// after following the same course while it moves.
+TEST (ControlSmoother, LandingFollowsTheSameCourseAndEndsOnTheTarget)
+{
+    for (float target : { 1.0f, 0.125893f, 3.981072f, 3.162278e-4f })   // 0, -18, +12 and -70 dB
+    {
+        SCOPED_TRACE (target);
+        const float pole = engine::smootherPole (48000.0f);
+        engine::ControlSmoother plain, landing;
+        plain.value = landing.value = 0.7f;
+
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ (landing.processLanding (target, pole), plain.process (target, pole)) << i;
+
+        for (int i = 0; i < 100000; ++i)
+        {
+            plain.process (target, pole);
+            landing.processLanding (target, pole);
+        }
+
+        EXPECT_EQ (landing.value, target);
+        EXPECT_LE (std::abs (plain.value - target), 1.0e-4f * std::max (1.0f, target));
+    }
+}
+
+TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
+{
+    double phase = 0.0;
+    const double increment = 0.001 / 192000.0;   // 0.001 Hz at 192 kHz
+
+    for (int i = 0; i < 1000000; ++i)
+        phase = engine::advancePhase (phase, increment);
+
+    EXPECT_NEAR (phase, 1000000 * increment, 1.0e-12);
+    EXPECT_EQ (engine::advancePhase (0.75, 0.5), 0.25);
+    EXPECT_EQ (engine::advancePhase (0.5, std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
