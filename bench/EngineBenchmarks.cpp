@@ -21,24 +21,39 @@ void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
 }
 
+// A card's engine as its module prepares it, with a block of noise to read and one to write.
+template <typename Module>
+struct PreparedEngine
+{
+    PreparedEngine()
+    {
+        module->prepare ({ benchRate, (juce::uint32) benchBlock, 2 });
+        juce::Random random (1);
+        fillNoise (input, random);
+    }
+
+    void computeBlock()
+    {
+        float* in[] { input.getWritePointer (0), input.getWritePointer (1) };
+        float* out[] { output.getWritePointer (0), output.getWritePointer (1) };
+        module->getEngine().compute (benchBlock, in, out);
+    }
+
+    std::unique_ptr<Module> module = std::make_unique<Module>();
+    juce::AudioBuffer<float> input { 2, benchBlock }, output { 2, benchBlock };
+};
+
 template <typename Module>
 void cardEngine (benchmark::State& state)
 {
-    auto module = std::make_unique<Module>();
-    module->prepare ({ benchRate, (juce::uint32) benchBlock, 2 });
-
-    juce::AudioBuffer<float> input (2, benchBlock), output (2, benchBlock);
-    juce::Random random (1);
-    fillNoise (input, random);
-    float* in[] { input.getWritePointer (0), input.getWritePointer (1) };
-    float* out[] { output.getWritePointer (0), output.getWritePointer (1) };
+    PreparedEngine<Module> engine;
 
     for (auto _ : state)
     {
         for (int b = 0; b < blocksPerSecond; ++b)
-            module->getEngine().compute (benchBlock, in, out);
+            engine.computeBlock();
 
-        benchmark::DoNotOptimize (out[0][0]);
+        benchmark::DoNotOptimize (engine.output.getReadPointer (0)[0]);
     }
 }
 
@@ -71,23 +86,16 @@ void limiterEngines (benchmark::State& state)
 template <typename Module>
 void cardClearAfterLongRun (benchmark::State& state)
 {
-    auto module = std::make_unique<Module>();
-    module->prepare ({ benchRate, (juce::uint32) benchBlock, 2 });
-
-    juce::AudioBuffer<float> input (2, benchBlock), output (2, benchBlock);
-    juce::Random random (1);
-    fillNoise (input, random);
-    float* in[] { input.getWritePointer (0), input.getWritePointer (1) };
-    float* out[] { output.getWritePointer (0), output.getWritePointer (1) };
+    PreparedEngine<Module> engine;
 
     for (auto _ : state)
     {
         state.PauseTiming();
         for (int b = 0; b < (1 << 21) / benchBlock; ++b)
-            module->getEngine().compute (benchBlock, in, out);
+            engine.computeBlock();
         state.ResumeTiming();
 
-        module->getEngine().instanceClear();
+        engine.module->getEngine().instanceClear();
     }
 }
 

@@ -71,9 +71,14 @@ void QBHostBypass::mix (juce::AudioBuffer<float>& buffer, int startSample, int n
         for (int i = 0; i < numSamples; ++i)
         {
             share = share < target ? juce::jmin (target, share + fadeStep) : juce::jmax (target, share - fadeStep);
+
+            // The crossfade follows s^2 (3 - 2 s) of the linear position: it leaves and reaches
+            // each side with zero slope, so its ends do not bend the signal audibly.
+            const float weight = share * share * (3.0f - 2.0f * share);
+
             // Fully bypassed, the delayed input exactly; otherwise a correction of the processed
             // sample, which leaves it exact wherever both agree.
-            samples[i] = share >= 1.0f ? delayed[i] : samples[i] + share * (delayed[i] - samples[i]);
+            samples[i] = share >= 1.0f ? delayed[i] : samples[i] + weight * (delayed[i] - samples[i]);
         }
 
         delayedInputShare = share;

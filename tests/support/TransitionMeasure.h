@@ -6,6 +6,8 @@
 // its largest sample-to-sample step is compared with the signal's own: the largest step of the
 // same render with either state held still.
 
+#include "tests/support/TestProcessing.h"
+
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,13 +92,9 @@ inline std::vector<std::vector<float>> renderTransitions (juce::AudioProcessor& 
                                                           int heldState = -1)
 {
     Stage stage { plugin };
-    const int total = (int) (renderSeconds * sampleRate);
-    std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) total));
-    juce::AudioBuffer<float> buffer (2, blockSize);
-    juce::MidiBuffer midi;
     float lastPosition = -1.0f;
 
-    for (int start = 0; start < total; start += blockSize)
+    return testing_support::render (plugin, twoTone, (int) (renderSeconds * sampleRate), blockSize, [&] (int start)
     {
         const float position = heldState >= 0 ? (float) heldState : positionAt (start / sampleRate, row.rampSeconds);
 
@@ -104,25 +102,8 @@ inline std::vector<std::vector<float>> renderTransitions (juce::AudioProcessor& 
             row.apply (stage, position);
 
         lastPosition = position;
-
-        const int n = std::min (blockSize, total - start);
-        buffer.setSize (2, n, false, false, true);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                buffer.setSample (c, i, twoTone (c, start + i));
-
-        if (stage.hostBypassed)
-            plugin.processBlockBypassed (buffer, midi);
-        else
-            plugin.processBlock (buffer, midi);
-
-        for (int c = 0; c < 2; ++c)
-            for (int i = 0; i < n; ++i)
-                out[(size_t) c][(size_t) (start + i)] = buffer.getSample (c, i);
-    }
-
-    return out;
+        return stage.hostBypassed;
+    });
 }
 
 // Second-order Butterworth high-pass (bilinear transform), in double precision.
