@@ -26,18 +26,25 @@ void QBHostBypass::reset()
     delay.reset();
 }
 
-void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool hostBypassed)
 {
     const int channels = juce::jmin (buffer.getNumChannels(), delayedInput.getNumChannels());
     jassert (numSamples <= delayedInput.getNumSamples());
     numSamples = juce::jmin (numSamples, delayedInput.getNumSamples());
+
+    // Only the processed signal will be heard: the delayed input is not needed, and the line
+    // need only hold what a later chunk can read. It reads what was pushed exactly its delay
+    // ago, with read and write positions moving together, so the chunk's last (delay + 1)
+    // samples are all that can ever be read again.
+    const bool delayedInputHeard = hostBypassed || delayedInputShare > 0.0f;
+    const int first = delayedInputHeard ? 0 : juce::jmax (0, numSamples - ((int) delay.getDelay() + 1));
 
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* in = buffer.getReadPointer (channel, startSample);
         auto* out = delayedInput.getWritePointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = first; i < numSamples; ++i)
         {
             delay.pushSample (channel, in[i]);
             out[i] = delay.popSample (channel);

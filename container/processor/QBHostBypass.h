@@ -28,8 +28,9 @@ public:
     // Empties the delay line; the crossfade keeps its position.
     void reset();
 
-    // Takes the chunk's input into the delay line and keeps the delayed input for mix().
-    void pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    // Takes the chunk's input into the delay line and keeps the delayed input for mix(), as far
+    // as mix() will use it.
+    void pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool hostBypassed);
 
     // Replaces the processed chunk by its crossfade with the delayed input: towards the delayed
     // input while the host bypasses, back towards the processed signal when it does not.

@@ -170,7 +170,7 @@ void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce:
 
 void QBProcessor::takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    hostBypass.pushInput (buffer, startSample, numSamples);
+    hostBypass.pushInput (buffer, startSample, numSamples, hostBypassing);
 }
 
 void QBProcessor::applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)

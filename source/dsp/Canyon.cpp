@@ -232,9 +232,14 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     const float bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
     const float wetLevelTarget = engine::decibelsToGain (outputLevelDb);
 
-    // The bypass ramp starts where the switch stands: a clear does not fade the card in or out.
+    // After a clear the bypass ramp and the wet level start where their controls stand: only a
+    // change while running glides.
     if (writtenSinceClear == 0)
+    {
         bypassRamp = bypassTarget;
+        wetLevelSmoother.value = wetLevelTarget;
+    }
+
     const float strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
     const uint32_t window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask)

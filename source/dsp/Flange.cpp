@@ -325,6 +325,14 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
     float* out0 = outputs[0];
     float* out1 = outputs[1];
 
+    // After a clear the bypass ramp and the wet level start where their controls stand: only a
+    // change while running glides.
+    if (! started)
+    {
+        bypassRamp = s.bypassTarget;
+        wetLevelSmoother.value = s.wetLevel;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const float x0 = in0[i];
@@ -339,8 +347,7 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
 
         hadamard8 (feedback);
 
-        // The bypass ramp starts where the switch stands: a clear does not fade the card in or out.
-        bypassRamp = started ? engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep) : s.bypassTarget;
+        bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
         const float r = bypassRamp;
         const float excitation = (1.0f - r) * x0;
         const auto candidates = noise.nextCandidates();
