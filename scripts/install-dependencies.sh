@@ -17,6 +17,8 @@ PACKAGES=(
     fonts-inter fonts-dotgothic16
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev
+    # fuzzers: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
     # a virtual display for editor tests and headless runs
     xvfb xauth
 )

@@ -7,9 +7,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
-
-#include <cstdint>
-#include <cstring>
+#include "source/dsp/SampleBounds.h"
 
 namespace
 {
@@ -40,37 +38,20 @@ juce::Array<float> normalisedDefaults (float noCardDefault,
     return defaults;
 }
 
-// Whether any sample is infinite or NaN (all exponent bits set). Adding one to the exponent
-// field carries into the sign bit exactly then; the test is integer arithmetic throughout, so
-// the compiler runs it over whole vectors of samples.
-bool hasNonFiniteSample (const float* samples, int numSamples)
-{
-    uint32_t carries = 0;
-
-    for (int i = 0; i < numSamples; ++i)
-    {
-        uint32_t bits;
-        std::memcpy (&bits, samples + i, sizeof (bits));
-        carries |= (bits & 0x7f800000u) + 0x00800000u;
-    }
-
-    return (carries & 0x80000000u) != 0;
-}
-
-// Replaces samples that are not finite, so that one bad input sample cannot poison an engine.
-// Blocks are nearly always clean, so they are only read unless a bad sample is found.
-void clearNonFiniteSamples (juce::AudioBuffer<float>& buffer)
+// Samples that are not finite become silence and the rest are held within the bound, so that no
+// input, however loud, drives an engine's state past what single precision holds. Blocks are
+// nearly always within it, so they are only read unless a sample is found beyond.
+void boundInputSamples (juce::AudioBuffer<float>& buffer, float bound)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
-        if (! hasNonFiniteSample (buffer.getReadPointer (channel), buffer.getNumSamples()))
+        if (! anySampleBeyond (buffer.getReadPointer (channel), buffer.getNumSamples(), bound))
             continue;
 
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-bound, bound, samples[i]) : 0.0f;
     }
 }
 } // namespace
@@ -276,19 +257,33 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (getTotalNumInputChannels() == 1 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    clearNonFiniteSamples (buffer);
+    boundInputSamples (buffer, maximumInputMagnitude);
 
-    setParams();
+    // Too few samples per second for the engines' filters and delays: the signal passes dry,
+    // delayed by the reported latency as in host bypass.
+    const bool enginesRun = currentSampleRate >= minimumEngineSampleRate;
+
+    if (enginesRun)
+        setParams();
 
     if (numSamples == 0)
     {
-        processChunk (buffer, 0, 0);
+        if (enginesRun)
+            processChunk (buffer, 0, 0);
+
         return;
     }
 
     // A host may send more than it announced; the modules' buffers hold the prepared size.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processChunk (buffer, start, juce::jmin (preparedBlockSize, numSamples - start));
+    {
+        const int n = juce::jmin (preparedBlockSize, numSamples - start);
+
+        if (enginesRun)
+            processChunk (buffer, start, n);
+        else
+            passDelayedInput (buffer, start, n);
+    }
 }
 
 // Also while the host bypasses the plug-in: the cards and the limiter keep running on the present

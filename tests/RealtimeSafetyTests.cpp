@@ -98,3 +98,42 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
 }
+
+TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    allocationsWhileCounting = 0;
+
+    // Samples near the largest float, straight into each card, poison four of the engines: the
+    // module then clears its engine on the audio thread.
+    processor.graph.forEachCard ([&] (auto& module, int)
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, (b == 1 ? 3.4e38f : 0.5f) * std::sin (0.031f * (float) i));
+
+            AudioThreadScope audioThread;
+            module.process (context);
+        }
+    });
+
+    // Below 8 kHz the engines are bypassed for the latency-matched delay.
+    PluginProcessor lowRate;
+    lowRate.prepareToPlay (4000.0, 256);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        AudioThreadScope audioThread;
+        lowRate.processBlock (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}

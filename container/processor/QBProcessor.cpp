@@ -1,5 +1,6 @@
 #include "container/processor/QBProcessor.h"
 
+#include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBPresetManager.h"
 #include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
@@ -9,9 +10,6 @@
 
 namespace
 {
-constexpr juce::uint32 stateBlobMagic = 0x21324356;   // "VC2!"
-constexpr int stateBlobHeaderSize = 8;
-
 const juce::Identifier presetPathProperty ("presetPath");
 const juce::Identifier dspSelectionProperty ("dspSelection");
 const juce::Identifier parameterIdProperty ("id");
@@ -178,6 +176,12 @@ void QBProcessor::applyHostBypass (juce::AudioBuffer<float>& buffer, int startSa
     hostBypass.mix (buffer, startSample, numSamples, hostBypassing);
 }
 
+void QBProcessor::passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    hostBypass.pushInput (buffer, startSample, numSamples, true);
+    hostBypass.mix (buffer, startSample, numSamples, true);
+}
+
 void QBProcessor::reset()
 {
     hostBypass.reset();
@@ -195,23 +199,7 @@ void QBProcessor::writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock
 
 std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < stateBlobHeaderSize + 1 || sizeInBytes > maximumStateSize)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateBlobMagic)
-        return {};
-
-    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (storedLength <= 0)
-        return {};
-
-    const auto length = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - stateBlobHeaderSize);
-    const auto text = juce::String::fromUTF8 (bytes + stateBlobHeaderSize, (int) length);
-
-    return juce::parseXML (text);
+    return sizeInBytes > 0 ? QBDocumentReader::readStateBlob (data, (size_t) sizeInBytes) : nullptr;
 }
 
 void QBProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
 #include "container/processor/QBHostBypass.h"
 
@@ -74,13 +75,14 @@ public:
     static const juce::File location;
 
     // Blobs above this size are refused before they are parsed.
-    static constexpr int maximumStateSize = 1 << 20;
+    static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
     static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
 
-    // Reads the XML of a state blob; nullptr when any acceptance test fails.
+    // Reads the XML of a state blob; nullptr when any acceptance test fails, the shape check of
+    // the text among them.
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
     // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside
@@ -103,6 +105,9 @@ protected:
     // the delayed input as far as host bypass asks. Chunks are at most the prepared block size.
     void takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     void applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // In place of processing a chunk: the input delayed by the latency, as in host bypass.
+    void passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     // True while processBlockBypassed() runs the product's processing.
     bool isHostBypassing() const noexcept { return hostBypassing; }
