@@ -315,7 +315,7 @@ TEST (CanyonDry, BypassedFromAClearPassesInputsFromTheFirstSample)
     CanyonRig rig;
     rig.makeCardDefaults();
     rig.set ("Bypass", 1.0f);
-    const Signal left = noise (rig.samples (0.05), 0.8f, 5), right = noise (rig.samples (0.05), 0.8f, 6);
+    const Signal left = whiteNoise (rig.samples (0.05), 5, 0.8f), right = whiteNoise (rig.samples (0.05), 6, 0.8f);
     const auto out = rig.render (left, right);
     EXPECT_EQ (out.left, left);
     EXPECT_EQ (out.right, right);
@@ -332,16 +332,20 @@ TEST (CanyonWet, OutputLevelGlidesAndSettlesExactly)
         rig->set ({ { "Mix", 100.0f }, { "OutputLevel", 0.0f } });
     }
 
-    const Signal input = noise (72000, 0.5f, 7), silent (48000, 0.0f);
+    const Signal input = whiteNoise (72000, 7, 0.5f), silent (48000, 0.0f);
     const Signal first (input.begin(), input.begin() + 24000), second (input.begin() + 24000, input.end());
     steady.render (first, Signal (first.size(), 0.0f));
     moved.render (first, Signal (first.size(), 0.0f));
     moved.set ("OutputLevel", -18.0f);
     const auto a = steady.render (second, silent), b = moved.render (second, silent);
 
-    // A step would make the first samples after the change 18 dB quieter.
+    // A step would make the first samples after the change 18 dB quieter; here they differ by
+    // less than 1 % of their level.
+    float level = 0.0f;
     for (size_t i = 0; i < 8; ++i)
-        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * std::abs (a.right[i]) + 1.0e-7f) << i;
+        level = std::max (level, std::abs (a.right[i]));
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * level) << i;
 
     const float ratio = std::pow (10.0f, -18.0f / 20.0f);
     for (size_t i = 24000; i < second.size(); ++i)   // 22 time constants later

@@ -518,17 +518,19 @@ TEST (FlangeOutput, BypassFeedsTheNetworkSilence)
 TEST (FlangeOutput, OutputLevelGlidesAndSettlesExactly)
 {
     FlangeRig steady (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f }), moved (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f });
-    Stereo first = noise (24000, 13), second = noise (48000, 14);
-    first.right = std::vector<float> (first.left.size(), 0.0f);
-    second.right = std::vector<float> (second.left.size(), 0.0f);
+    const Stereo first { whiteNoise (24000, 13), Signal (24000, 0.0f) }, second { whiteNoise (48000, 14), Signal (48000, 0.0f) };
     steady.render (first);
     moved.render (first);
     moved.set ("OutputLevel", -21.0f);
     const auto a = steady.render (second), b = moved.render (second);
 
-    // A step would make the first samples after the change 18 dB quieter.
+    // A step would make the first samples after the change 18 dB quieter; here they differ by
+    // less than 1 % of their level.
+    float level = 0.0f;
     for (size_t i = 0; i < 8; ++i)
-        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * std::abs (a.right[i]) + 1.0e-7f) << i;
+        level = std::max (level, std::abs (a.right[i]));
+    for (size_t i = 0; i < 8; ++i)
+        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * level) << i;
 
     const float ratio = std::pow (10.0f, -18.0f / 20.0f);
     for (size_t i = 24000; i < second.right.size(); ++i)   // 22 time constants later

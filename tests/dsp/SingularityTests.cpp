@@ -342,7 +342,7 @@ INSTANTIATE_TEST_SUITE_P (SingularityWetAndMix, SingularityOutput,
 TEST (SingularityOutputGain, WetOnlyRampsTheDryAddOverTenMilliseconds)
 {
     Rig rig (48000, false);
-    const auto in = noise (3 * 4800);
+    const auto in = whiteNoise (3 * 4800, 1);
     const auto gain = gainCourse (48000, in.size());
     const std::vector<float> first (in.begin(), in.begin() + 4800), second (in.begin() + 4800, in.begin() + 9600),
                              third (in.begin() + 9600, in.end());
