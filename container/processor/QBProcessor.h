@@ -108,9 +108,6 @@ protected:
     // In place of processing a chunk: the input delayed by the latency, as in host bypass.
     void passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    // True while processBlockBypassed() runs the product's processing.
-    bool isHostBypassing() const noexcept { return hostBypassing; }
-
     // Posts host-display refreshes and editor repaints to the message thread.
     QBDisplayUpdater displayUpdater { *this };
 
@@ -132,6 +129,7 @@ private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 
+    // True while processBlockBypassed() runs the product's processing; audio thread only.
     bool hostBypassing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBProcessor)

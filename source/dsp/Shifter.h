@@ -56,8 +56,8 @@ private:
         std::array<engine::ControlSmoother, sourceCount> level, pan;
         engine::ControlSmoother feedback, feedbackXTalk, leftDelay, rightDelay, haas, xTalkHaas,
                                 xTalkShift, leftShift, rightShift, leftGain, rightGain, width, mix;
-        // In double precision: a float one-pole stalls a few 1e-5 short of its target, which
-        // would leave the delays short of the ones asked for.
+        // The delays' second stage, in double precision so that it settles exactly where the
+        // first stands (a float one-pole stops a few 1e-5 short of its target).
         engine::BasicControlSmoother<double> leftDelayGlide, rightDelayGlide;
     };
 
