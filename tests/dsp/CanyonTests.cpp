@@ -2,6 +2,7 @@
 
 #include "source/dsp/Canyon.h"
 #include "source/dsp/MapUI.h"
+#include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
 
 #include <algorithm>
@@ -339,17 +340,7 @@ TEST (CanyonWet, OutputLevelGlidesAndSettlesExactly)
     moved.set ("OutputLevel", -18.0f);
     const auto a = steady.render (second, silent), b = moved.render (second, silent);
 
-    // A step would make the first samples after the change 18 dB quieter; here they differ by
-    // less than 1 % of their level.
-    float level = 0.0f;
-    for (size_t i = 0; i < 8; ++i)
-        level = std::max (level, std::abs (a.right[i]));
-    for (size_t i = 0; i < 8; ++i)
-        ASSERT_NEAR (b.right[i], a.right[i], 0.01f * level) << i;
-
-    const float ratio = std::pow (10.0f, -18.0f / 20.0f);
-    for (size_t i = 24000; i < second.size(); ++i)   // 22 time constants later
-        ASSERT_NEAR (b.right[i], ratio * a.right[i], 1.0e-5f * std::abs (a.right[i]) + 1.0e-7f) << i;
+    expectGainGlides (a.right, b.right, -18.0f, 24000);   // 22 time constants later
 }
 
 TEST (CanyonDry, RightInputComesOutDryOnly)
