@@ -356,7 +356,9 @@ TEST (ProcessorSpine, AResetSilencesTheBypassHistoryAndKeepsItsTiming)
     const int latency = processor.getLatencySamples();
 
     auto signal = [] (int channel, int i) { return 0.001f * (float) (1 + i % 300) * (channel == 0 ? 1.0f : -1.0f); };
-    render (processor, signal, 640, 64);
+
+    // Bypassed from the first block on, so no crossfade is under way.
+    render (processor, signal, 640, 64, true);
 
     // From the host: the first `latency` bypassed samples are silence, then the input, delayed.
     processor.reset();
@@ -368,9 +370,9 @@ TEST (ProcessorSpine, AResetSilencesTheBypassHistoryAndKeepsItsTiming)
 
     // From a transport start inside a block shorter than the delay: what that block pushed stays,
     // everything older is gone.
-    render (processor, signal, 640, 64);
+    render (processor, signal, 640, 64, true);
     playHead.playing = true;
-    render (processor, [] (int, int) { return 0.5f; }, 32, 32);
+    render (processor, [] (int, int) { return 0.5f; }, 32, 32, true);
     out = render (processor, signal, 256, 64, true);
 
     for (int c = 0; c < 2; ++c)

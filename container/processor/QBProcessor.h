@@ -5,6 +5,7 @@
 
 #include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
+#include "container/processor/QBHostBypass.h"
 #include "container/processor/QBSharedText.h"
 
 class QBPresetManager;
@@ -13,6 +14,10 @@ class QBUpdateManager;
 // The container's processor base: parameter state, settings store, preset and update managers,
 // the state blob, the block preamble, host bypass through a latency-matched delay and the relay
 // of hover hints from the editor's widgets to the frame.
+//
+// Host bypass keeps the product's processing running: processBlockBypassed() runs the product's
+// processBlock(), which hands every chunk to takeDryInput() before processing it and to
+// applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
 class QBProcessor : public juce::AudioProcessor,
                     public juce::ActionBroadcaster,
                     public juce::ActionListener,
@@ -72,7 +77,7 @@ public:
 
     // Blobs above this size are refused before they are parsed.
     static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
-    static constexpr int maximumBypassDelay = 96000;
+    static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
@@ -99,9 +104,14 @@ public:
     bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
 
 protected:
-    // Keeps the host-bypass delay lines running on processed blocks, so that switching to
-    // host bypass continues the signal without replaying stale audio.
-    void trackBypassDelay (const juce::AudioBuffer<float>& buffer);
+    // Around each chunk of the product's processing: the chunk's input goes into the host-bypass
+    // delay before the chunk is processed, and afterwards the processed chunk is crossfaded with
+    // the delayed input as far as host bypass asks. Chunks are at most the prepared block size.
+    void takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // In place of processing a chunk: the input delayed by the latency, as in host bypass.
+    void passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     // Stops the host-display updates and the value listener; the product's destructor calls it
     // first, before any of its own members go.
@@ -116,7 +126,7 @@ protected:
     juce::ApplicationProperties applicationProperties;
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    QBHostBypass hostBypass;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
 
 private:
@@ -142,10 +152,6 @@ private:
     void applyRestoredPresetPath();
     bool messageThreadWorkStopped = false;
 
-    // Clears what the host-bypass lines can still play: the last `delay` samples of each channel.
-    // Cheap enough for the audio thread, unlike clearing the lines' whole storage.
-    void clearBypassHistory();
-
     // An LV2 host learns a parameter's value only from a change that the plug-in reports in its
     // next run: the current values are reported after preparation and after a restore.
     void reportParameterValuesToLV2Host();
@@ -158,8 +164,8 @@ private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 
-    template <typename SampleType, typename DelayType>
-    void runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay);
+    // True while processBlockBypassed() runs the product's processing; audio thread only.
+    bool hostBypassing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBProcessor)
 };
