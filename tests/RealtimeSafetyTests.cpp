@@ -99,6 +99,33 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
 }
 
+// Blocks a host may send outside the usual order: before any preparation, and empty ones.
+TEST (RealtimeSafety, UnpreparedAndEmptyBlocksAllocateNothing)
+{
+    PluginProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 256), empty (2, 0);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    allocationsWhileCounting = 0;
+
+    {
+        AudioThreadScope audioThread;
+        processor.processBlock (buffer, midi);
+        processor.processBlockBypassed (buffer, midi);
+        processor.reset();
+    }
+
+    processor.prepareToPlay (48000.0, 256);
+
+    {
+        AudioThreadScope audioThread;
+        processor.processBlock (empty, midi);
+        processor.processBlockBypassed (empty, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
 TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
 {
     PluginProcessor processor;
