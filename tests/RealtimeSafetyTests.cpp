@@ -33,6 +33,17 @@ struct AudioThreadScope
 };
 } // namespace
 
+// Every form that the library's own code may call goes through the same pair, so that no block is
+// taken by one allocator and given back to another (std::stable_sort asks for nothrow memory).
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (const std::bad_alloc&) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void operator delete (void* p, const std::nothrow_t&) noexcept              { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept            { std::free (p); }
+
 void* operator new (std::size_t size)                       { return allocate (size); }
 void* operator new[] (std::size_t size)                     { return allocate (size); }
 void operator delete (void* p) noexcept                     { std::free (p); }
