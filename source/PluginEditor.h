@@ -1,11 +1,11 @@
 #pragma once
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 class PluginProcessor;
 
 // The product's editor, laid out at its design size of 1800 x 1830 and scaled by the frame.
-class PluginEditor : public juce::Component
+class PluginEditor : public juce::AudioProcessorEditor
 {
 public:
     static constexpr int designWidth = 1800;
@@ -16,5 +16,5 @@ public:
     void paint (juce::Graphics& g) override;
 
 private:
-    PluginProcessor& processor;
+    PluginProcessor& pluginProcessor;
 };
