@@ -1,0 +1,81 @@
+#pragma once
+
+#include "container/processor/QBProcessor.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+// Helpers for driving the editor as a host does, and for the user's files it touches.
+namespace testing_support
+{
+// An editor opened the way a host opens one: made the processor's active editor, and announced to
+// the processor before it is deleted.
+class OpenedEditor
+{
+public:
+    explicit OpenedEditor (juce::AudioProcessor& processorToEdit)
+        : processor (processorToEdit), editor (processorToEdit.createEditorIfNeeded())
+    {
+    }
+
+    ~OpenedEditor() { close(); }
+
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        editor = nullptr;
+    }
+
+    juce::AudioProcessorEditor* get() const noexcept { return editor; }
+    juce::AudioProcessorEditor* operator->() const noexcept { return editor; }
+
+    template <typename EditorType>
+    EditorType& as() const { return dynamic_cast<EditorType&> (*editor); }
+
+private:
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorEditor* editor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (OpenedEditor)
+};
+
+inline juce::File settingsFile() { return QBProcessor::location.getChildFile ("QBNimbra.settings"); }
+inline juce::File userPresetFolder() { return QBProcessor::location.getChildFile ("Presets").getChildFile ("User"); }
+inline juce::File favouritesFile() { return QBProcessor::location.getChildFile ("FavouritePresets.qb"); }
+
+// Removes the settings, the favourites and every user preset, as on a first start.
+inline void resetUserFiles()
+{
+    settingsFile().deleteFile();
+    favouritesFile().deleteFile();
+    userPresetFolder().deleteRecursively();
+}
+
+// A key's text as the settings file on disk holds it; empty when the key is absent.
+inline juce::String storedSetting (const juce::String& key)
+{
+    if (auto xml = juce::parseXML (settingsFile()))
+        for (auto* value : xml->getChildWithTagNameIterator ("VALUE"))
+            if (value->getStringAttribute ("name") == key)
+                return value->getStringAttribute ("val");
+
+    return {};
+}
+
+// Writes the component as it is drawn, at its size on screen, into the build folder's screenshots.
+inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
+{
+    const auto folder = juce::File (NIMBRA_SCREENSHOT_DIR);
+    folder.createDirectory();
+    const auto file = folder.getChildFile (name + ".png");
+    file.deleteFile();
+
+    const auto image = component.createComponentSnapshot (component.getLocalBounds());
+    juce::FileOutputStream stream (file);
+    juce::PNGImageFormat().writeImageToStream (image, stream);
+    return file;
+}
+} // namespace testing_support
