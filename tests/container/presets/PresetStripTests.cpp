@@ -696,8 +696,10 @@ TEST_F (PresetStrip, ClosingTheEditorWhileTheRealMenuIsOpenIsSafe)
         auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
 
         name.mouseDown (clickOn (name));
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
         pumpMessagesUntil ([] { return false; }, 100);
-        EXPECT_GT (juce::PopupMenu::dismissAllActiveMenus(), -1);
+
+        // Closed with its menu open: the menu goes, and its late answer finds no label.
         name.mouseDown (clickOn (name));
         editor.close();
         pumpMessagesUntil ([] { return false; }, 100);
@@ -721,16 +723,36 @@ TEST (ScrollableLabel, TextBoxSlidesLeftByTheScrolledPartOfTheOverflow)
     EXPECT_EQ (QBScrollableLabel::textArea (bounds, border, 600, 1.02f), R (5 - 115, 1, 600, 68));
 }
 
-TEST_F (PresetStrip, ALongNameScrollsOnlyAfterTheDelayAndNeverOutlivesTheLabel)
+TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
 {
-    auto& name = label();
-    processor->getParameterState().state.setProperty ("presetName", "A name far too long to fit into the preset strip at all", nullptr);
-    waitForLabel ("*A name far too long to fit into the preset strip at all");
-
-    name.createComponentSnapshot (name.getLocalBounds());
-    EXPECT_TRUE (name.getNeedsScroll());
-
-    name.mouseEnter (clickOn (name));
     panel.reset();
+    testing_support::OpenedEditor editor (*processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
+
+    const juce::String longName ("A name far too long to fit into the preset strip at all");
+    processor->getParameterState().state.setProperty ("presetName", longName, nullptr);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getText() == "*" + longName; }, 3000));
+    name.createComponentSnapshot (name.getLocalBounds());
+    ASSERT_TRUE (name.getNeedsScroll());
+
+    juce::Desktop::setMousePosition (name.getScreenBounds().getCentre());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return name.isMouseOver(); }, 3000));
+    const auto entered = juce::Time::getMillisecondCounter();
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() > 0.0f; }, 3000));
+    EXPECT_GE (juce::Time::getMillisecondCounter() - entered, 450u);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() >= 1.0f; }, 5000));
+    EXPECT_LT (name.getScrollProgress(), 1.03f);
+
+    juce::Desktop::setMousePosition (editor->getScreenBounds().getBottomRight() + juce::Point<int> (50, 50));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() == 0.0f; }, 3000));
+
+    // Closing the editor while the delayed start is pending leaves nothing to run.
+    juce::Desktop::setMousePosition (name.getScreenBounds().getCentre());
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return name.isMouseOver(); }, 3000));
+    editor.close();
     pumpMessagesUntil ([] { return false; }, 700);
 }
