@@ -8,6 +8,9 @@
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace
 {
 constexpr int parameterVersionHint = 65537;
@@ -37,11 +40,32 @@ juce::Array<float> normalisedDefaults (float noCardDefault,
     return defaults;
 }
 
+// Whether any sample is infinite or NaN (all exponent bits set). Adding one to the exponent
+// field carries into the sign bit exactly then; the test is integer arithmetic throughout, so
+// the compiler runs it over whole vectors of samples.
+bool hasNonFiniteSample (const float* samples, int numSamples)
+{
+    uint32_t carries = 0;
+
+    for (int i = 0; i < numSamples; ++i)
+    {
+        uint32_t bits;
+        std::memcpy (&bits, samples + i, sizeof (bits));
+        carries |= (bits & 0x7f800000u) + 0x00800000u;
+    }
+
+    return (carries & 0x80000000u) != 0;
+}
+
 // Replaces samples that are not finite, so that one bad input sample cannot poison an engine.
+// Blocks are nearly always clean, so they are only read unless a bad sample is found.
 void clearNonFiniteSamples (juce::AudioBuffer<float>& buffer)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
+        if (! hasNonFiniteSample (buffer.getReadPointer (channel), buffer.getNumSamples()))
+            continue;
+
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)

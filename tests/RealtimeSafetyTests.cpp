@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 // Counts heap allocations made on a thread while it is marked as the audio thread. The whole
@@ -70,6 +71,10 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < 256; ++i)
                 buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+        // Now and then a sample that is not a number, which the input check replaces.
+        if (block % 7 == 3)
+            buffer.setSample (block % 2, block % 256, std::numeric_limits<float>::quiet_NaN());
 
         AudioThreadScope audioThread;
 

@@ -1,10 +1,11 @@
 #include "container/frame/QBComponent.h"
 
 #include "container/frame/QBFrameIds.h"
-#include "container/frame/QBFrameParts.h"
 #include "container/processor/QBProcessor.h"
+#include "container/update/QBUpdateManager.h"
+#include "container/web/QBWebPage.h"
 
-QBComponent::Layout QBComponent::computeLayout (int width, int height, double heightRatio)
+QBComponent::Layout QBComponent::computeLayout (int width, int height, double heightRatio, double menuHeight)
 {
     const double extra = (heightRatio - 1.0) * height;
     const int headerHeight = juce::jmin (height, (int) (0.6 * extra));
@@ -14,7 +15,8 @@ QBComponent::Layout QBComponent::computeLayout (int width, int height, double he
     layout.header = { 0, 0, width, headerHeight };
     layout.footer = { 0, height - footerHeight, width, footerHeight };
     layout.editor = { 0, headerHeight, width, juce::jmax (0, height - headerHeight - footerHeight) };
-    layout.menu = QBFrameParts::menuBounds (layout.header);
+    layout.menu = { layout.header.getX(), layout.header.getBottom() - (int) QBMenu::cornerSize,
+                    (int) QBMenu::menuWidth, (int) (QBMenu::cornerSize + menuHeight) };
     layout.dialogs = { 0, 0, width, height };
     return layout;
 }
@@ -30,22 +32,18 @@ QBComponent::QBComponent (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEd
     addAndMakeVisible (footer);
     addAndMakeVisible (header);
 
-    aboutModal = QBFrameParts::createAboutModal (processor);
-    updateModal = QBFrameParts::createUpdateModal (processor);
+    // Built after the header: the dialogs make Inter Medium the default face that the header set.
+    aboutModal = std::make_unique<QBAboutModal>();
+    updateModal = std::make_unique<QBUpdateModal> (processor.getUpdateManager());
+    addChildComponent (*aboutModal);
+    addChildComponent (*updateModal);
 
-    for (auto* dialog : { aboutModal.get(), updateModal.get() })
-        if (dialog != nullptr)
-            addChildComponent (*dialog);
-
-    menu = QBFrameParts::createMenu (processor, { [this] { showUpdateDialog(); },
-                                                  [] { QBFrameParts::openManual(); },
-                                                  [this] { showAbout(); } });
-
-    if (menu != nullptr)
-    {
-        addChildComponent (*menu);
-        menu->setAlwaysOnTop (true);
-    }
+    menu = std::make_unique<QBMenu> (&processor);
+    menu->addStandardItems ({ [this] { showUpdateDialog(); },
+                              [] { QBWebPage::open (QBWebAddresses::Page::manual); },
+                              [this] { showAbout(); } });
+    addChildComponent (*menu);
+    menu->setAlwaysOnTop (true);
 
     // The header covers the top of the menu.
     header.toFront (false);
@@ -56,17 +54,12 @@ QBComponent::QBComponent (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEd
     header.getLogo().onClick = [this] { showMenu(); };
     header.getUpdateButton().onClick = [this] { showUpdateDialog(); };
 
-    for (auto* dialog : { aboutModal.get(), updateModal.get() })
-        if (dialog != nullptr)
-            dialog->setAlwaysOnTop (true);
+    aboutModal->setAlwaysOnTop (true);
+    updateModal->setAlwaysOnTop (true);
+    updateModal->setVisible (false);
 
-    if (updateModal != nullptr)
-    {
-        updateModal->setVisible (false);
-
-        if (auto* settings = processor.getApplicationProperties().getCommonSettings (true))
-            updateModal->setVisible (settings->getBoolValue (QBFrameParts::notificationSettingKey, false));
-    }
+    if (auto* settings = processor.getApplicationProperties().getCommonSettings (true))
+        updateModal->setVisible (settings->getBoolValue (QBUpdateManager::notificationKey, false));
 
     moveTaggedChildren();
     setSize (pluginEditor->getWidth(), pluginEditor->getHeight());
@@ -106,17 +99,13 @@ void QBComponent::moveTaggedChildren()
 
 void QBComponent::resized()
 {
-    const auto layout = computeLayout (getWidth(), getHeight(), heightRatio);
+    const auto layout = computeLayout (getWidth(), getHeight(), heightRatio, menu->getMenuHeight());
     header.setBounds (layout.header);
     footer.setBounds (layout.footer);
     pluginEditor->setBounds (layout.editor);
-
-    if (menu != nullptr)
-        menu->setBounds (layout.menu);
-
-    for (auto* dialog : { aboutModal.get(), updateModal.get() })
-        if (dialog != nullptr)
-            dialog->setBounds (layout.dialogs);
+    menu->setBounds (layout.menu);
+    aboutModal->setBounds (layout.dialogs);
+    updateModal->setBounds (layout.dialogs);
 }
 
 void QBComponent::actionListenerCallback (const juce::String& message)
@@ -126,21 +115,16 @@ void QBComponent::actionListenerCallback (const juce::String& message)
 
 void QBComponent::showMenu()
 {
-    if (menu == nullptr)
-        return;
-
-    QBFrameParts::openMenu (*menu);
+    menu->open();
     resized();
 }
 
 void QBComponent::showUpdateDialog()
 {
-    if (updateModal != nullptr)
-        updateModal->setVisible (true);
+    updateModal->setVisible (true);
 }
 
 void QBComponent::showAbout()
 {
-    if (aboutModal != nullptr)
-        aboutModal->setVisible (true);
+    aboutModal->setVisible (true);
 }

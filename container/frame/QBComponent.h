@@ -1,7 +1,10 @@
 #pragma once
 
+#include "container/dialogs/QBAboutModal.h"
+#include "container/dialogs/QBUpdateModal.h"
 #include "container/frame/QBFooter.h"
 #include "container/frame/QBHeader.h"
+#include "container/menu/QBMenu.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,13 +18,15 @@ class QBComponent : public juce::Component,
 {
 public:
     // Where the frame's parts go in a W x H frame: the extra height beyond the product's editor
-    // goes 60 % to the header and 40 % to the footer.
+    // goes 60 % to the header and 40 % to the footer; the logo menu (of the given height) hangs
+    // from the header's left end with its rounded top corners behind the header; the dialogs
+    // cover everything.
     struct Layout
     {
         juce::Rectangle<int> header, footer, editor, menu, dialogs;
     };
 
-    static Layout computeLayout (int width, int height, double heightRatio);
+    static Layout computeLayout (int width, int height, double heightRatio, double menuHeight);
 
     QBComponent (QBProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor, double heightRatio);
     ~QBComponent() override;
@@ -40,9 +45,9 @@ public:
     QBHeader& getHeader() noexcept { return header; }
     QBFooter& getFooter() noexcept { return footer; }
     juce::AudioProcessorEditor& getPluginEditor() noexcept { return *pluginEditor; }
-    juce::Component* getMenu() noexcept { return menu.get(); }
-    juce::Component* getAboutModal() noexcept { return aboutModal.get(); }
-    juce::Component* getUpdateModal() noexcept { return updateModal.get(); }
+    QBMenu& getMenu() noexcept { return *menu; }
+    QBAboutModal& getAboutModal() noexcept { return *aboutModal; }
+    QBUpdateModal& getUpdateModal() noexcept { return *updateModal; }
 
 private:
     void moveTaggedChildren();
@@ -52,9 +57,9 @@ private:
     QBFooter footer;
     QBHeader header;
     std::unique_ptr<juce::AudioProcessorEditor> pluginEditor;
-    std::unique_ptr<juce::Component> menu;
-    std::unique_ptr<juce::Component> aboutModal;
-    std::unique_ptr<juce::Component> updateModal;
+    std::unique_ptr<QBMenu> menu;
+    std::unique_ptr<QBAboutModal> aboutModal;
+    std::unique_ptr<QBUpdateModal> updateModal;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBComponent)
 };

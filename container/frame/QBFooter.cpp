@@ -1,7 +1,7 @@
 #include "container/frame/QBFooter.h"
 
+#include "container/assets/QBAssets.h"
 #include "container/frame/QBFrameIds.h"
-#include "container/widgets/QBContainerAssets.h"
 
 #include "ContainerBinaryData.h"
 
@@ -26,11 +26,11 @@ QBFooter::Layout QBFooter::computeLayout (int width, int height, double logoAspe
 }
 
 QBFooter::QBFooter()
-    : logoImage (QBContainerAssets::image (ContainerBinaryData::QBFooterLogo_png, ContainerBinaryData::QBFooterLogo_pngSize)),
+    : logoImage (QBAssets::image (ContainerBinaryData::QBFooterLogo_png, ContainerBinaryData::QBFooterLogo_pngSize)),
       footerLogo (std::make_unique<juce::ImageComponent>()),
       hintLabel (std::make_unique<juce::Label>()),
       // Built from the typeface object: a face loaded from memory is not found by its name on Linux.
-      font (juce::Font (QBContainerAssets::interMedium()).withHeight (fontHeight))
+      font (juce::Font (QBAssets::interMedium()).withHeight (fontHeight))
 {
     footerLogo->setImage (logoImage);
     footerLogo->setAlpha (0.8f);

@@ -1,8 +1,8 @@
 #include "container/frame/QBHeader.h"
 
+#include "container/assets/QBAssets.h"
 #include "container/frame/QBFrameIds.h"
 #include "container/processor/QBProcessor.h"
-#include "container/widgets/QBContainerAssets.h"
 
 #include "ContainerBinaryData.h"
 
@@ -47,7 +47,7 @@ QBHeader::Layout QBHeader::computeLayout (int width, int height, double stripAsp
 }
 
 QBHeader::QBHeader (QBProcessor& p)
-    : updateImage (QBContainerAssets::image (ContainerBinaryData::QBHeaderUpdateNotification_png,
+    : updateImage (QBAssets::image (ContainerBinaryData::QBHeaderUpdateNotification_png,
                                              ContainerBinaryData::QBHeaderUpdateNotification_pngSize)),
       processor (p)
 {
@@ -82,7 +82,7 @@ void QBHeader::styleDefaultLookAndFeel()
 {
     // The header has neither a parent nor a look-and-feel of its own yet: this is the default one.
     auto& defaultLook = getLookAndFeel();
-    defaultLook.setDefaultSansSerifTypeface (QBContainerAssets::interLight());
+    defaultLook.setDefaultSansSerifTypeface (QBAssets::interLight());
     defaultLook.setColour (juce::PopupMenu::backgroundColourId, juce::Colour (0xff222222));
     defaultLook.setColour (juce::PopupMenu::textColourId, juce::Colour (0xffbcbcbc));
     defaultLook.setColour (juce::PopupMenu::headerTextColourId, juce::Colour (0xffbcbcbc));

@@ -65,17 +65,4 @@ inline juce::String storedSetting (const juce::String& key)
     return {};
 }
 
-// Writes the component as it is drawn, at its size on screen, into the build folder's screenshots.
-inline juce::File saveScreenshot (juce::Component& component, const juce::String& name)
-{
-    const auto folder = juce::File (NIMBRA_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-
-    const auto image = component.createComponentSnapshot (component.getLocalBounds());
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-    return file;
-}
 } // namespace testing_support

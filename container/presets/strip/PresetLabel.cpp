@@ -1,9 +1,9 @@
 #include "container/presets/strip/PresetLabel.h"
 
+#include "container/assets/QBAssets.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/strip/QBPresetComparison.h"
 #include "container/presets/strip/QBPresetMenuIds.h"
-#include "container/widgets/QBContainerAssets.h"
 
 const juce::String PresetLabel::noPresetText ("No Preset Loaded");
 const juce::Colour PresetLabel::textColour (0xffbcbcbc);
@@ -32,7 +32,7 @@ PresetLabel::PresetLabel (const QBPresetManager& processorManager)
     setJustificationType (juce::Justification::centredLeft);
     regularFont = getFont().withExtraKerningFactor (extraKerning);
     // The face is the italic one, so the font reports the italic style without a lookup by name.
-    italicFont = juce::Font (QBContainerAssets::interLightItalic()).withExtraKerningFactor (extraKerning);
+    italicFont = juce::Font (QBAssets::interLightItalic()).withExtraKerningFactor (extraKerning);
     setColour (juce::Label::textColourId, textColour);
 
     manager.presetName.addListener (&labelListener);

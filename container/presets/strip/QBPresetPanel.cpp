@@ -1,6 +1,6 @@
 #include "container/presets/strip/QBPresetPanel.h"
 
-#include "container/widgets/QBContainerAssets.h"
+#include "container/assets/QBAssets.h"
 
 #include "ContainerBinaryData.h"
 
@@ -33,7 +33,7 @@ QBPresetPanel::Layout QBPresetPanel::computeLayout (int width, int height)
 }
 
 QBPresetPanel::QBPresetPanel (QBPresetManager& processorManager)
-    : background (QBContainerAssets::image (ContainerBinaryData::QBHeaderPresetBG_png, ContainerBinaryData::QBHeaderPresetBG_pngSize)),
+    : background (QBAssets::image (ContainerBinaryData::QBHeaderPresetBG_png, ContainerBinaryData::QBHeaderPresetBG_pngSize)),
       presetLabel (processorManager),
       presetManager (processorManager)
 {

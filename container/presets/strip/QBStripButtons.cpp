@@ -1,26 +1,26 @@
 #include "container/presets/strip/QBStripButtons.h"
 
-#include "container/widgets/QBContainerAssets.h"
+#include "container/assets/QBAssets.h"
 
 #include "ContainerBinaryData.h"
 
 ArrowUp::ArrowUp()
 {
-    const auto arrow = QBContainerAssets::image (ContainerBinaryData::QBIconArrowUp_png, ContainerBinaryData::QBIconArrowUp_pngSize);
+    const auto arrow = QBAssets::image (ContainerBinaryData::QBIconArrowUp_png, ContainerBinaryData::QBIconArrowUp_pngSize);
     setStateImages (arrow, arrow);
 }
 
 ArrowDown::ArrowDown()
 {
-    const auto arrow = QBContainerAssets::image (ContainerBinaryData::QBIconArrowDown_png, ContainerBinaryData::QBIconArrowDown_pngSize);
+    const auto arrow = QBAssets::image (ContainerBinaryData::QBIconArrowDown_png, ContainerBinaryData::QBIconArrowDown_pngSize);
     setStateImages (arrow, arrow);
 }
 
 FavouriteButton::FavouriteButton()
 {
-    setStateImages (QBContainerAssets::image (ContainerBinaryData::QBHeaderIconHeartOutline_png,
+    setStateImages (QBAssets::image (ContainerBinaryData::QBHeaderIconHeartOutline_png,
                                               ContainerBinaryData::QBHeaderIconHeartOutline_pngSize),
-                    QBContainerAssets::image (ContainerBinaryData::QBHeaderIconHeartSolid_png,
+                    QBAssets::image (ContainerBinaryData::QBHeaderIconHeartSolid_png,
                                               ContainerBinaryData::QBHeaderIconHeartSolid_pngSize));
     setToggleable (true);
     setClickingTogglesState (true);

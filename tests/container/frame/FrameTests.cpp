@@ -1,13 +1,16 @@
 #include <gtest/gtest.h>
 
+#include "container/assets/QBAssets.h"
 #include "container/frame/QBAudioProcessorEditor.h"
-#include "container/widgets/QBContainerAssets.h"
+#include "container/update/QBUpdateManager.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/RecordingBrowser.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestProcessing.h"
 
-// The outer editor, the frame, its header and footer, opened on the real processor as a host
-// opens them, with the settings file on disk.
+// The outer editor, the frame with its header, footer, logo menu and dialogs, opened on the real
+// processor as a host opens them, with the settings file on disk.
 
 namespace
 {
@@ -144,7 +147,7 @@ TEST_F (Frame, ResizesKeepTheProportionsWithinAFifthAndTwoThirdsOfTheDesignSize)
 
 TEST (FrameLayout, SplitsTheExtraHeightBetweenHeaderAndFooter)
 {
-    const auto layout = QBComponent::computeLayout (1800, 1990, 1.0875);
+    const auto layout = QBComponent::computeLayout (1800, 1990, 1.0875, 2 * QBMenu::verticalMargin + 3 * QBMenu::rowHeight);
 
     EXPECT_EQ (layout.header, juce::Rectangle<int> (0, 0, 1800, 104));
     EXPECT_EQ (layout.editor, juce::Rectangle<int> (0, 104, 1800, 1817));
@@ -173,7 +176,7 @@ TEST (FrameLayout, FooterPutsTheHintLeftOfTheLogo)
     EXPECT_EQ (layout.tagged, juce::Rectangle<int> (450, 0, 1181, 69));
 }
 
-TEST_F (Frame, PlacesItsPartsAndStacksThemFooterEditorHeader)
+TEST_F (Frame, PlacesItsPartsAndStacksThemFooterEditorMenuHeaderDialogs)
 {
     OpenedEditor editor (*processor);
     auto& frame = editor.as<QBAudioProcessorEditor>().getFrame();
@@ -186,9 +189,78 @@ TEST_F (Frame, PlacesItsPartsAndStacksThemFooterEditorHeader)
     EXPECT_EQ (header.getLogo().getBounds(), juce::Rectangle<int> (34, 19, 305, 74));
     EXPECT_EQ (frame.getFooter().getHintLabel().getBounds(), juce::Rectangle<int> (24, 2, 1607, 65));
 
-    const std::vector<juce::Component*> backToFront { &frame.getFooter(), &frame.getPluginEditor(), &header };
+    EXPECT_EQ (frame.getMenu().getBounds(), juce::Rectangle<int> (0, 90, 367, 300));
+    EXPECT_EQ (frame.getAboutModal().getBounds(), juce::Rectangle<int> (0, 0, 1800, 1990));
+    EXPECT_EQ (frame.getUpdateModal().getBounds(), juce::Rectangle<int> (0, 0, 1800, 1990));
+
+    const std::vector<juce::Component*> backToFront { &frame.getFooter(), &frame.getPluginEditor(), &frame.getMenu(),
+                                                      &header, &frame.getAboutModal(), &frame.getUpdateModal() };
     EXPECT_EQ (childrenOf (frame), backToFront);
-    EXPECT_TRUE (header.isAlwaysOnTop());
+    EXPECT_FALSE (frame.getMenu().isVisible() || frame.getAboutModal().isVisible() || frame.getUpdateModal().isVisible());
+}
+
+//==============================================================================
+// The logo menu and the dialogs
+
+TEST_F (Frame, TheUpdateDialogOpensWithTheEditorOnlyWhileTheSettingSaysSo)
+{
+    const std::pair<const char*, bool> cases[] { { nullptr, false }, { "0", false }, { "1", true } };
+
+    for (auto [stored, expected] : cases)
+    {
+        if (stored != nullptr)
+        {
+            auto* settings = processor->getApplicationProperties().getCommonSettings (true);
+            settings->setValue (QBUpdateManager::notificationKey, stored);
+            settings->saveIfNeeded();
+        }
+
+        OpenedEditor editor (*processor);
+        EXPECT_EQ (editor.as<QBAudioProcessorEditor>().getFrame().getUpdateModal().isVisible(), expected)
+            << (stored != nullptr ? stored : "absent");
+    }
+}
+
+TEST_F (Frame, ClicksOpenTheMenuTheDialogsAndTheManual)
+{
+    testing_support::RecordingBrowser browser;
+    OpenedEditor editor (*processor);
+    auto& frame = editor.as<QBAudioProcessorEditor>().getFrame();
+    auto& menu = frame.getMenu();
+
+    // The logo's click opens the menu, which the next press anywhere closes again.
+    frame.getHeader().getLogo().onClick();
+    EXPECT_TRUE (menu.isVisible());
+    EXPECT_EQ (menu.getBounds(), juce::Rectangle<int> (0, 90, 367, 300));
+    menu.setVisible (false);
+
+    ASSERT_EQ (menu.getItems().size(), 3u);
+    EXPECT_EQ (menu.getItems()[1].text, "Manual");
+    EXPECT_EQ (menu.getItems()[2].text, "About");
+
+    menu.getItems()[2].onClick();
+    EXPECT_TRUE (frame.getAboutModal().isVisible());
+
+    menu.getItems()[0].onClick();
+    EXPECT_TRUE (frame.getUpdateModal().isVisible());
+    frame.getUpdateModal().setVisible (false);
+
+    frame.getHeader().getUpdateButton().onClick();
+    EXPECT_TRUE (frame.getUpdateModal().isVisible());
+
+    menu.getItems()[1].onClick();
+    ASSERT_EQ (browser.opened.size(), 1u);
+    EXPECT_TRUE (browser.opened[0].endsWith ("/manuals/nimbra")) << browser.opened[0];
+}
+
+TEST_F (Frame, TheMenusUpdateRowFollowsTheStatusFromTheStart)
+{
+    processor->getUpdateStatus().setValue (2);
+    OpenedEditor editor (*processor);
+    const auto& items = editor.as<QBAudioProcessorEditor>().getFrame().getMenu().getItems();
+
+    EXPECT_EQ (items[0].text, "Update now!");
+    EXPECT_TRUE (items[0].enabled);
 }
 
 //==============================================================================
@@ -235,14 +307,14 @@ TEST_F (Frame, FontsAreBuiltFromTheContainerTypefaces)
     auto& frame = editor.as<QBAudioProcessorEditor>().getFrame();
 
     const auto hintFont = frame.getFooter().getHintLabel().getFont();
-    EXPECT_EQ (hintFont.getTypefacePtr(), QBContainerAssets::interMedium());
+    EXPECT_EQ (hintFont.getTypefacePtr(), QBAssets::interMedium());
     EXPECT_FLOAT_EQ (hintFont.getExtraKerningFactor(), 0.15f);
     EXPECT_NEAR (hintFont.getHeight(), 39.727f, 0.001f);
 
-    // The header styles the default look-and-feel: Inter Light for the default face, and the
-    // colours of every popup menu without a look-and-feel of its own.
+    // The header styles the popup menus without a look-and-feel of their own; the dialogs, built
+    // after it, leave Inter Medium as the default face.
     auto& defaultLook = juce::LookAndFeel::getDefaultLookAndFeel();
-    EXPECT_EQ (defaultLook.getTypefaceForFont (juce::Font (20.0f)), QBContainerAssets::interLight());
+    EXPECT_EQ (defaultLook.getTypefaceForFont (juce::Font (20.0f)), QBAssets::interMedium());
     EXPECT_EQ (defaultLook.findColour (juce::PopupMenu::backgroundColourId), juce::Colour (0xff222222));
     EXPECT_EQ (defaultLook.findColour (juce::PopupMenu::highlightedTextColourId), juce::Colour (0xffffffff));
 }
@@ -326,8 +398,13 @@ TEST_F (Frame, ScreenshotsAtTheDefaultAndTheLargestScale)
         EXPECT_EQ (image.getHeight(), editor->getHeight()) << name;
     };
 
-    // A first opening: no preset, no hint, no update.
+    // A first opening: no preset, no hint, no update; then a preset loaded and the logo menu open.
     shoot ("window-0.4", 720);
+    processor->getPresetManager().loadFactoryPreset (0);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return label.getText() == "Default"; }, 3000));
+    frame.getHeader().getLogo().onClick();
+    shoot ("window-0.4-menu", 720);
+    frame.getMenu().setVisible (false);
 
     // In use: a favourite preset changed since it was loaded, a hint, and an update available.
     processor->getPresetManager().loadFactoryPreset (9);

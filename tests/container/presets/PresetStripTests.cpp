@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "container/assets/QBAssets.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/strip/QBPresetComparison.h"
 #include "container/presets/strip/QBPresetPanel.h"
-#include "container/widgets/QBContainerAssets.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/MenuDescription.h"
@@ -197,7 +197,7 @@ TEST (PresetStripLayout, HeartLabelAndArrowsFollowTheStripSize)
 TEST_F (PresetStrip, FreshStartShowsNoPresetInItalicsWithTheHeartOffAndSavingDisabled)
 {
     EXPECT_EQ (label().getText(), "No Preset Loaded");
-    EXPECT_EQ (label().getFont().getTypefacePtr(), QBContainerAssets::interLightItalic());
+    EXPECT_EQ (label().getFont().getTypefacePtr(), QBAssets::interLightItalic());
     EXPECT_TRUE (label().getFont().isItalic());
     EXPECT_FLOAT_EQ (label().getFont().getHeight(), 43.75f);
     EXPECT_FLOAT_EQ (label().getFont().getExtraKerningFactor(), 0.15f);
@@ -506,7 +506,7 @@ TEST_F (PresetStrip, AMovedControlMarksThePresetModifiedUntilItIsMovedBack)
 
     parameter ("KNOB1").setValueNotifyingHost (kingpinKnob1 + 0.002f);
     waitForLabel ("*Kingpin");
-    EXPECT_EQ (label().getFont().getTypefacePtr(), QBContainerAssets::interLightItalic());
+    EXPECT_EQ (label().getFont().getTypefacePtr(), QBAssets::interLightItalic());
     EXPECT_EQ (label().getModifiedMarker(), "*");
 
     // Saving is for user presets only.
