@@ -157,6 +157,23 @@ std::string menuTail (const juce::PopupMenu& menu)
     return user == std::string::npos ? text : text.substr (user);
 }
 
+// Moves the system pointer onto the middle of a component on screen, as a person would, until the
+// component knows the pointer is over it. JUCE leaves each move in its request buffer until the
+// window next draws, and a move made before the window is mapped reaches no window, so the pointer
+// jiggles by a pixel and the window redraws until the move arrives. (Asking where the pointer is
+// would send it too, but would also take the X events it brings out of JUCE's sight.)
+bool movePointerOnto (juce::Component& component)
+{
+    int step = 0;
+
+    return pumpMessagesUntil ([&]
+    {
+        juce::Desktop::setMousePosition (component.getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
+        component.getTopLevelComponent()->repaint();
+        return component.isMouseOver();
+    }, 3000);
+}
+
 juce::MouseEvent clickOn (juce::Component& component)
 {
     const auto now = juce::Time::getCurrentTime();
@@ -737,8 +754,7 @@ TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
     name.createComponentSnapshot (name.getLocalBounds());
     ASSERT_TRUE (name.getNeedsScroll());
 
-    juce::Desktop::setMousePosition (name.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return name.isMouseOver(); }, 3000));
+    ASSERT_TRUE (movePointerOnto (name));
     const auto entered = juce::Time::getMillisecondCounter();
 
     EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() > 0.0f; }, 3000));
@@ -747,12 +763,12 @@ TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
     EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() >= 1.0f; }, 5000));
     EXPECT_LT (name.getScrollProgress(), 1.03f);
 
-    juce::Desktop::setMousePosition (editor->getScreenBounds().getBottomRight() + juce::Point<int> (50, 50));
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() == 0.0f; }, 3000));
+    // Leaving the name snaps it back.
+    ASSERT_TRUE (movePointerOnto (editor.as<QBAudioProcessorEditor>().getFrame().getPluginEditor()));
+    EXPECT_EQ (name.getScrollProgress(), 0.0f);
 
     // Closing the editor while the delayed start is pending leaves nothing to run.
-    juce::Desktop::setMousePosition (name.getScreenBounds().getCentre());
-    ASSERT_TRUE (pumpMessagesUntil ([&] { return name.isMouseOver(); }, 3000));
+    ASSERT_TRUE (movePointerOnto (name));
     editor.close();
     pumpMessagesUntil ([] { return false; }, 700);
 }
