@@ -83,12 +83,56 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
         playHead.playing = (block / 100) % 2 == 1;   // transport starts reset the engines
         playHead.bpm = 60.0 + block % 120;
 
-        processor.processBlock (buffer, midi);
+        // The host bypasses the plug-in for stretches of blocks and for single blocks: both
+        // crossfades, and the processing that goes on underneath.
+        if ((block / 45) % 4 == 3)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
 
         if (block % 97 == 0)
             processor.processBlock (longBuffer, midi);   // larger than prepared
         if (block % 31 == 0)
             processor.processBlockBypassed (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    allocationsWhileCounting = 0;
+
+    // Samples near the largest float, straight into each card, poison four of the engines: the
+    // module then clears its engine on the audio thread.
+    processor.graph.forEachCard ([&] (auto& module, int)
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, (b == 1 ? 3.4e38f : 0.5f) * std::sin (0.031f * (float) i));
+
+            AudioThreadScope audioThread;
+            module.process (context);
+        }
+    });
+
+    // Below 8 kHz the engines are bypassed for the latency-matched delay.
+    PluginProcessor lowRate;
+    lowRate.prepareToPlay (4000.0, 256);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        AudioThreadScope audioThread;
+        lowRate.processBlock (buffer, midi);
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);

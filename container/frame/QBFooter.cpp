@@ -1,9 +1,8 @@
 #include "container/frame/QBFooter.h"
 
+#include "ContainerBinaryData.h"
 #include "container/assets/QBAssets.h"
 #include "container/frame/QBFrameIds.h"
-
-#include "ContainerBinaryData.h"
 
 const juce::Colour QBFooter::backgroundColour (0xff222222);
 const juce::Colour QBFooter::hintColour (0xfffaf3e3);

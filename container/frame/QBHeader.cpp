@@ -1,10 +1,9 @@
 #include "container/frame/QBHeader.h"
 
+#include "ContainerBinaryData.h"
 #include "container/assets/QBAssets.h"
 #include "container/frame/QBFrameIds.h"
 #include "container/processor/QBProcessor.h"
-
-#include "ContainerBinaryData.h"
 
 const juce::Colour QBHeader::backgroundColour (0xff222222);
 

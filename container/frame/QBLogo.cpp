@@ -1,8 +1,7 @@
 #include "container/frame/QBLogo.h"
 
-#include "container/assets/QBAssets.h"
-
 #include "ContainerBinaryData.h"
+#include "container/assets/QBAssets.h"
 
 QBLogo::QBLogo (const juce::String& name)
     : QBFadingImageButton (name),

@@ -2,6 +2,8 @@
 
 #include "source/dsp/EffectModules.h"
 
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -11,6 +13,7 @@ struct LevelEngine : dspFaust
 {
     float level = 1.0f;
     int inits = 0, constants = 0, clears = 0, computes = 0, lastCount = -1, rate = 0;
+    std::vector<float> lastInput;   // channel 0 of the last computed block
 
     int getNumInputs() override { return 2; }
     int getNumOutputs() override { return 2; }
@@ -29,10 +32,11 @@ struct LevelEngine : dspFaust
     dspFaust* clone() override { return new LevelEngine(); }
     void metadata (Meta*) override {}
     using dspFaust::compute;
-    void compute (int count, float**, float** outputs) override
+    void compute (int count, float** inputs, float** outputs) override
     {
         ++computes;
         lastCount = count;
+        lastInput.assign (inputs[0], inputs[0] + count);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < count; ++i)
                 outputs[c][i] = level;
@@ -72,6 +76,53 @@ std::vector<float> runBlock (juce::dsp::ProcessorBase& module, bool bypassed, in
 void prepare (juce::dsp::ProcessorBase& module, double sampleRate = rate, int block = 512)
 {
     module.prepare ({ sampleRate, (juce::uint32) block, 2 });
+}
+
+// Runs blocks of a sine with the given peak through an inserted card, from sample `start` on;
+// returns both channels.
+std::vector<float> runSine (juce::dsp::ProcessorBase& module, int start, int numSamples, float peak)
+{
+    constexpr int blockSize = 512;
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int offset = 0; offset < numSamples; offset += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, peak * std::sin (0.031f * (float) (start + offset + i) + (float) c));
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        module.process (context);
+
+        for (int c = 0; c < 2; ++c)
+            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+    }
+
+    return out;
+}
+
+// One block of samples near the largest float, straight into the card: what comes out is finite
+// from that block on, and the card sounds again afterwards.
+template <typename Module>
+void expectHugeInputLeavesNoTrace (const char* name)
+{
+    auto module = std::make_unique<Module>();
+    prepare (*module);
+
+    runSine (*module, 0, 24576, 0.5f);
+    const auto hit = runSine (*module, 24576, 512, 3.4e38f);
+    const auto after = runSine (*module, 25088, 48128, 0.5f);
+
+    auto finite = [] (const std::vector<float>& v) { return std::all_of (v.begin(), v.end(), [] (float s) { return std::isfinite (s); }); };
+    EXPECT_TRUE (finite (hit)) << name;
+    EXPECT_TRUE (finite (after)) << name;
+
+    float peak = 0.0f;
+    for (size_t i = after.size() / 2; i < after.size(); ++i)
+        peak = std::max (peak, std::abs (after[i]));
+    EXPECT_GT (peak, 0.01f) << name << " stays silent";
 }
 } // namespace
 
@@ -172,6 +223,44 @@ TEST (CardModule, ZeroFramesStillTakeTheEdge)
     EXPECT_NEAR (out[0], 1.0f / fadeFrames, 1.0e-6f);
 }
 
+// A card that has faded out is cleared, so that it holds nothing from the last time it played;
+// and whenever it comes back from silence its engine hears the input rise over 10 ms, so that
+// the first echo through its empty lines does not start with a step. A card taken back during
+// its fade-out goes on as it was.
+TEST (CardModule, ClearedWhenFadedOutAndFedARisingInputWhenBack)
+{
+    TestCard card;
+    prepare (card);
+    const int clearsAfterInit = card.engine().clears;
+
+    auto expectRisingInput = [&card]
+    {
+        const auto& in = card.engine().lastInput;
+        ASSERT_EQ (in.size(), 512u);
+        for (size_t i = 0; i < 480; ++i)
+            ASSERT_NEAR (in[i], 0.5f * (float) (i + 1) / 480.0f, 1.0e-5f) << i;   // the ramp adds its float steps
+        for (size_t i = 480; i < in.size(); ++i)
+            ASSERT_EQ (in[i], 0.5f) << i;
+    };
+
+    runBlock (card, false, 512, 0.5f);
+    expectRisingInput();
+
+    runBlock (card, true, 512, 0.5f);
+    runBlock (card, false, 512, 0.5f);
+    for (auto x : card.engine().lastInput)
+        ASSERT_EQ (x, 0.5f);
+    EXPECT_EQ (card.engine().clears, clearsAfterInit);
+
+    for (int b = 0; b < 25 && card.isSounding(); ++b)
+        runBlock (card, true, 512, 0.5f);
+    EXPECT_FALSE (card.isSounding());
+    EXPECT_EQ (card.engine().clears, clearsAfterInit + 1);
+
+    runBlock (card, false, 512, 0.5f);
+    expectRisingInput();
+}
+
 TEST (CardModule, ResetKeepsTheFadeAndReprepareKeepsItsState)
 {
     TestCard card;
@@ -210,4 +299,38 @@ TEST (LimiterModule, KeepsItsLookAheadAcrossAReset)
     EXPECT_EQ (buffer.getSample (0, 450 + 96 - 512), 0.5f);
     EXPECT_EQ (buffer.getSample (1, 450 + 96 - 512), -0.25f);
     EXPECT_EQ (limiter.getEngine (1).getSampleRate(), 48000);
+}
+
+TEST (CardModule, AnEngineWhoseOutputTurnsNonFiniteIsClearedAndItsBlockPassesDry)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        TestCard card;
+        prepare (card);
+
+        for (int b = 0; b < 20; ++b)
+            runBlock (card, false, 512, 0.25f);
+
+        const int clears = card.engine().clears;
+        card.engine().level = bad;
+
+        for (auto s : runBlock (card, false, 512, 0.25f))
+            ASSERT_EQ (s, 0.25f) << bad;
+
+        EXPECT_EQ (card.engine().clears, clears + 1) << bad;
+
+        card.engine().level = 0.5f;
+        for (auto s : runBlock (card, false, 512, 0.25f))
+            ASSERT_EQ (s, 0.5f) << bad;
+    }
+}
+
+TEST (CardModule, HugeInputStraightIntoAnyCardLeavesNoNonFiniteOutput)
+{
+    expectHugeInputLeavesNoTrace<NMModule<float>> ("Notches");
+    expectHugeInputLeavesNoTrace<SingularityModule<float>> ("Singularity");
+    expectHugeInputLeavesNoTrace<VevarOvezazModule<float>> ("Vevar Ovezaz");
+    expectHugeInputLeavesNoTrace<CanyonModule<float>> ("Canyon");
+    expectHugeInputLeavesNoTrace<ShifterModule<float>> ("Zozad Oziro Dorod");
 }

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "container/processor/QBProcessor.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/TransitionMeasure.h"
+#include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -15,6 +17,7 @@ using testing_support::render;
 
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
+const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
 
 juce::File vst3Bundle()
 {
@@ -92,7 +95,9 @@ void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, 
     juce::MemoryBlock pluginState;
     ASSERT_TRUE (pluginState.fromBase64Encoding (component->getAllSubText()));
 
-    auto xml = QBProcessor::readStateBlob (pluginState.getData(), (int) pluginState.getSize());
+    // The plug-in's state is JUCE's binary XML form; this program has its own copy of JUCE, not the
+    // plug-in's code, so it reads and writes the form through JUCE.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("dspSelection", card);
 
@@ -100,7 +105,7 @@ void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, 
     const auto trailerStart = (size_t) storedLength + 8;
 
     juce::MemoryBlock rewritten;
-    QBProcessor::writeStateBlob (juce::ValueTree::fromXml (*xml), rewritten);
+    juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
 
     if (trailerStart < pluginState.getSize())
         rewritten.append (static_cast<const char*> (pluginState.getData()) + trailerStart, pluginState.getSize() - trailerStart);
@@ -299,3 +304,218 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
 }
+
+// What a host does while a sustained two-tone plays: its own bypass, automation of the gain and
+// the card's BYPASS, each every half second. After each change the high-passed output steps no
+// more than 6 dB beyond its own settled steps.
+TEST (HostedVST3, TransitionsStayWithinSixDecibelsOfTheSignalsOwnStep)
+{
+    using namespace transitions;
+
+    auto setParameter = [] (Stage& stage, int index, float value)
+    {
+        stage.plugin.getParameters()[index]->setValueNotifyingHost (value);
+    };
+
+    // KNOB3 between two texts in the card's own unit, as a host's automation lane moves it.
+    auto gainMove = [setParameter] (const char* from, const char* to, double ramp) -> std::function<void (Stage&, float)>
+    {
+        return [=] (Stage& stage, float position)
+        {
+            auto* gain = stage.plugin.getParameters()[5];
+            const float a = gain->getValueForText (from), b = gain->getValueForText (to);
+            setParameter (stage, 5, a + (b - a) * position);
+        };
+    };
+
+    struct HostRow
+    {
+        Transition transition;
+        const juce::StringArray& names;
+        juce::StringArray defaults;   // SWITCH, WHEEL, KNOB1 .. KNOB4 as the card shows them
+    };
+
+    const juce::StringArray vevarOvezazDefaults { "OFF", "1.00", "20", "0.50", "-3.0", "60" };
+    const juce::StringArray canyonDefaults { "ON", "100", "30", "50", "0.0", "40" };
+
+    const HostRow rows[] {
+        { { "host bypass", 3, [] (Stage& stage, float position) { stage.hostBypassed = position >= 0.5f; } },
+          vevarOvezazNames, vevarOvezazDefaults },
+        { { "host bypass", 4, [] (Stage& stage, float position) { stage.hostBypassed = position >= 0.5f; } },
+          canyonNames, canyonDefaults },
+        { { "GAIN 50 ms ramp", 3, gainMove ("-3", "-21", 0.05), 0.05 }, vevarOvezazNames, vevarOvezazDefaults },
+        { { "BYPASS", 4, [setParameter] (Stage& stage, float position) { setParameter (stage, 0, position >= 0.5f ? 1.0f : 0.0f); } },
+          canyonNames, canyonDefaults },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.transition.event) + " on card " + juce::String (row.transition.card));
+
+        const auto figures = measureTransitions ([&row]() -> std::unique_ptr<juce::AudioProcessor>
+        {
+            auto plugin = loadVST3 (sampleRate, blockSize);
+            if (plugin == nullptr)
+                return {};
+            plugin->prepareToPlay (sampleRate, blockSize);
+            insertCardThroughHostState (*plugin, row.transition.card, row.names);
+            EXPECT_EQ (firstNames (*plugin, 7), row.names);
+
+            // The card's own defaults, as a host sets them from a project.
+            for (int i = 0; i < row.defaults.size(); ++i)
+            {
+                auto* parameter = plugin->getParameters()[1 + i];
+                parameter->setValueNotifyingHost (parameter->getValueForText (row.defaults[i]));
+                EXPECT_EQ (parameter->getCurrentValueAsText(), row.defaults[i]) << parameter->getName (20);
+            }
+
+            return plugin;
+        }, row.transition);
+
+        std::printf ("VST3 %s on card %d: largest step %.1f dBFS, held still %.1f dBFS\n", row.transition.event,
+                     row.transition.card, figures.largestStepDb, figures.ownStepDb);
+        EXPECT_LE (figures.largestStepDb, figures.ownStepDb + 6.0f);
+    }
+}
+
+//==============================================================================
+// Hostile host state, handed over as a host restoring a project does.
+
+namespace
+{
+using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
+
+// The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
+// the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
+juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    if (isVST3)
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock pluginState;
+        pluginState.fromBase64Encoding (component->getAllSubText());
+        component->deleteAllTextElements();
+        component->addTextElement (change (pluginState).toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    const auto text = hostState.toString();
+    const auto key = juce::String (":StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+
+    if (start < key.length() || end < start)
+        return {};
+
+    juce::MemoryBlock pluginState;
+    pluginState.fromBase64Encoding (text.substring (start, end));
+
+    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
+    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+}
+
+// The wrapper's trailer after the plug-in's blob: the bytes from the blob's end.
+juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
+{
+    const auto storedLength = juce::ByteOrder::littleEndianInt (pluginState.getData()) == 0x21324356
+                                  ? (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4)
+                                  : pluginState.getSize();
+    const auto start = juce::jmin (pluginState.getSize(), storedLength + 9);
+    return juce::MemoryBlock (static_cast<const char*> (pluginState.getData()) + start, pluginState.getSize() - start);
+}
+} // namespace
+
+TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    for (const auto& [name, text] : testing_support::hostileParameterDocuments())
+    {
+        const auto hostState = changePluginState (*plugin, juce::String (GetParam()) == "VST3", [&text = text] (const juce::MemoryBlock& original)
+        {
+            auto changed = testing_support::stateBlob (text);
+            changed.append (trailerOf (original).getData(), trailerOf (original).getSize());
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        testing_support::mustReturnWithin (std::string (GetParam()) + " state with " + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+        pumpMessagesUntil ([] { return false; }, 50);
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+
+        for (const auto& cardOneName : cardOneNames)
+            EXPECT_NE (findParameter (*plugin, cardOneName), nullptr) << name << ": " << cardOneName;
+    }
+}
+
+TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhileTheBlobIsRestored)
+{
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    // A trailer as the wrapper wrote it still carries the host's bypass to another instance.
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock written;
+    plugin->getStateInformation (written);
+    auto other = loadVST3();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (written.getData(), (int) written.getSize());
+    ASSERT_NE (other->getBypassParameter(), nullptr);
+    EXPECT_EQ (other->getBypassParameter()->getValue(), 1.0f);
+    bypass->setValueNotifyingHost (0.0f);
+
+    // The 8 bytes before the closing "JUCEPrivateData" hold the length of the wrapper's own data.
+    const std::pair<const char*, juce::uint64> lengths[] {
+        { "one byte more than the whole state", 0 },
+        { "2^40", (juce::uint64) 1 << 40 },
+        { "2^63 - 1", (juce::uint64) std::numeric_limits<juce::int64>::max() },
+        { "2^64 - 1", std::numeric_limits<juce::uint64>::max() },
+    };
+
+    for (const auto& [name, length] : lengths)
+    {
+        const auto hostState = changePluginState (*plugin, true, [length = length] (const juce::MemoryBlock& original)
+        {
+            auto changed = original;
+            const auto lengthOffset = changed.getSize() - std::strlen ("JUCEPrivateData") - sizeof (juce::uint64);
+            const auto value = juce::ByteOrder::swapIfBigEndian (length != 0 ? length : (juce::uint64) changed.getSize() + 1);
+            changed.copyFrom (&value, (int) lengthOffset, sizeof (value));
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        feedback->setValueNotifyingHost (0.2f);
+        testing_support::mustReturnWithin (std::string ("VST3 state whose trailer length is ") + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+    }
+}
+

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "container/processor/QBProcessor.h"
-
 #include <juce_audio_processors/juce_audio_processors.h>
 
 // Helpers for driving the editor as a host does, and for the user's files it touches.
@@ -42,9 +40,19 @@ private:
     JUCE_DECLARE_NON_COPYABLE (OpenedEditor)
 };
 
-inline juce::File settingsFile() { return QBProcessor::location.getChildFile ("QBNimbra.settings"); }
-inline juce::File userPresetFolder() { return QBProcessor::location.getChildFile ("Presets").getChildFile ("User"); }
-inline juce::File favouritesFile() { return QBProcessor::location.getChildFile ("FavouritePresets.qb"); }
+// Where the plug-in keeps the user's files (its container location), found as the plug-in finds it,
+// so that tests of the built plug-ins, which do not link its code, reach the same files.
+inline juce::File containerLocation()
+{
+    return juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
+        .getChildFile ("Application Support")
+        .getChildFile ("Quillbird")
+        .getChildFile ("Nimbra");
+}
+
+inline juce::File settingsFile() { return containerLocation().getChildFile ("QBNimbra.settings"); }
+inline juce::File userPresetFolder() { return containerLocation().getChildFile ("Presets").getChildFile ("User"); }
+inline juce::File favouritesFile() { return containerLocation().getChildFile ("FavouritePresets.qb"); }
 
 // Removes the settings, the favourites and every user preset, as on a first start.
 inline void resetUserFiles()

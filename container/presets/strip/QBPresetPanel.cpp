@@ -1,8 +1,7 @@
 #include "container/presets/strip/QBPresetPanel.h"
 
-#include "container/assets/QBAssets.h"
-
 #include "ContainerBinaryData.h"
+#include "container/assets/QBAssets.h"
 
 #include <cmath>
 

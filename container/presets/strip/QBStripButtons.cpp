@@ -1,8 +1,7 @@
 #include "container/presets/strip/QBStripButtons.h"
 
-#include "container/assets/QBAssets.h"
-
 #include "ContainerBinaryData.h"
+#include "container/assets/QBAssets.h"
 
 ArrowUp::ArrowUp()
 {

@@ -23,6 +23,7 @@ class Frame : public ::testing::Test
 protected:
     void SetUp() override
     {
+        ASSERT_EQ (testing_support::containerLocation(), QBProcessor::location);
         testing_support::resetUserFiles();
         processor = std::make_unique<PluginProcessor>();
     }
