@@ -1,0 +1,91 @@
+#include <gtest/gtest.h>
+
+#include "container/frame/QBAudioProcessorEditor.h"
+#include "source/PluginEditor.h"
+#include "source/PluginProcessor.h"
+#include "tests/support/EditorTesting.h"
+
+// The editor as the host shows it: inside the frame, between header and footer, scaled. The
+// screenshots land in the build folder for a person to look at.
+
+namespace
+{
+using namespace editor_testing;
+
+struct FramedEditor : ::testing::Test
+{
+    PluginProcessor processor;
+    std::unique_ptr<juce::AudioProcessorEditor> outer { processor.createEditorIfNeeded() };
+
+    ~FramedEditor() override
+    {
+        processor.editorBeingDeleted (outer.get());
+    }
+
+    juce::Component& frame()         { return child (*outer, 0); }
+    juce::Component& productEditor() { return child (frame(), 0); }
+
+    void write (const juce::Image& image, const juce::String& name)
+    {
+        const auto folder = juce::File (NIMBRA_SCREENSHOT_DIR);
+        ASSERT_TRUE (folder.createDirectory());
+        auto file = folder.getChildFile (name);
+        file.deleteFile();
+        juce::FileOutputStream stream (file);
+        ASSERT_TRUE (stream.openedOk());
+        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
+    }
+};
+} // namespace
+
+TEST_F (FramedEditor, OpensAtTheDefaultScaleWithTheEditorBetweenHeaderAndFooter)
+{
+    ASSERT_NE (dynamic_cast<PluginEditor*> (&productEditor()), nullptr);
+    EXPECT_EQ (outer->getWidth(), 720);
+    EXPECT_EQ (outer->getHeight(), 796);
+    EXPECT_EQ (frame().getBounds(), juce::Rectangle<int> (0, 0, 1800, 1990));
+    EXPECT_EQ (productEditor().getBounds(), juce::Rectangle<int> (0, 104, 1800, 1817));
+    EXPECT_FLOAT_EQ (frame().getTransform().mat00, 0.4f);
+    EXPECT_FLOAT_EQ (frame().getTransform().mat11, 0.4f);
+
+    // The chooser covers the editor's whole area.
+    EXPECT_EQ (child (productEditor(), overlayChild).getBounds(), juce::Rectangle<int> (0, 0, 1800, 1817));
+}
+
+TEST_F (FramedEditor, TheFrameFollowsTheWindowWidth)
+{
+    outer->setSize (1800, 1990);
+    EXPECT_FLOAT_EQ (frame().getTransform().mat00, 1.0f);
+    outer->setSize (900, 995);
+    EXPECT_FLOAT_EQ (frame().getTransform().mat00, 0.5f);
+}
+
+TEST (FrameLayout, SplitsTheExtraHeightSixtyFortyRoundingDown)
+{
+    const auto layout = QBAudioProcessorEditor::layoutFor (1800, 1830);
+    EXPECT_EQ (layout.frame, juce::Rectangle<int> (0, 0, 1800, 1990));
+    EXPECT_EQ (layout.header, juce::Rectangle<int> (0, 0, 1800, 104));
+    EXPECT_EQ (layout.editor, juce::Rectangle<int> (0, 104, 1800, 1817));
+    EXPECT_EQ (layout.footer, juce::Rectangle<int> (0, 1921, 1800, 69));
+}
+
+TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
+{
+    outer->setSize (1800, 1990);
+
+    for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+    {
+        // As the chooser inserts it: the card with its defaults.
+        processor.setDSPSelection (card);
+        processor.resetToDefaults (card);
+        const auto image = snapshot (*outer);
+        ASSERT_EQ (image.getWidth(), 1800);
+        write (image, "editor-card-" + juce::String (card) + ".png");
+    }
+
+    processor.setDSPSelection (NOTCHES);
+    child<juce::Button> (productEditor(), ejectChild).triggerClick();
+    testing_support::pumpMessagesUntil ([this] { return child (productEditor(), overlayChild).isVisible(); }, 1000);
+    testing_support::pumpMessagesUntil ([] { return false; }, 50);
+    write (snapshot (*outer), "editor-chooser.png");
+}
