@@ -21,6 +21,20 @@ const juce::Rectangle<int> ejectArea { 558, 1557, 723, 148 };
 const juce::Rectangle<int> slotArea { 558, 1557, 618, 148 };
 const juce::Rectangle<int> leverArea { 1181, 1586, 105, 76 };
 
+// A slot picture through the slot's opening (the mask sits at the slot's corner), or the lever
+// through its outline: drawn at its natural size, centred in the area of its mask.
+juce::Image throughMask (const char* data, int size, const char* maskData, int maskSize, juce::Rectangle<int> area)
+{
+    const auto picture = pictures::load (data, size);
+    const auto mask = pictures::load (maskData, maskSize);
+    return pictures::masked (picture, mask, pictures::centredOrigin (picture, area) - area.getPosition());
+}
+
+juce::Image slotPicture (const char* data, int size)
+{
+    return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea);
+}
+
 // The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
 float divisionGridValue (float value)
 {
@@ -35,12 +49,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       background (pictures::load (BinaryData::Nimbra_BG_png, BinaryData::Nimbra_BG_pngSize)),
-      notchesInsert (pictures::loadPrivate (BinaryData::notches_png, BinaryData::notches_pngSize)),
-      vevarOvezazInsert (pictures::loadPrivate (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
-      singularityInsert (pictures::loadPrivate (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
-      canyonInsert (pictures::loadPrivate (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
-      microPitchShiftInsert (pictures::loadPrivate (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
-      insertMask (pictures::loadPrivate (BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize)),
+      notchesInsert (slotPicture (BinaryData::notches_png, BinaryData::notches_pngSize)),
+      vevarOvezazInsert (slotPicture (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
+      singularityInsert (slotPicture (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
+      canyonInsert (slotPicture (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
+      microPitchShiftInsert (slotPicture (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
       knob1 (p.getParameterState(), "KNOB1", p),
       knob2 (p.getParameterState(), "KNOB2", p),
       knob3 (p.getParameterState(), "KNOB3", p),
@@ -51,8 +64,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       eject (p),
       crt (p),
       overlay (p),
-      ejectImage (pictures::loadPrivate (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize)),
-      ejectMask (pictures::loadPrivate (BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize))
+      ejectImage (throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
+                               BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea))
 {
     for (auto* child : std::initializer_list<juce::Component*> { &crt, &wheel, &knob1, &knob2, &knob3, &knob4,
                                                                  &switch1, &switch2, &eject })
@@ -104,10 +117,10 @@ void PluginEditor::paint (juce::Graphics& g)
     if (! overlay.isVisible())
     {
         const int card = processor.getDSPSelection();
-        pictures::drawThroughMask (g, insertPictureFor (card), insertMask, slotArea.getPosition(), slotArea);
+        g.drawImageAt (insertPictureFor (card), slotArea.getX(), slotArea.getY());
 
         if (card != NONE)
-            pictures::drawThroughMask (g, ejectImage, ejectMask, leverArea.getPosition(), leverArea);
+            g.drawImageAt (ejectImage, leverArea.getX(), leverArea.getY());
     }
 
     // A card change made anywhere (the chooser, a preset, the host) reaches the panel this way,

@@ -41,12 +41,14 @@ private:
     PluginProcessor& processor;
 
     juce::Image background;
+
+    // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
+    // the lever's outline.
     juce::Image notchesInsert;
     juce::Image vevarOvezazInsert;
     juce::Image singularityInsert;
     juce::Image canyonInsert;
     juce::Image microPitchShiftInsert;
-    juce::Image insertMask;
 
     KnobController knob1;
     KnobController knob2;
@@ -60,7 +62,6 @@ private:
     OverlayComponent overlay;
 
     juce::Image ejectImage;
-    juce::Image ejectMask;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -150,36 +150,43 @@ TEST_F (PanelControls, ClickingASwitchMovesItsParameter)
     EXPECT_EQ (parameter->getValue(), 1.0f);
 }
 
+TEST (MaskedPicture, KeepsThePictureOnlyWhereTheMaskLetsItThrough)
+{
+    juce::Image picture (juce::Image::ARGB, 20, 20, true);
+    picture.clear (picture.getBounds(), juce::Colours::red);
+    juce::Image mask (juce::Image::ARGB, 30, 30, true);
+    mask.clear ({ 0, 0, 15, 30 }, juce::Colours::white);
+
+    const auto result = pictures::masked (picture, mask, { 5, 5 });
+
+    ASSERT_EQ (result.getBounds(), mask.getBounds());
+    EXPECT_EQ (result.getPixelAt (10, 10), juce::Colours::red);           // picture, mask open
+    EXPECT_EQ (result.getPixelAt (20, 10).getAlpha(), 0);                 // picture, mask closed
+    EXPECT_EQ (result.getPixelAt (2, 2).getAlpha(), 0);                   // mask open, no picture
+    EXPECT_EQ (picture.getPixelAt (0, 0), juce::Colours::red);            // the source is untouched
+}
+
 TEST (MaskedPicture, AnInvalidPictureOrMaskDrawsNothing)
 {
-    const auto valid = [] (juce::Colour colour)
-    {
-        juce::Image image (juce::Image::ARGB, 20, 20, true);
-        image.clear (image.getBounds(), colour);
-        return image;
-    };
+    juce::Image valid (juce::Image::ARGB, 20, 20, true);
+    valid.clear (valid.getBounds(), juce::Colours::white);
 
     const std::pair<const char*, std::pair<juce::Image, juce::Image>> cases[] {
-        { "no picture", { juce::Image(), valid (juce::Colours::white) } },
-        { "no mask", { valid (juce::Colours::red), juce::Image() } },
+        { "no picture", { juce::Image(), valid } },
+        { "no mask", { valid, juce::Image() } },
         { "neither", { juce::Image(), juce::Image() } },
     };
 
     for (const auto& [name, images] : cases)
     {
+        const auto result = pictures::masked (images.first, images.second, {});
+        EXPECT_FALSE (result.isValid()) << name;
+
         juce::Image canvas (juce::Image::ARGB, 40, 40, true);
         juce::Graphics g (canvas);
-        pictures::drawThroughMask (g, images.first, images.second, { 10, 10 }, { 10, 10, 20, 20 });
+        g.drawImageAt (result, 10, 10);
         EXPECT_TRUE (fullyTransparent (canvas)) << name;
     }
-
-    juce::Image canvas (juce::Image::ARGB, 40, 40, true);
-    {
-        juce::Graphics g (canvas);
-        pictures::drawThroughMask (g, valid (juce::Colours::red), valid (juce::Colours::white), { 10, 10 }, { 10, 10, 20, 20 });
-    }
-    EXPECT_EQ (canvas.getPixelAt (20, 20), juce::Colours::red);
-    EXPECT_EQ (canvas.getPixelAt (5, 5).getAlpha(), 0);
 }
 
 TEST (MaskedPicture, FadingWorksOnACopyAndLeavesTheSharedPictureAlone)
