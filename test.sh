@@ -6,7 +6,9 @@ cd "$(dirname "$0")"
 scripts/install-dependencies.sh
 
 BUILD_DIR=build
-cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TESTS=ON
+# The update host is a closed port of this machine: no test reaches the network.
+cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TESTS=ON \
+    -DNIMBRA_UPDATE_HOST=https://127.0.0.1:9
 cmake --build "$BUILD_DIR"
 
 # Editor tests draw into a virtual display.

@@ -1,7 +1,9 @@
 #include "container/processor/QBProcessor.h"
 
 #include "container/presets/QBPresetManager.h"
+#include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
+#include "container/web/QBWebAddresses.h"
 
 #include <cmath>
 
@@ -14,9 +16,6 @@ const juce::Identifier presetPathProperty ("presetPath");
 const juce::Identifier dspSelectionProperty ("dspSelection");
 const juce::Identifier parameterIdProperty ("id");
 const juce::Identifier parameterValueProperty ("value");
-
-// The manifest of the update check, relative to the maker's update host.
-const juce::String updateManifestPath ("/NIMBRAcurrentVersion.json");
 
 bool textIsFiniteNumber (const juce::String& text)
 {
@@ -67,7 +66,7 @@ void QBProcessor::initialiseProcessor()
     apvts->state.setProperty (QBPresetManager::presetNameProperty, juce::String(), nullptr);
     apvts->state.setProperty ("companyName", "Quillbird", nullptr);
     apvts->state.setProperty ("pluginName", "QBNimbra", nullptr);
-    apvts->state.setProperty ("version", "1.0.1", nullptr);
+    apvts->state.setProperty ("version", QBProductInfo::version, nullptr);
 
     presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, location);
 
@@ -80,8 +79,8 @@ void QBProcessor::initialiseProcessor()
     factory.menu = getFactoryMenu();
 
     updateManager = std::make_unique<QBUpdateManager> (&applicationProperties);
-    updateStatus.referTo (updateManager->status);
-    updateManager->checkForUpdates (updateManifestPath);
+    updateStatus.referTo (updateManager->updateStatus);
+    updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
     bypassDelay.setMaximumDelayInSamples (maximumBypassDelay);
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);

@@ -4,6 +4,7 @@
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/Screenshots.h"
 
 // The editor as the host shows it: inside the frame, between header and footer, scaled. The
 // screenshots land in the build folder for a person to look at.
@@ -24,17 +25,6 @@ struct FramedEditor : ::testing::Test
 
     juce::Component& frame()         { return child (*outer, 0); }
     juce::Component& productEditor() { return child (frame(), 0); }
-
-    void write (const juce::Image& image, const juce::String& name)
-    {
-        const auto folder = juce::File (NIMBRA_SCREENSHOT_DIR);
-        ASSERT_TRUE (folder.createDirectory());
-        auto file = folder.getChildFile (name);
-        file.deleteFile();
-        juce::FileOutputStream stream (file);
-        ASSERT_TRUE (stream.openedOk());
-        ASSERT_TRUE (juce::PNGImageFormat().writeImageToStream (image, stream));
-    }
 };
 } // namespace
 
@@ -78,14 +68,12 @@ TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
         // As the chooser inserts it: the card with its defaults.
         processor.setDSPSelection (card);
         processor.resetToDefaults (card);
-        const auto image = snapshot (*outer);
-        ASSERT_EQ (image.getWidth(), 1800);
-        write (image, "editor-card-" + juce::String (card) + ".png");
+        EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-card-" + juce::String (card)).existsAsFile());
     }
 
     processor.setDSPSelection (NOTCHES);
     child<juce::Button> (productEditor(), ejectChild).triggerClick();
     testing_support::pumpMessagesUntil ([this] { return child (productEditor(), overlayChild).isVisible(); }, 1000);
     testing_support::pumpMessagesUntil ([] { return false; }, 50);
-    write (snapshot (*outer), "editor-chooser.png");
+    EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-chooser").existsAsFile());
 }

@@ -2,7 +2,6 @@
 
 #include "container/processor/QBProcessor.h"
 #include "tests/support/TestProcessing.h"
-#include "tests/support/XErrors.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -264,7 +263,6 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
 // and over, while the audio thread processes and automation moves every parameter.
 TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParametersMove)
 {
-    testing_support::tolerateXErrors();
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
     ASSERT_TRUE (plugin->hasEditor());
