@@ -24,6 +24,8 @@ struct FrameCase
     int row;
 };
 
+void PrintTo (const FrameCase& c, std::ostream* os) { *os << c.name; }
+
 class FilmstripFrame : public ::testing::TestWithParam<FrameCase> {};
 
 juce::Image sheet (const char* data, int size)
