@@ -1,6 +1,7 @@
 #include "source/PluginEditor.h"
 
 #include "BinaryData.h"
+#include "resources/artwork/PanelLayout.h"
 #include "source/PluginProcessor.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
@@ -8,18 +9,18 @@
 
 namespace
 {
-// Design units.
-const juce::Rectangle<int> screenArea { 170, 117, 1470, 1125 };
-const juce::Rectangle<int> wheelArea { 450, 1403, 317, 111 };
-const juce::Rectangle<int> knobAreas[] { { 881, 1388, 102, 105 },
-                                         { 1070, 1388, 102, 105 },
-                                         { 1261, 1388, 102, 105 },
-                                         { 1449, 1388, 102, 105 } };
-const juce::Rectangle<int> switch1Area { 175, 1399, 86, 122 };
-const juce::Rectangle<int> switch2Area { 270, 1398, 86, 122 };
+// Design units, shared with the artwork so that wells, slots and bezels sit under the controls.
+const auto screenArea = art::layout::screen.toNearestInt();
+const auto wheelArea = art::layout::wheel.toNearestInt();
+const juce::Rectangle<int> knobAreas[] { art::layout::knobs[0].toNearestInt(), art::layout::knobs[1].toNearestInt(),
+                                         art::layout::knobs[2].toNearestInt(), art::layout::knobs[3].toNearestInt() };
+const auto switch1Area = art::layout::switch1.toNearestInt();
+const auto switch2Area = art::layout::switch2.toNearestInt();
+const auto slotArea = art::layout::cardSlot.toNearestInt();
+const auto leverArea = art::layout::ejectLever.toNearestInt();
+
+// The click area over the slot and the lever.
 const juce::Rectangle<int> ejectArea { 558, 1557, 723, 148 };
-const juce::Rectangle<int> slotArea { 558, 1557, 618, 148 };
-const juce::Rectangle<int> leverArea { 1181, 1586, 105, 76 };
 
 // A slot picture through the slot's opening (the mask sits at the slot's corner), or the lever
 // through its outline: drawn at its natural size, centred in the area of its mask.

@@ -7,7 +7,7 @@
 // its name on Linux, so a font that names it would fall back to another face.
 namespace typefaces
 {
-juce::Typeface::Ptr interMedium();
+// Inter Medium is the container's (QBAssets::interMedium): one typeface for the whole editor.
 juce::Typeface::Ptr interBold();
 
 // A font of the typeface at `height` with the extra kerning `kerning` (a share of the height).
