@@ -11,6 +11,10 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TE
     -DNIMBRA_UPDATE_HOST=https://127.0.0.1:9
 cmake --build "$BUILD_DIR"
 
+# The documents taken from outside (state blob, preset file, favourites file), fuzzed for a
+# bounded time each (NIMBRA_FUZZ_SECONDS, 60 by default) in a clang build of their own.
+scripts/run-fuzzers.sh
+
 # Editor tests draw into a virtual display.
 cd "$BUILD_DIR"
 xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"

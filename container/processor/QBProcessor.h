@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
 
 class QBPresetManager;
@@ -62,20 +63,20 @@ public:
     QBUpdateManager& getUpdateManager() const noexcept                     { return *updateManager; }
     juce::Value& getPresetPath() noexcept                                  { return presetPath; }
     juce::Value& getUpdateStatus() noexcept                                { return updateStatus; }
-    const juce::AudioPlayHead::PositionInfo& getPositionInfo() const noexcept { return positionInfo; }
     QBDisplayUpdater& getDisplayUpdater() noexcept                         { return displayUpdater; }
 
     // The container location: user application data / "Application Support" / maker / product.
     static const juce::File location;
 
     // Blobs above this size are refused before they are parsed.
-    static constexpr int maximumStateSize = 1 << 20;
+    static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
     static constexpr int maximumBypassDelay = 96000;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
 
-    // Reads the XML of a state blob; nullptr when any acceptance test fails.
+    // Reads the XML of a state blob; nullptr when any acceptance test fails, the shape check of
+    // the text among them.
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
     // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside
@@ -108,10 +109,13 @@ protected:
     std::unique_ptr<QBUpdateManager> updateManager;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+
+private:
+    // The host's position as the block preamble last read it, and whether the transport was
+    // playing then: the audio thread's own, read and written by the preamble alone.
     bool wasPlaying = false;
     juce::AudioPlayHead::PositionInfo positionInfo;
 
-private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 
