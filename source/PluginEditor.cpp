@@ -112,8 +112,8 @@ const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 void PluginEditor::paint (juce::Graphics& g)
 {
     // The picture is 7 units taller than the design height; centred, it overhangs evenly.
-    g.drawImage (background, getLocalBounds().toFloat(),
-                 juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+    const auto& panel = background.getPicture();
+    background.draw (g, { (float) (getWidth() - panel.getWidth()) * 0.5f, (float) (getHeight() - panel.getHeight()) * 0.5f });
 
     if (! overlay.isVisible())
     {

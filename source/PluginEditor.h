@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/Pictures.h"
 #include "source/editor/chooser/OverlayComponent.h"
 #include "source/editor/crt/CRTComponent.h"
 #include "source/editor/panel/KnobController.h"
@@ -40,7 +41,7 @@ private:
 
     PluginProcessor& processor;
 
-    juce::Image background;
+    pictures::ScaledPicture background;
 
     // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
     // the lever's outline.

@@ -39,4 +39,39 @@ juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int>
     return { area.getX() + (area.getWidth() - picture.getWidth()) / 2,
              area.getY() + (area.getHeight() - picture.getHeight()) / 2 };
 }
+
+ScaledPicture::ScaledPicture (juce::Image pictureToDraw)
+    : picture (std::move (pictureToDraw))
+{
+}
+
+void ScaledPicture::draw (juce::Graphics& g, juce::Point<float> origin)
+{
+    if (! picture.isValid())
+        return;
+
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    const auto width = juce::roundToInt ((float) picture.getWidth() * scale);
+    const auto height = juce::roundToInt ((float) picture.getHeight() * scale);
+
+    if (juce::approximatelyEqual (scale, 1.0f) || width < 1 || height < 1)
+    {
+        g.drawImageAt (picture, juce::roundToInt (origin.x), juce::roundToInt (origin.y));
+        return;
+    }
+
+    if (! juce::approximatelyEqual (scale, scaledFor))
+    {
+        scaled = picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
+        scaledFor = scale;
+    }
+
+    // Scaled back by the context, the copy lands on whole window pixels: low quality means no
+    // interpolation, only the offset rounded.
+    juce::Graphics::ScopedSaveState saved (g);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.drawImageTransformed (scaled, juce::AffineTransform::scale ((float) picture.getWidth() / (float) width,
+                                                                  (float) picture.getHeight() / (float) height)
+                                        .translated (origin));
+}
 } // namespace pictures

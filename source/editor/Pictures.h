@@ -23,4 +23,24 @@ juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::P
 
 // Where a picture drawn at its natural size, centred in `area`, puts its top-left corner.
 juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int> area) noexcept;
+
+// A large picture that the frame draws scaled down. Scaling it at every paint, with interpolation
+// for each window pixel, is most of the cost of a repaint; instead it is scaled once for the scale
+// in use (again when the window's scale changes) and then copied pixel for pixel, its position
+// rounded to whole window pixels. At the design scale it is drawn as it is.
+class ScaledPicture
+{
+public:
+    explicit ScaledPicture (juce::Image picture);
+
+    // Draws the picture at its natural size (in the context's units) with its top-left at `origin`.
+    void draw (juce::Graphics& g, juce::Point<float> origin);
+
+    const juce::Image& getPicture() const noexcept  { return picture; }
+
+private:
+    juce::Image picture;
+    juce::Image scaled;
+    float scaledFor = 0.0f;
+};
 } // namespace pictures

@@ -231,7 +231,7 @@ TEST_F (Editor, TheSlotShowsTheInsertedCardsPictureAndTheLeverOnlyWithACard)
     juce::Image expected (juce::Image::ARGB, 1800, 1830, true);
     {
         juce::Graphics g (expected);
-        g.drawImage (background, expected.getBounds().toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+        g.drawImageAt (background, 0, juce::roundToInt ((1830 - background.getHeight()) * 0.5f));
     }
 
     EXPECT_TRUE (samePixels (empty, { 560, 1560, 600, 140 }, expected, { 560, 1560 }));
