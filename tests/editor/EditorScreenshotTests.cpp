@@ -61,6 +61,11 @@ TEST (FrameLayout, SplitsTheExtraHeightSixtyFortyRoundingDown)
 
 TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
 {
+    // As it opens: the default scale, where the panel picture is drawn from its scaled copy.
+    processor.setDSPSelection (CANYON);
+    processor.resetToDefaults (CANYON);
+    EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-default-scale").existsAsFile());
+
     outer->setSize (1800, 1990);
 
     for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
