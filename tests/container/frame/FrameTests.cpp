@@ -8,13 +8,14 @@
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/UserFiles.h"
 
 // The outer editor, the frame with its header, footer, logo menu and dialogs, opened on the real
 // processor as a host opens them, with the settings file on disk.
 
 namespace
 {
-using testing_support::OpenedEditor;
+using editor_testing::OpenedEditor;
 using testing_support::pumpMessagesUntil;
 using testing_support::storedSetting;
 
@@ -286,19 +287,35 @@ TEST_F (Frame, UpdateNoticeShowsOnlyWhileAnUpdateIsAvailable)
 TEST_F (Frame, HoverHintsReachTheFooterThroughTheProcessor)
 {
     OpenedEditor editor (*processor);
-    auto& hint = editor.as<QBAudioProcessorEditor>().getFrame().getFooter().getHintLabel();
+    auto& frame = editor.as<QBAudioProcessorEditor>().getFrame();
+    auto& hint = frame.getFooter().getHintLabel();
 
-    // A panel widget sends its help text to the processor, which relays it to the frame.
-    juce::ActionBroadcaster widget;
-    widget.addActionListener (processor.get());
-
-    for (const auto* utf8 : { "Sets the speed of the sweep  (Hz)", "", u8"Ünïcödé & <markup>" })
+    // The panel's knobs send their help text to the processor, which relays it to the frame.
+    for (int card : { NOTCHES, CANYON })
     {
-        const juce::String text (juce::CharPointer_UTF8 { utf8 });
-        widget.sendActionMessage (text);
-        EXPECT_TRUE (pumpMessagesUntil ([&] { return hint.getText() == text; }, 2000)) << utf8;
+        processor->setDSPSelection (card);
+        frame.getPluginEditor().repaint();
+        frame.getPluginEditor().createComponentSnapshot ({ 0, 0, 1, 1 });   // a paint applies the card's texts
+
+        for (int knob : { editor_testing::knob1Child, editor_testing::wheelChild })
+        {
+            auto& control = editor_testing::child (frame.getPluginEditor(), knob);
+            ASSERT_TRUE (control.getHelpText().isNotEmpty()) << card << " " << knob;
+
+            editor_testing::enter (control);
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return hint.getText() == control.getHelpText(); }, 2000)) << card << " " << knob;
+
+            editor_testing::leave (control);
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return hint.getText().isEmpty(); }, 2000)) << card << " " << knob;
+        }
     }
 
+    // Whatever text arrives is shown as it was sent.
+    juce::ActionBroadcaster widget;
+    widget.addActionListener (processor.get());
+    const juce::String text (juce::CharPointer_UTF8 (u8"\u00dcn\u00efc\u00f6d\u00e9 & <markup>"));
+    widget.sendActionMessage (text);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return hint.getText() == text; }, 2000));
     widget.removeActionListener (processor.get());
 }
 
@@ -412,8 +429,11 @@ TEST_F (Frame, ScreenshotsAtTheDefaultAndTheLargestScale)
     processor->getPresetManager().setFavourite (true);
     processor->getParameterState().getParameter ("KNOB1")->setValueNotifyingHost (0.9f);
     processor->getUpdateStatus().setValue (2);
-    frame.actionListenerCallback ("Sets how far the notches sweep");
+    frame.getPluginEditor().createComponentSnapshot ({ 0, 0, 1, 1 });   // a paint applies the card's texts
+    auto& knob = editor_testing::child (frame.getPluginEditor(), editor_testing::knob1Child);
+    editor_testing::enter (knob);
 
-    EXPECT_TRUE (pumpMessagesUntil ([&] { return label.getText() == "*Kingpin" && frame.getHeader().getUpdateButton().isVisible(); }, 3000));
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return label.getText() == "*Kingpin" && frame.getHeader().getUpdateButton().isVisible()
+                                                 && frame.getFooter().getHintLabel().getText() == knob.getHelpText(); }, 3000));
     shoot ("window-0.667", 1200);
 }

@@ -9,6 +9,7 @@
 #include "tests/support/EditorTesting.h"
 #include "tests/support/MenuDescription.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/UserFiles.h"
 
 #include <thread>
 
@@ -158,7 +159,7 @@ std::string menuTail (const juce::PopupMenu& menu)
 }
 
 // Moves the system pointer onto the middle of a component on screen, as a person would, until the
-// component knows the pointer is over it. JUCE leaves each move in its request buffer until the
+// component knows the pointer is over it (or over one of its children). JUCE leaves each move in its request buffer until the
 // window next draws, and a move made before the window is mapped reaches no window, so the pointer
 // jiggles by a pixel and the window redraws until the move arrives. (Asking where the pointer is
 // would send it too, but would also take the X events it brings out of JUCE's sight.)
@@ -170,17 +171,14 @@ bool movePointerOnto (juce::Component& component)
     {
         juce::Desktop::setMousePosition (component.getScreenBounds().getCentre() + juce::Point<int> (step++ % 2, 0));
         component.getTopLevelComponent()->repaint();
-        return component.isMouseOver();
+        return component.isMouseOver (true);
     }, 3000);
 }
 
 juce::MouseEvent clickOn (juce::Component& component)
 {
-    const auto now = juce::Time::getCurrentTime();
-    return { juce::Desktop::getInstance().getMainMouseSource(), {}, {}, juce::MouseInputSource::defaultPressure,
-             juce::MouseInputSource::defaultOrientation, juce::MouseInputSource::defaultRotation,
-             juce::MouseInputSource::defaultTiltX, juce::MouseInputSource::defaultTiltY,
-             &component, &component, now, {}, now, 1, false };
+    return editor_testing::mouseEvent (component, component.getLocalBounds().getCentre().toFloat(),
+                                       juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier));
 }
 } // namespace
 
@@ -675,7 +673,7 @@ TEST_F (PresetStrip, MenuAndDialogAnswersAfterTheEditorClosedDoNothing)
     panel.reset();
     const auto file = writeUserPreset ("Late.preset");
 
-    testing_support::OpenedEditor editor (*processor);
+    editor_testing::OpenedEditor editor (*processor);
     auto& strip = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel();
     auto& name = strip.getPresetLabel();
 
@@ -707,7 +705,7 @@ TEST_F (PresetStrip, ClosingTheEditorWhileTheRealMenuIsOpenIsSafe)
 
     for (int i = 0; i < 3; ++i)
     {
-        testing_support::OpenedEditor editor (*processor);
+        editor_testing::OpenedEditor editor (*processor);
         editor->setVisible (true);
         editor->addToDesktop (0);
         auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
@@ -743,7 +741,7 @@ TEST (ScrollableLabel, TextBoxSlidesLeftByTheScrolledPartOfTheOverflow)
 TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
 {
     panel.reset();
-    testing_support::OpenedEditor editor (*processor);
+    editor_testing::OpenedEditor editor (*processor);
     editor->addToDesktop (0);
     editor->setVisible (true);
     auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
