@@ -426,6 +426,9 @@ struct Lagrange5Read
 {
     std::array<int, 6> taps {};        // delays behind the write position
     std::array<float, 6> weights {};
+    // The delay of tap 0 when no tap needed clamping (-1 otherwise): the six taps are then the
+    // six samples that end there.
+    int unclampedFirst = -1;
 
     void set (float d, int maxTap) noexcept
     {
@@ -441,6 +444,7 @@ struct Lagrange5Read
         for (int k = 0; k < 6; ++k)
             taps[(size_t) k] = std::min (std::max (n + k, 0), maxTap);
 
+        unclampedFirst = n >= 0 && n + 5 <= maxTap ? n : -1;
         lagrange5Weights (t, weights.data());
     }
 
@@ -448,6 +452,23 @@ struct Lagrange5Read
     float read (const DelayRing<Size>& ring, uint32_t writeCounter) const noexcept
     {
         float sum = 0.0f;
+
+        if (unclampedFirst >= 0)
+        {
+            // Tap k sits k samples before tap 0; where they do not wrap round the ring's end
+            // they are read straight from memory, oldest first.
+            const size_t oldest = (size_t) ((writeCounter - (uint32_t) unclampedFirst - 5u) & DelayRing<Size>::mask);
+
+            if (oldest + 5 < Size)
+            {
+                const float* p = ring.data.data() + oldest + 5;
+                for (size_t k = 0; k < 6; ++k)
+                    sum += weights[k] * p[-(std::ptrdiff_t) k];
+
+                return sum;
+            }
+        }
+
         for (size_t k = 0; k < 6; ++k)
             sum += weights[k] * ring.read (writeCounter, taps[k]);
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -177,7 +178,7 @@ void flangeDSP::instanceConstants (int rate)
     bypassStep = engine::switchRampStep (fs);
     crossover.set (fs);
     outputLowPassCoeffs.set (fs);
-    gainDecay = -1.0f;   // lengths in samples follow the rate
+    gainDecay = std::numeric_limits<float>::quiet_NaN();   // lengths in samples follow the rate
 }
 
 void flangeDSP::instanceResetUserInterface()
@@ -261,16 +262,24 @@ flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
     return s;
 }
 
-void flangeDSP::updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept
+void flangeDSP::setGainLengths (const std::array<float, lineCount>& lengths) noexcept
 {
-    if (decaySeconds == gainDecay && lengths == gainLengths)
+    if (lengths == gainLengths)
+        return;
+
+    gainLengths = lengths;
+    gainDecay = std::numeric_limits<float>::quiet_NaN();   // no decay matches: recompute
+}
+
+void flangeDSP::updateDecayGains (float decaySeconds) noexcept
+{
+    if (decaySeconds == gainDecay)
         return;
 
     for (size_t k = 0; k < (size_t) lineCount; ++k)
-        decayGains[k] = decayGain (lengths[k], fs, decaySeconds);
+        decayGains[k] = decayGain (gainLengths[k], fs, decaySeconds);
 
     gainDecay = decaySeconds;
-    gainLengths = lengths;
 }
 
 void flangeDSP::compute (int count, float** inputs, float** outputs)
@@ -297,6 +306,8 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
         wetLevelSmoother.value = s.wetLevel;
     }
 
+    setGainLengths (s.lengths);
+
     std::array<Lanes, quadCount> lengths, depthTargets;
     std::array<const Ring*, lineCount> rings;
     for (size_t q = 0; q < (size_t) quadCount; ++q)
@@ -313,7 +324,7 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
         const float x1 = in1[i];
 
         // Loop filters and decay gains on last sample's line outputs, then the Hadamard mix.
-        updateDecayGains (decaySmoother.process (decayTarget, smoothing), s.lengths);
+        updateDecayGains (decaySmoother.process (decayTarget, smoothing));
 
         std::array<Lanes, quadCount> feedback;
         for (size_t q = 0; q < (size_t) quadCount; ++q)

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // The random source of the swept lines: one 32-bit linear congruential state shared by the eight
 // lines. Every sample steps it eight times; line 7 takes the first value and line 0 the eighth.
@@ -193,7 +194,9 @@ private:
     // Everything that compute derives from the controls once per block.
     struct BlockSettings;
     BlockSettings readControls() const noexcept;
-    void updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept;
+    // The decay gains follow the smoothed Decay and the lengths of the block.
+    void setGainLengths (const std::array<float, lineCount>& lengths) noexcept;
+    void updateDecayGains (float decaySeconds) noexcept;
 
 
     // controls
@@ -234,5 +237,5 @@ private:
     // The decay gains follow the smoothed Decay; recomputed only when it or a length moves.
     std::array<float, lineCount> decayGains {};
     std::array<float, lineCount> gainLengths {};
-    float gainDecay = -1.0f;
+    float gainDecay = std::numeric_limits<float>::quiet_NaN();
 };

@@ -82,19 +82,49 @@ struct Lagrange5Lanes
         weights[5] = d0 * d1 * d2 * d3 * d4 / 120.0f;
     }
 
-    // rings[lane] is read at the lane's delay behind the write counter.
-    template <typename Ring>
-    Lanes read (const Ring* const* rings, uint32_t writeCounter, int maxTap) const noexcept
+    // rings[lane] is read at the lane's delay behind the write counter; lanes from `used` on
+    // are left at zero.
+    template <int used = laneCount, size_t Size>
+    Lanes read (const DelayRing<Size>* const* rings, uint32_t writeCounter, int maxTap) const noexcept
     {
-        std::array<Lanes, 6> taps;
+        std::array<Lanes, 6> taps {};
 
-        for (int lane = 0; lane < laneCount; ++lane)
+        // Where every lane's taps are unclamped and lie before its ring's end, each lane loads its
+        // eight samples from the oldest tap on as two vectors, and a transpose turns them into
+        // one vector per tap.
+        std::array<const float*, laneCount> oldest {};
+        bool contiguous = true;
+
+        for (int lane = 0; lane < used; ++lane)
         {
-            const Ring& ring = *rings[lane];
             const int n = first[(size_t) lane];
+            const size_t index = (size_t) ((writeCounter - (uint32_t) n - 5u) & DelayRing<Size>::mask);
+            contiguous = contiguous && n >= 0 && n + 5 <= maxTap && index + 8 <= Size;
+            oldest[(size_t) lane] = rings[lane]->data.data() + index;
+        }
 
-            for (int k = 0; k < 6; ++k)
-                taps[(size_t) k][lane] = ring.read (writeCounter, std::min (std::max (n + k, 0), maxTap));
+        if (contiguous)
+        {
+            std::array<Lanes, laneCount> older {}, newer {};   // taps 5..2 and taps 1, 0 of each lane
+            for (int lane = 0; lane < used; ++lane)
+            {
+                older[(size_t) lane] = loadLanes (oldest[(size_t) lane]);
+                newer[(size_t) lane] = loadLanes (oldest[(size_t) lane] + 4);
+            }
+
+            const auto olderT = transpose (older);
+            const auto newerT = transpose (newer);
+            taps = { newerT[1], newerT[0], olderT[3], olderT[2], olderT[1], olderT[0] };
+        }
+        else
+        {
+            for (int lane = 0; lane < used; ++lane)
+            {
+                const int n = first[(size_t) lane];
+
+                for (int k = 0; k < 6; ++k)
+                    taps[(size_t) k][lane] = rings[lane]->read (writeCounter, std::min (std::max (n + k, 0), maxTap));
+            }
         }
 
         Lanes sum {};
@@ -102,6 +132,18 @@ struct Lagrange5Lanes
             sum += weights[k] * taps[k];
 
         return sum;
+    }
+
+private:
+    // Rows to columns: result[j][i] = rows[i][j].
+    static std::array<Lanes, laneCount> transpose (const std::array<Lanes, laneCount>& rows) noexcept
+    {
+        const Lanes a = __builtin_shufflevector (rows[0], rows[1], 0, 4, 1, 5);
+        const Lanes b = __builtin_shufflevector (rows[2], rows[3], 0, 4, 1, 5);
+        const Lanes c = __builtin_shufflevector (rows[0], rows[1], 2, 6, 3, 7);
+        const Lanes d = __builtin_shufflevector (rows[2], rows[3], 2, 6, 3, 7);
+        return { __builtin_shufflevector (a, b, 0, 1, 4, 5), __builtin_shufflevector (a, b, 2, 3, 6, 7),
+                 __builtin_shufflevector (c, d, 0, 1, 4, 5), __builtin_shufflevector (c, d, 2, 3, 6, 7) };
     }
 };
 } // namespace engine
