@@ -268,33 +268,64 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     float* out0 = outputs[0];
     float* out1 = outputs[1];
 
+    // While every smoother and the bypass ramp hold, they are read, not stepped; while a line's
+    // crossfade rests, its taps are taken once for the block.
+    const bool controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
+        && thresholdSmoother.holds (thresholdDb, p) && speedSmoother.holds (0.001f * speedMs, p)
+        && preDelaySmoother.holds (0.001f * preDelayMs, p) && decayOnSmoother.holds (decayOn, p)
+        && decayOffSmoother.holds (decayOff, p) && mixSmoother.holds (0.01f * mixPercent, p)
+        && wetLevelSmoother.holdsLanding (wetLevelTarget, p)
+        && onSmoothers.lowCutoff.holds (onParams.lowCutoff, p) && onSmoothers.lowGainDb.holds (onParams.lowGainDb, p)
+        && onSmoothers.highCutoff.holds (onParams.highCutoff, p) && onSmoothers.highGainDb.holds (onParams.highGainDb, p)
+        && offSmoothers.lowCutoff.holds (offParams.lowCutoff, p) && offSmoothers.lowGainDb.holds (offParams.lowGainDb, p)
+        && offSmoothers.highCutoff.holds (offParams.highCutoff, p) && offSmoothers.highGainDb.holds (offParams.highGainDb, p);
+
+    auto smoothed = [controlsHold, p] (engine::ControlSmoother& smoother, float target)
+    {
+        return controlsHold ? smoother.value : smoother.process (target, p);
+    };
+
+    // The pre-delay's target is the smoothed PreDelay: fixed for the block while the smoothers hold.
+    const bool preDelayRests = controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);
+    const auto preDelayTaps = preDelayRead.rest (preDelayTapLimit);
+
+    std::array<bool, lineCount> lineRests {};
+    std::array<engine::CrossfadingDelay::Rest, lineCount> restingTaps {};
+    for (size_t k = 0; k < lineCount; ++k)
+    {
+        lineRests[k] = lineReads[k].restsAt (lineTargets[k]);
+        restingTaps[k] = lineReads[k].rest (lineTapLimit);
+    }
+
     for (int i = 0; i < count; ++i)
     {
-        const float threshold = thresholdSmoother.process (thresholdDb, p);
-        const float speedSeconds = speedSmoother.process (0.001f * speedMs, p);
-        const float preDelaySeconds = preDelaySmoother.process (0.001f * preDelayMs, p);
-        const float smoothDecayOn = decayOnSmoother.process (decayOn, p);
-        const float smoothDecayOff = decayOffSmoother.process (decayOff, p);
-        const float mix = mixSmoother.process (0.01f * mixPercent, p);
-        const float wetLevel = wetLevelSmoother.processLanding (wetLevelTarget, p);
-        bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
+        const float threshold = smoothed (thresholdSmoother, thresholdDb);
+        const float speedSeconds = smoothed (speedSmoother, 0.001f * speedMs);
+        const float preDelaySeconds = smoothed (preDelaySmoother, 0.001f * preDelayMs);
+        const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
+        const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
+        const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
+        const float wetLevel = controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (wetLevelTarget, p);
+        if (! controlsHold)
+            bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
         const float r = bypassRamp;
 
-        const float onLowCutoff = onSmoothers.lowCutoff.process (onParams.lowCutoff, p);
-        const float onLowGain = onSmoothers.lowGainDb.process (onParams.lowGainDb, p);
-        const float onHighCutoff = onSmoothers.highCutoff.process (onParams.highCutoff, p);
-        const float onHighGain = onSmoothers.highGainDb.process (onParams.highGainDb, p);
-        const float offLowCutoff = offSmoothers.lowCutoff.process (offParams.lowCutoff, p);
-        const float offLowGain = offSmoothers.lowGainDb.process (offParams.lowGainDb, p);
-        const float offHighCutoff = offSmoothers.highCutoff.process (offParams.highCutoff, p);
-        const float offHighGain = offSmoothers.highGainDb.process (offParams.highGainDb, p);
+        const float onLowCutoff = smoothed (onSmoothers.lowCutoff, onParams.lowCutoff);
+        const float onLowGain = smoothed (onSmoothers.lowGainDb, onParams.lowGainDb);
+        const float onHighCutoff = smoothed (onSmoothers.highCutoff, onParams.highCutoff);
+        const float onHighGain = smoothed (onSmoothers.highGainDb, onParams.highGainDb);
+        const float offLowCutoff = smoothed (offSmoothers.lowCutoff, offParams.lowCutoff);
+        const float offLowGain = smoothed (offSmoothers.lowGainDb, offParams.lowGainDb);
+        const float offHighCutoff = smoothed (offSmoothers.highCutoff, offParams.highCutoff);
+        const float offHighGain = smoothed (offSmoothers.highGainDb, offParams.highGainDb);
 
         const float dry0 = in0[i];
         const float dry1 = in1[i];
 
         // Pre-delay
         preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
-        const float u = preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
+        const float u = preDelayRests ? engine::CrossfadingDelay::readAtRest (preDelayRing, writeCounter, preDelayTaps)
+                                      : preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
 
         // Gate detector and gain computer. The window holds nothing from before the last clear.
         const float windowMax = holdWindow.process (std::abs (u), writeCounter, window);
@@ -345,7 +376,8 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
             const size_t q4 = k / engine::laneCount;
             const int lane = (int) (k % engine::laneCount);
             lines[k].write (writeCounter, std::clamp (feedback[q4][lane] + u, -lineCeiling, lineCeiling));
-            lineOutputs[q4][lane] = lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
+            lineOutputs[q4][lane] = lineRests[k] ? engine::CrossfadingDelay::readAtRest (lines[k], writeCounter, restingTaps[k])
+                                                 : lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
         }
 
         // Outputs: each channel mixes its own dry input with its wet line

@@ -598,6 +598,29 @@ struct CrossfadingDelay
              + next * ring.read (writeCounter, tap (d0, limit));
     }
 
+    // True when no crossfade runs and none would start for this target: read() then leaves the
+    // state as it is, so it stays so for as long as the target does.
+    bool restsAt (float target) const noexcept
+    {
+        return increment == 0.0f && ((position == 0.0f && target == d1) || (position == 1.0f && target == d0));
+    }
+
+    // The two taps and the weight that a read at rest uses, to be taken once for a block.
+    struct Rest
+    {
+        int newer = 0, older = 0;   // the taps of d1 and d0
+        float weight = 0.0f;        // the position
+    };
+
+    Rest rest (float limit) const noexcept { return { tap (d1, limit), tap (d0, limit), position }; }
+
+    // What read() returns while at rest.
+    template <size_t Size>
+    static float readAtRest (const DelayRing<Size>& ring, uint32_t writeCounter, const Rest& r) noexcept
+    {
+        return (1.0f - r.weight) * ring.read (writeCounter, r.newer) + r.weight * ring.read (writeCounter, r.older);
+    }
+
 private:
     static int tap (float d, float limit) noexcept
     {
