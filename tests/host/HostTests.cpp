@@ -7,6 +7,9 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <atomic>
+#include <thread>
+
 // The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and driven as a host does.
 
 namespace
@@ -259,6 +262,69 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+// As a host does while a project plays: the editor is opened in a window and closed again, over
+// and over, while the audio thread processes and automation moves every parameter.
+TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParametersMove)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        auto parameters = plugin->getParameters();
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
+
+            // Automation arrives with the blocks, on the audio thread.
+            for (auto* parameter : parameters)
+                parameter->setValue (random.nextFloat());
+
+            plugin->processBlock (buffer, midi);
+            ++blocks;
+            juce::Thread::sleep (2);
+        }
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        // The plug-in's own frame at its default scale: 0.4 of 1800 x 1990.
+        EXPECT_EQ (editor->getWidth(), 720);
+        EXPECT_EQ (editor->getHeight(), 796);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pumpMessagesUntil ([] { return false; }, round % 10 == 0 ? 200 : 20);
+
+        // JUCE 7.0.5's window embedding on the host's side answers a resize of the plug-in's
+        // window with an asynchronous call that holds a plain pointer to itself; the host lets
+        // such calls run before it closes the window.
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_GT (blocks.load(), 50);
 }
 
 // What a host does while a sustained two-tone plays: its own bypass, automation of the gain and
