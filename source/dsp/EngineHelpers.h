@@ -406,10 +406,11 @@ struct DelayRing
     float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept;
 };
 
-// Lagrange basis polynomials at t for the nodes 0..5.
-inline void lagrange5Weights (float t, float* weights) noexcept
+// Lagrange basis polynomials at t for the nodes 0..5, for a float or for the lanes of a vector.
+template <typename Sample>
+inline void lagrange5Weights (Sample t, Sample* weights) noexcept
 {
-    const float d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
+    const Sample d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
     weights[0] = d1 * d2 * d3 * d4 * d5 / -120.0f;
     weights[1] = d0 * d2 * d3 * d4 * d5 / 24.0f;
     weights[2] = d0 * d1 * d3 * d4 * d5 / -12.0f;

@@ -73,13 +73,7 @@ struct Lagrange5Lanes
         for (int lane = 0; lane < laneCount; ++lane)
             first[(size_t) lane] = n[lane];
 
-        const Lanes d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
-        weights[0] = d1 * d2 * d3 * d4 * d5 / -120.0f;
-        weights[1] = d0 * d2 * d3 * d4 * d5 / 24.0f;
-        weights[2] = d0 * d1 * d3 * d4 * d5 / -12.0f;
-        weights[3] = d0 * d1 * d2 * d4 * d5 / 12.0f;
-        weights[4] = d0 * d1 * d2 * d3 * d5 / -24.0f;
-        weights[5] = d0 * d1 * d2 * d3 * d4 / 120.0f;
+        lagrange5Weights (t, weights.data());
     }
 
     // rings[lane] is read at the lane's delay behind the write counter; lanes from `used` on
