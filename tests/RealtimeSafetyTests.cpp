@@ -137,3 +137,35 @@ TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
 }
+
+// Left alone, a card's smoothers come to rest and its engine computes what they drive once per
+// block instead of once per sample: that path allocates nothing either.
+TEST (RealtimeSafety, CardsWhoseControlsHaveSettledAllocateNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+    allocationsWhileCounting = 0;
+
+    for (int card = 1; card <= 5; ++card)
+    {
+        processor.setDSPSelection (card);
+        processor.resetToDefaults (card);
+
+        // Two seconds: long enough for the slowest smoother to rest.
+        for (int b = 0; b < 2 * 48000 / 512; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            AudioThreadScope audioThread;
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
