@@ -1,0 +1,37 @@
+#pragma once
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginProcessor;
+
+// A card picture that moves on its own: every frame it advances by an amount that the wheel sets
+// and repaints its own area. It runs from construction to destruction, visible or not, so a hidden
+// picture shows the state it has reached when it becomes visible.
+class AnimatedVisualiser : public juce::Component,
+                           private juce::Timer
+{
+public:
+    static constexpr int frameIntervalMs = 40;
+
+    ~AnimatedVisualiser() override;
+
+    // One frame: advance by the wheel's current normalised value, then repaint.
+    void tick();
+
+    // A phase moved on by a step and wrapped by one turn once it passes 2π, so it stays in [0, 2π].
+    static float advancePhase (float phase, float step) noexcept
+    {
+        phase += step;
+        return phase > juce::MathConstants<float>::twoPi ? phase - juce::MathConstants<float>::twoPi : phase;
+    }
+
+protected:
+    explicit AnimatedVisualiser (PluginProcessor& processor);
+
+    virtual void advance (float wheel) = 0;
+
+private:
+    void timerCallback() override { tick(); }
+
+    juce::RangedAudioParameter& wheelParameter;
+};

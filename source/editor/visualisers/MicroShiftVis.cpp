@@ -1,0 +1,60 @@
+#include "source/editor/visualisers/MicroShiftVis.h"
+
+#include "source/PluginProcessor.h"
+#include "source/editor/SoftwareImage.h"
+
+#include "BinaryData.h"
+
+namespace
+{
+constexpr float fadedCopyAlpha = 0.35f;
+
+juce::AudioProcessorParameter* parameter (PluginProcessor& processor, const char* id)
+{
+    return processor.getParameterState().getParameter (id);
+}
+
+// A copy of its own (the catalogue's image is shared), its alphas faded once.
+juce::Image faded (const juce::Image& image)
+{
+    if (! image.isValid())
+        return {};
+
+    auto copy = image.createCopy();
+    copy.multiplyAllAlphas (fadedCopyAlpha);
+    return copy;
+}
+} // namespace
+
+MicroShiftVis::MicroShiftVis (PluginProcessor& processor)
+    : FollowingVisualiser ({ parameter (processor, "WHEEL"), parameter (processor, "KNOB1") },
+                           [wheel = parameter (processor, "WHEEL"), knob1 = parameter (processor, "KNOB1")]
+                           { return amountFor (wheel->getValue(), knob1->getValue()); }),
+      background (loadSoftwareImage (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
+      peacock (loadSoftwareImage (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize)),
+      fadedPeacock (faded (peacock))
+{
+}
+
+double MicroShiftVis::amountFor (float wheel, float knob1) noexcept
+{
+    return (double) (wheel * knob1);
+}
+
+int MicroShiftVis::shiftFor (int width, double amount) noexcept
+{
+    return (int) ((width / 2) * amount);
+}
+
+void MicroShiftVis::paint (juce::Graphics& g)
+{
+    g.drawImage (background, getLocalBounds().toFloat());
+
+    const auto left = getWidth() / 2 - layerWidth / 2;
+    const auto shift = shiftFor (getWidth(), getAmount());
+    auto layerAt = [] (int x) { return juce::Rectangle<int> (x, layerTop, layerWidth, layerHeight).toFloat(); };
+
+    g.drawImage (fadedPeacock, layerAt (left - shift));
+    g.drawImage (fadedPeacock, layerAt (left + shift));
+    g.drawImage (peacock, layerAt (left));
+}

@@ -1,0 +1,51 @@
+#include "source/editor/visualisers/NimbraVis.h"
+
+#include "source/editor/SoftwareImage.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+
+NimbraVis::NimbraVis (PluginProcessor& processor)
+    : AnimatedVisualiser (processor),
+      background (loadSoftwareImage (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
+      sheet (loadSoftwareImage (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
+{
+}
+
+float NimbraVis::nextPhase (float phase, float wheel) noexcept
+{
+    return advancePhase (phase, 0.02f + 0.06f * wheel);
+}
+
+int NimbraVis::spriteFrame (float phase) noexcept
+{
+    return sheetColumns * sheetRows - 1 - (int) (phase * 100.0f / juce::MathConstants<float>::twoPi);
+}
+
+juce::Rectangle<int> NimbraVis::spriteCell (float phase) noexcept
+{
+    const auto frame = spriteFrame (phase);
+    const auto column = frame % sheetColumns;
+    const auto row = (int) std::floor ((float) frame / (float) sheetColumns);
+
+    if (column < 0 || row < 0 || row >= sheetRows)
+        return {};
+
+    return { column * cellWidth, row * cellHeight, cellWidth, cellHeight };
+}
+
+void NimbraVis::paint (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    g.drawImage (background, bounds);
+
+    const auto cell = spriteCell (phase);
+
+    if (cell.isEmpty() || ! sheet.isValid())
+        return;
+
+    // At its natural size, centred (top-left at 567.5, 169.5 in the design's cell).
+    const auto topLeft = bounds.getCentre() - juce::Point<float> (cellWidth, cellHeight) * 0.5f;
+    g.drawImageTransformed (sheet.getClippedImage (cell), juce::AffineTransform::translation (topLeft));
+}
