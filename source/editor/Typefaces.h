@@ -1,0 +1,15 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The editor's typefaces, each created once per process from the compiled-in font. Fonts are
+// built from the typeface object itself: a typeface loaded from memory is not registered under
+// its name on Linux, so a font that names it would fall back to another face.
+namespace typefaces
+{
+juce::Typeface::Ptr interMedium();
+juce::Typeface::Ptr interBold();
+
+// A font of the typeface at `height` with the extra kerning `kerning` (a share of the height).
+juce::Font font (const juce::Typeface::Ptr& typeface, float height, float kerning);
+} // namespace typefaces
