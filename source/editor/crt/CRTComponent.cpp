@@ -1,7 +1,126 @@
 #include "source/editor/crt/CRTComponent.h"
 
-CRTComponent::CRTComponent (PluginProcessor& p)
-    : processor (p)
+#include "BinaryData.h"
+#include "source/PluginProcessor.h"
+#include "source/editor/Pictures.h"
+#include "source/editor/panel/PanelHoverTexts.h"
+
+namespace
 {
-    juce::ignoreUnused (processor);
+constexpr float cornerSize = 35.0f;
+const juce::Rectangle<int> glass { 0, 0, 1470, 1125 };
+
+// Clips to the glass: the alpha of the mask at the screen's origin.
+void clipToGlass (juce::Graphics& g, const juce::Image& mask)
+{
+    if (mask.isValid())
+        g.reduceClipRegion (mask, {});
+}
+} // namespace
+
+CRTComponent::CRTComponent (PluginProcessor& p)
+    : processor (p),
+      mask (pictures::load (BinaryData::crtMask_png, BinaryData::crtMask_pngSize)),
+      scanlineGlow (ScanlineGlow::make (pictures::load (BinaryData::scanlines_png, BinaryData::scanlines_pngSize),
+                                        mask.isValid() ? mask.getBounds() : glass)),
+      wheel (p.getParameterState(), "WHEEL", p),
+      knob1 (p.getParameterState(), "KNOB1", p),
+      knob2 (p.getParameterState(), "KNOB2", p),
+      knob3 (p.getParameterState(), "KNOB3", p),
+      knob4 (p.getParameterState(), "KNOB4", p),
+      bypassSwitch (p.getParameterState(), "BYPASS", p),
+      modeSwitch (p.getParameterState(), "SWITCH", p),
+      frame (pictures::load (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
+      notchesVis (p),
+      singularityVis (p),
+      vevarOvezazVis (p),
+      canyonVis (p),
+      microShiftVis (p)
+{
+    for (auto* widget : std::initializer_list<juce::Component*> { &bypassSwitch, &modeSwitch, &wheel, &knob1, &knob2, &knob3, &knob4 })
+        addAndMakeVisible (widget);
+
+    // The card pictures lie above the widgets; updateHelpTexts shows the inserted card's.
+    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+        addChildComponent (picture);
+}
+
+CRTComponent::~CRTComponent() = default;
+
+std::array<CRTBarWidget*, 5> CRTComponent::bars() noexcept
+{
+    return { &wheel, &knob1, &knob2, &knob3, &knob4 };
+}
+
+//==================================================================================================
+
+void CRTComponent::updateHelpTexts()
+{
+    const int card = processor.getDSPSelection();
+
+    for (auto* bar : bars())
+        bar->updateDoubleClickDefault();
+
+    const auto& names = crt::captionsFor (card);
+    for (size_t i = 0; i < captions.size(); ++i)
+        captions[i] = names[i];
+
+    // The same hover texts as the panel's controls.
+    const auto& texts = panelHoverTextsFor (card);
+    wheel.setHelpText (texts.wheel);
+    knob1.setHelpText (texts.knobs[0]);
+    knob2.setHelpText (texts.knobs[1]);
+    knob3.setHelpText (texts.knobs[2]);
+    knob4.setHelpText (texts.knobs[3]);
+    bypassSwitch.setHelpText (texts.bypass);
+    modeSwitch.setHelpText (texts.modeSwitch);
+
+    notchesVis.setVisible (card == NOTCHES);
+    singularityVis.setVisible (card == SINGULARITY);
+    vevarOvezazVis.setVisible (card == DEATH_FLANGE);
+    canyonVis.setVisible (card == CANYON);
+    microShiftVis.setVisible (card == MICRO_PITCH_SHIFT);
+}
+
+void CRTComponent::resized()
+{
+    layout = crt::layoutFor (getLocalBounds());
+
+    bypassSwitch.setBounds (layout.bypassSwitch);
+    modeSwitch.setBounds (layout.modeSwitch);
+
+    const auto barWidgets = bars();
+    for (size_t i = 0; i < barWidgets.size(); ++i)
+        barWidgets[i]->setBounds (layout.bars[i]);
+
+    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+        picture->setBounds (crt::visualiserCell);
+}
+
+void CRTComponent::paint (juce::Graphics& g)
+{
+    clipToGlass (g, mask);
+
+    g.setColour (crt::colours::screen);
+    g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
+    g.drawImage (frame, crt::visualiserCell.toFloat());
+
+    g.setFont (crt::font (crt::captionHeight, crt::captionKerning));
+    g.setColour (crt::colours::phosphor);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        captionGlow.glow.render (g, captions[i], layout.captions[i].toFloat(), juce::Justification::centred);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        captionGlow.darkEdge.render (g, captions[i], layout.captions[i].toFloat(), juce::Justification::centred);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        g.drawText (captions[i], layout.captions[i].toFloat(), juce::Justification::centred, false);
+}
+
+void CRTComponent::paintOverChildren (juce::Graphics& g)
+{
+    clipToGlass (g, mask);
+
+    scanlineGlow.draw (g);
 }

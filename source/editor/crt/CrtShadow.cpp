@@ -18,53 +18,60 @@ int blurReach (const std::array<int, 3>& widths) noexcept
     return reach;
 }
 
-// One box filter of odd width over a line of `length` interleaved samples with `channels` each:
-// out[i] = mean of in[i - half .. i + half], samples beyond the ends counting as zero.
-void boxPass (const float* in, float* out, int length, int channels, int width)
+// One box filter of odd width (3 or more) over a line of `length` interleaved samples with `channels` each:
+// out[i] = mean of in[i - half .. i + half], samples beyond the ends counting as zero. A running
+// sum per channel, the channels innermost so that the compiler can run them side by side.
+void boxPass (const float* in, float* out, int length, int channels, int width, std::vector<float>& sums)
 {
-    if (width <= 1)
-    {
-        std::copy (in, in + length * channels, out);
-        return;
-    }
-
     const int half = width / 2;
-    const auto scale = 1.0 / width;
+    const auto scale = 1.0f / (float) width;
+    sums.assign ((size_t) channels, 0.0f);
+    auto* sum = sums.data();
 
-    for (int c = 0; c < channels; ++c)
+    for (int j = 0; j < std::min (half, length); ++j)
+        for (int c = 0; c < channels; ++c)
+            sum[c] += in[j * channels + c];
+
+    for (int i = 0; i < length; ++i)
     {
-        double sum = 0.0;
-
-        for (int j = 0; j < std::min (half, length); ++j)
-            sum += in[j * channels + c];
-
-        for (int i = 0; i < length; ++i)
+        if (i + half < length)
         {
-            if (i + half < length)
-                sum += in[(i + half) * channels + c];
-
-            if (i - half - 1 >= 0)
-                sum -= in[(i - half - 1) * channels + c];
-
-            out[i * channels + c] = (float) (sum * scale);
+            const auto* entering = in + (i + half) * channels;
+            for (int c = 0; c < channels; ++c)
+                sum[c] += entering[c];
         }
+
+        if (i - half - 1 >= 0)
+        {
+            const auto* leaving = in + (i - half - 1) * channels;
+            for (int c = 0; c < channels; ++c)
+                sum[c] -= leaving[c];
+        }
+
+        auto* result = out + i * channels;
+        for (int c = 0; c < channels; ++c)
+            result[c] = sum[c] * scale;
     }
 }
 
 // Runs the boxes over a line held in `a`; the result ends in `a`.
-void blurLine (std::vector<float>& a, std::vector<float>& b, int length, int channels,
+void blurLine (std::vector<float>& a, std::vector<float>& b, std::vector<float>& sums, int length, int channels,
                const std::array<int, 3>& widths)
 {
     for (auto width : widths)
     {
-        boxPass (a.data(), b.data(), length, channels, width);
+        if (width <= 1)
+            continue; // a box of one pixel changes nothing
+
+        boxPass (a.data(), b.data(), length, channels, width, sums);
         std::swap (a, b);
     }
 }
 
+// Rounded to the nearest byte; the blur of bytes never leaves 0..255 but for rounding.
 juce::uint8 toByte (float value) noexcept
 {
-    return (juce::uint8) juce::jlimit (0, 255, (int) std::lround (value));
+    return (juce::uint8) std::min (255, (int) (value + 0.5f));
 }
 
 void invert (juce::Image& mask)
@@ -125,7 +132,7 @@ void blurImage (juce::Image& image, float radius)
 
     const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
     const int channels = data.pixelStride;
-    std::vector<float> a, b;
+    std::vector<float> a, b, sums;
 
     // Rows.
     a.resize ((size_t) (data.width * channels));
@@ -135,7 +142,7 @@ void blurImage (juce::Image& image, float radius)
     {
         auto* row = data.getLinePointer (y);
         std::copy (row, row + data.width * channels, a.begin());
-        blurLine (a, b, data.width, channels, widths);
+        blurLine (a, b, sums, data.width, channels, widths);
         std::transform (a.begin(), a.end(), row, toByte);
     }
 
@@ -153,7 +160,7 @@ void blurImage (juce::Image& image, float radius)
         for (int y = 0; y < data.height; ++y)
             std::copy (data.getPixelPointer (x0, y), data.getPixelPointer (x0, y) + stride, a.begin() + y * stride);
 
-        blurLine (a, b, data.height, stride, widths);
+        blurLine (a, b, sums, data.height, stride, widths);
 
         for (int y = 0; y < data.height; ++y)
         {

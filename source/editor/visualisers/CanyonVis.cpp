@@ -1,7 +1,7 @@
 #include "source/editor/visualisers/CanyonVis.h"
 
 #include "source/PluginProcessor.h"
-#include "source/editor/SoftwareImage.h"
+#include "source/editor/Pictures.h"
 
 #include "BinaryData.h"
 
@@ -18,7 +18,7 @@ juce::AudioProcessorParameter* wheelOf (PluginProcessor& processor)
 CanyonVis::CanyonVis (PluginProcessor& processor)
     : FollowingVisualiser ({ wheelOf (processor) },
                            [wheel = wheelOf (processor)] { return scaleForWheel (wheel->getValue()); }),
-      picture (loadSoftwareImage (BinaryData::Canyon_crt_png, BinaryData::Canyon_crt_pngSize))
+      picture (pictures::load (BinaryData::Canyon_crt_png, BinaryData::Canyon_crt_pngSize))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "source/editor/visualisers/FlangeVis.h"
 
-#include "source/editor/SoftwareImage.h"
+#include "source/editor/Pictures.h"
 
 #include "BinaryData.h"
 
@@ -11,8 +11,8 @@ const juce::Rectangle<float> partArea { 365.0f, 0.0f, 596.0f, 590.0f };
 
 FlangeVis::FlangeVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      background (loadSoftwareImage (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
-      part (loadSoftwareImage (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
+      background (pictures::load (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
+      part (pictures::load (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
 {
 }
 

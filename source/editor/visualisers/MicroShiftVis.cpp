@@ -1,7 +1,7 @@
 #include "source/editor/visualisers/MicroShiftVis.h"
 
 #include "source/PluginProcessor.h"
-#include "source/editor/SoftwareImage.h"
+#include "source/editor/Pictures.h"
 
 #include "BinaryData.h"
 
@@ -13,26 +13,15 @@ juce::AudioProcessorParameter* parameter (PluginProcessor& processor, const char
 {
     return processor.getParameterState().getParameter (id);
 }
-
-// A copy of its own (the catalogue's image is shared), its alphas faded once.
-juce::Image faded (const juce::Image& image)
-{
-    if (! image.isValid())
-        return {};
-
-    auto copy = image.createCopy();
-    copy.multiplyAllAlphas (fadedCopyAlpha);
-    return copy;
-}
 } // namespace
 
 MicroShiftVis::MicroShiftVis (PluginProcessor& processor)
     : FollowingVisualiser ({ parameter (processor, "WHEEL"), parameter (processor, "KNOB1") },
                            [wheel = parameter (processor, "WHEEL"), knob1 = parameter (processor, "KNOB1")]
                            { return amountFor (wheel->getValue(), knob1->getValue()); }),
-      background (loadSoftwareImage (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
-      peacock (loadSoftwareImage (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize)),
-      fadedPeacock (faded (peacock))
+      background (pictures::load (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
+      peacock (pictures::load (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize)),
+      fadedPeacock (pictures::faded (peacock, fadedCopyAlpha))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "source/editor/visualisers/NimbraVis.h"
 
-#include "source/editor/SoftwareImage.h"
+#include "source/editor/Pictures.h"
 
 #include "BinaryData.h"
 
@@ -8,8 +8,8 @@
 
 NimbraVis::NimbraVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      background (loadSoftwareImage (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
-      sheet (loadSoftwareImage (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
+      background (pictures::load (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
+      sheet (pictures::load (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
 {
 }
 

@@ -1,6 +1,6 @@
 #include "source/editor/visualisers/SingularityVis.h"
 
-#include "source/editor/SoftwareImage.h"
+#include "source/editor/Pictures.h"
 
 #include "BinaryData.h"
 
@@ -8,9 +8,9 @@
 
 SingularityVis::SingularityVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      stars (loadSoftwareImage (BinaryData::milky_way_png, BinaryData::milky_way_pngSize)),
-      frame (loadSoftwareImage (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
-      layer (loadSoftwareImage (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize))
+      stars (pictures::load (BinaryData::milky_way_png, BinaryData::milky_way_pngSize)),
+      frame (pictures::load (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
+      layer (pictures::load (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize))
 {
 }
 

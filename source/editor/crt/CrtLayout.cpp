@@ -1,0 +1,67 @@
+#include "source/editor/crt/CrtLayout.h"
+
+#include "source/parameters/DSPSelection.h"
+
+#include <algorithm>
+
+namespace crt
+{
+Layout layoutFor (juce::Rectangle<int> bounds) noexcept
+{
+    Layout layout;
+    const int rowHeight = std::min (bounds.getHeight(), 240);
+    auto row = bounds.withTop (bounds.getBottom() - rowHeight).translated (0, -20);
+    const int rowTop = row.getY();
+    const int captionTop = (int) (0.75f * (float) rowHeight + (float) rowTop - 20.0f);
+    const int barTop = std::min (captionTop, rowTop) - 18;
+    const int barHeight = captionTop - rowTop + 36;
+
+    auto caption = [&] (juce::Rectangle<int> column) { return column.withTop (captionTop); };
+    auto bar = [&] (juce::Rectangle<int> cell, int widening)
+    {
+        return cell.expanded (widening, 0).withY (barTop).withHeight (barHeight);
+    };
+
+    row.removeFromLeft (20);
+    layout.bypassSwitch = row.removeFromLeft (100);
+    layout.modeSwitch = row.removeFromLeft (100);
+    row.removeFromLeft (70);
+    layout.captions[0] = caption (row.removeFromLeft (320));
+    row.removeFromLeft (70);
+    layout.captions[1] = caption (row.removeFromLeft (160).expanded (20, 0));
+    row.removeFromLeft (50);
+    layout.captions[2] = caption (row.removeFromLeft (160));
+    row.removeFromLeft (20);
+    layout.captions[3] = caption (row.removeFromLeft (160));
+    row.removeFromLeft (20);
+    layout.captions[4] = caption (row.removeFromLeft (160));
+
+    layout.bars[0] = bar (layout.captions[0], 13);
+    layout.bars[1] = bar (layout.captions[1], 13);
+
+    for (size_t i = 2; i < 5; ++i)
+        layout.bars[i] = bar (layout.captions[i], 3);
+
+    return layout;
+}
+
+const std::array<const char*, 5>& captionsFor (int card) noexcept
+{
+    static const std::array<const char*, 5> none { "<-->", "<-->", "<-->", "<-->", "<-->" };
+    static const std::array<const char*, 5> notches { "SPEED", "FDBK", "Q", "GAIN", "MIX" };
+    static const std::array<const char*, 5> singularity { "SPEED", "DEPTH", "SPAGH.", "SHIFT", "WET" };
+    static const std::array<const char*, 5> vevarOvezaz { "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
+    static const std::array<const char*, 5> canyon { "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
+    static const std::array<const char*, 5> microPitchShift { "MIX", "SHIFT", "HAAS", "DLY L", "DLY R" };
+
+    switch (card)
+    {
+        case NOTCHES:           return notches;
+        case SINGULARITY:       return singularity;
+        case DEATH_FLANGE:      return vevarOvezaz;
+        case CANYON:            return canyon;
+        case MICRO_PITCH_SHIFT: return microPitchShift;
+        default:                return none;
+    }
+}
+} // namespace crt
