@@ -101,5 +101,3 @@ BENCHMARK_TEMPLATE (cardEngine, CanyonModule<float>)->Name ("engine/Canyon")->Un
 BENCHMARK_TEMPLATE (cardEngine, ShifterModule<float>)->Name ("engine/ZozadOziroDorod")->Unit (benchmark::kMillisecond);
 BENCHMARK (limiterEngines)->Name ("engine/Limiter (both channels)")->Unit (benchmark::kMillisecond);
 BENCHMARK (processorWithCard)->Name ("processor/card")->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
-
-BENCHMARK_MAIN();

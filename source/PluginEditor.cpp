@@ -97,9 +97,9 @@ const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    // The picture is 7 units taller than the design height; centred, it overhangs evenly.
-    g.drawImage (background, getLocalBounds().toFloat(),
-                 juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+    // The picture is 7 units taller than the design height; centred, it overhangs evenly. It is
+    // kept at the window's resolution: the card pictures repaint through it 25 times a second.
+    background.draw (g, background.getBounds().withCentre (getLocalBounds().toFloat().getCentre()));
 
     if (! overlay.isVisible())
     {

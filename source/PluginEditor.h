@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/chooser/OverlayComponent.h"
 #include "source/editor/crt/CRTComponent.h"
 #include "source/editor/panel/KnobController.h"
@@ -40,7 +41,7 @@ private:
 
     PluginProcessor& processor;
 
-    juce::Image background;
+    ScaledPicture background;
     juce::Image notchesInsert;
     juce::Image vevarOvezazInsert;
     juce::Image singularityInsert;

@@ -22,6 +22,27 @@ juce::Image faded (const juce::Image& picture, float amount)
     return copy;
 }
 
+juce::Rectangle<int> contentBounds (const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return {};
+
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour (x, y).getAlpha() != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+}
+
 void drawThroughMask (juce::Graphics& g, const juce::Image& picture, const juce::Image& mask,
                       juce::Point<int> maskOrigin, juce::Rectangle<int> area)
 {

@@ -17,6 +17,9 @@ juce::Image loadPrivate (const char* data, int size);
 // Every pixel's alpha multiplied by `amount`, on a private copy.
 juce::Image faded (const juce::Image& picture, float amount);
 
+// The smallest rectangle that holds every pixel of the picture that is not fully transparent.
+juce::Rectangle<int> contentBounds (const juce::Image& picture);
+
 // Draws `picture` at its natural size, centred in `area`, only where the alpha of `mask` (its
 // top-left corner at `maskOrigin`) is opaque. An invalid picture or mask draws nothing: JUCE's
 // clip to an image does not accept a null image.

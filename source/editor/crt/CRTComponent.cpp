@@ -10,19 +10,27 @@ namespace
 constexpr float cornerSize = 35.0f;
 const juce::Rectangle<int> glass { 0, 0, 1470, 1125 };
 
-// Clips to the glass: the alpha of the mask at the screen's origin.
-void clipToGlass (juce::Graphics& g, const juce::Image& mask)
+juce::Image maskPicture()
 {
-    if (mask.isValid())
-        g.reduceClipRegion (mask, {});
+    return pictures::load (BinaryData::crtMask_png, BinaryData::crtMask_pngSize);
+}
+
+// Clips to the glass: the alpha of the mask at the screen's origin. Inside the mask's opaque
+// interior (where the card pictures repaint every frame) that clip would change nothing, so it is
+// left out there.
+void clipToGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior)
+{
+    if (! interior.contains (g.getClipBounds()))
+        mask.clipTo (g, mask.getBounds());
 }
 } // namespace
 
 CRTComponent::CRTComponent (PluginProcessor& p)
     : processor (p),
-      mask (pictures::load (BinaryData::crtMask_png, BinaryData::crtMask_pngSize)),
+      mask (maskPicture()),
       scanlineGlow (ScanlineGlow::make (pictures::load (BinaryData::scanlines_png, BinaryData::scanlines_pngSize),
-                                        mask.isValid() ? mask.getBounds() : glass)),
+                                        mask.isValid() ? mask.getBounds().toNearestInt() : glass)),
+      glassInterior (crt::opaqueInterior (maskPicture())),
       wheel (p.getParameterState(), "WHEEL", p),
       knob1 (p.getParameterState(), "KNOB1", p),
       knob2 (p.getParameterState(), "KNOB2", p),
@@ -99,11 +107,17 @@ void CRTComponent::resized()
 
 void CRTComponent::paint (juce::Graphics& g)
 {
-    clipToGlass (g, mask);
+    clipToGlass (g, mask, glassInterior);
 
+    // Away from the corners the rounded fill is a plain one, without building its outline.
     g.setColour (crt::colours::screen);
-    g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
-    g.drawImage (frame, crt::visualiserCell.toFloat());
+    const auto clip = g.getClipBounds();
+
+    if (getLocalBounds().reduced ((int) cornerSize).contains (clip))
+        g.fillRect (clip);
+    else
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
+    frame.draw (g, crt::visualiserCell.toFloat());
 
     g.setFont (crt::font (crt::captionHeight, crt::captionKerning));
     g.setColour (crt::colours::phosphor);
@@ -120,7 +134,7 @@ void CRTComponent::paint (juce::Graphics& g)
 
 void CRTComponent::paintOverChildren (juce::Graphics& g)
 {
-    clipToGlass (g, mask);
+    clipToGlass (g, mask, glassInterior);
 
     scanlineGlow.draw (g);
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/crt/CRTBarWidget.h"
 #include "source/editor/crt/CRTSwitchWidget.h"
 #include "source/editor/crt/CrtLayout.h"
@@ -40,8 +41,9 @@ private:
     std::array<CRTBarWidget*, 5> bars() noexcept;
 
     PluginProcessor& processor;
-    const juce::Image mask;
-    const ScanlineGlow scanlineGlow;
+    ScaledPicture mask;
+    ScanlineGlow scanlineGlow;
+    const juce::Rectangle<int> glassInterior;
     crt::Layout layout;
     std::array<juce::String, 5> captions;
 
@@ -50,7 +52,7 @@ private:
     CRTKnob2Widget knob2, knob3, knob4;
     CRTSwitchWidget bypassSwitch, modeSwitch;
 
-    const juce::Image frame;
+    ScaledPicture frame;
 
     NimbraVis notchesVis;
     SingularityVis singularityVis;

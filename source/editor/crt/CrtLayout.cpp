@@ -3,6 +3,7 @@
 #include "source/parameters/DSPSelection.h"
 
 #include <algorithm>
+#include <vector>
 
 namespace crt
 {
@@ -43,6 +44,54 @@ Layout layoutFor (juce::Rectangle<int> bounds) noexcept
         layout.bars[i] = bar (layout.captions[i], 3);
 
     return layout;
+}
+
+juce::Rectangle<int> opaqueInterior (const juce::Image& mask, int cornerAllowance)
+{
+    if (! mask.isValid())
+        return {};
+
+    const juce::Image::BitmapData data (mask, juce::Image::BitmapData::readOnly);
+    std::vector<juce::Range<int>> runs ((size_t) data.height);
+    int widest = 0;
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        int first = -1, last = -1;
+
+        for (int x = 0; x < data.width; ++x)
+            if (data.getPixelColour (x, y).getAlpha() == 255)
+            {
+                if (first < 0)
+                    first = x;
+                last = x;
+            }
+
+        runs[(size_t) y] = first < 0 ? juce::Range<int>() : juce::Range<int> (first, last + 1);
+        widest = std::max (widest, runs[(size_t) y].getLength());
+    }
+
+    int top = -1, bottom = -1;
+    juce::Range<int> shared (0, data.width);
+
+    for (int y = 0; y < data.height; ++y)
+    {
+        if (widest == 0 || runs[(size_t) y].getLength() < widest - cornerAllowance)
+            continue;
+
+        if (top < 0)
+            top = y;
+
+        bottom = y + 1;
+        shared = shared.getIntersectionWith (runs[(size_t) y]);
+    }
+
+    // Rows in between that fall short (none for a convex glass) would break the rectangle.
+    for (int y = top; y >= 0 && y < bottom; ++y)
+        if (! runs[(size_t) y].contains (shared))
+            return {};
+
+    return top < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (shared.getStart(), top, shared.getLength(), bottom - top);
 }
 
 const std::array<const char*, 5>& captionsFor (int card) noexcept

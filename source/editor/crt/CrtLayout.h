@@ -27,6 +27,11 @@ struct Layout
 // At 1470 × 1125: switches at 20 and 120 (865, 100 × 240), captions from 1025, bars from 847.
 Layout layoutFor (juce::Rectangle<int> bounds) noexcept;
 
+// A rectangle inside which the mask is fully opaque, so that clipping to it changes nothing there:
+// the rows whose opaque run is within `cornerAllowance` of the widest, cut to the run they all
+// share. The glass is convex, so each row's opaque pixels form one run. Empty for an invalid mask.
+juce::Rectangle<int> opaqueInterior (const juce::Image& mask, int cornerAllowance = 80);
+
 // The captions under the five bars for a card (wheel, knob 1 .. knob 4); "<-->" for no card.
 const std::array<const char*, 5>& captionsFor (int card) noexcept;
 } // namespace crt

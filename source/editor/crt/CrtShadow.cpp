@@ -1,5 +1,7 @@
 #include "source/editor/crt/CrtShadow.h"
 
+#include "source/editor/ScaledPicture.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -281,10 +283,13 @@ void Shadow::renderKeyed (juce::Graphics& g, Key key, juce::Point<float> shapeOr
     const auto offset = inner ? juce::Point<float>() : parameters.offset.toFloat();
     const auto topLeft = shapeOrigin + entry->origin + offset;
 
+    // The image is at device resolution: drawn under the inverse scale it is copied, not
+    // resampled, its position rounded to the nearest device pixel.
     const juce::Graphics::ScopedSaveState state (g);
     g.setColour (parameters.colour);
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
     g.drawImageTransformed (entry->image,
-                            juce::AffineTransform::scale (1.0f / scale).translated (topLeft),
+                            juce::AffineTransform::scale (exactInverse (scale)).translated (topLeft),
                             true);
 }
 

@@ -43,8 +43,10 @@ ScanlineGlow ScanlineGlow::make (const juce::Image& scanlines, juce::Rectangle<i
     return glow;
 }
 
-void ScanlineGlow::draw (juce::Graphics& g) const
+void ScanlineGlow::draw (juce::Graphics& g)
 {
-    if (image.isValid())
-        g.drawImageTransformed (image, juce::AffineTransform::translation (topLeft));
+    if (! scaled.isValid())
+        scaled = ScaledPicture (image);
+
+    scaled.draw (g, scaled.getBounds() + topLeft);
 }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_graphics/juce_graphics.h>
+#include "source/editor/ScaledPicture.h"
 
 // The faint line structure laid over the whole CRT screen: the scanline picture stretched to twice
 // its width and three times its height, its alpha at a tenth, blurred, and centred on the glass.
@@ -15,8 +15,11 @@ struct ScanlineGlow
     // The glow of `scanlines` centred on `glass`, cut to what falls on it.
     static ScanlineGlow make (const juce::Image& scanlines, juce::Rectangle<int> glass);
 
-    void draw (juce::Graphics& g) const;
+    void draw (juce::Graphics& g);
 
     juce::Image image;
     juce::Point<float> topLeft; // where the image is drawn, at its natural size
+
+private:
+    ScaledPicture scaled;
 };

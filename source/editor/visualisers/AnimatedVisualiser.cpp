@@ -16,5 +16,5 @@ AnimatedVisualiser::~AnimatedVisualiser()
 void AnimatedVisualiser::tick()
 {
     advance (wheelParameter.getValue());
-    repaint();
+    repaint (getMovingArea().getIntersection (getLocalBounds()));
 }

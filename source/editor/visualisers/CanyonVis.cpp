@@ -35,10 +35,9 @@ juce::Rectangle<int> CanyonVis::sourceArea (int width, int height, double scale)
              std::max ((int) (scale * height) - 4, 0) };
 }
 
-void CanyonVis::paint (juce::Graphics& g)
+void CanyonVis::paintMoving (juce::Graphics& g)
 {
     const auto area = sourceArea (getWidth(), getHeight(), getScale());
 
-    if (picture.isValid() && ! area.isEmpty())
-        g.drawImage (picture, 0, 0, getWidth(), getHeight(), area.getX(), area.getY(), area.getWidth(), area.getHeight());
+    picture.drawPart (g, area, getLocalBounds().toFloat());
 }

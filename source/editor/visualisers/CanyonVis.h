@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/FollowingVisualiser.h"
 
 class PluginProcessor;
@@ -10,7 +11,6 @@ class CanyonVis : public FollowingVisualiser
 public:
     explicit CanyonVis (PluginProcessor& processor);
 
-    void paint (juce::Graphics& g) override;
 
     double getScale() const noexcept { return getFollowedValue(); }
 
@@ -22,5 +22,7 @@ public:
     static juce::Rectangle<int> sourceArea (int width, int height, double scale) noexcept;
 
 private:
-    const juce::Image picture;
+    void paintMoving (juce::Graphics& g) override;
+
+    ScaledPicture picture;
 };

@@ -21,17 +21,30 @@ float FlangeVis::nextPhase (float phase, float wheel) noexcept
     return advancePhase (phase, 0.001f + 0.0065f * wheel);
 }
 
-juce::AffineTransform FlangeVis::partTransform (juce::Rectangle<float> partBounds, float phase) noexcept
+juce::Rectangle<float> FlangeVis::partPlacement (juce::Rectangle<float> partBounds) noexcept
 {
-    return juce::RectanglePlacement (juce::RectanglePlacement::centred)
-        .getTransformToFit (partBounds, partArea)
-        .rotated (phase, partArea.getCentreX(), partArea.getCentreY());
+    return juce::RectanglePlacement (juce::RectanglePlacement::centred).appliedTo (partBounds, partArea);
 }
 
-void FlangeVis::paint (juce::Graphics& g)
+juce::AffineTransform FlangeVis::partTurn (float phase) noexcept
 {
-    g.drawImage (background, getLocalBounds().toFloat());
+    return juce::AffineTransform::rotation (phase, partArea.getCentreX(), partArea.getCentreY());
+}
 
-    if (part.isValid())
-        g.drawImageTransformed (part, partTransform (part.getBounds().toFloat(), phase));
+juce::Rectangle<int> FlangeVis::getMovingArea() const
+{
+    const auto reach = partArea.getTopLeft().getDistanceFrom (partArea.getCentre());
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
+}
+
+void FlangeVis::paintStill (juce::Graphics& g)
+{
+    background.draw (g, getLocalBounds().toFloat());
+}
+
+void FlangeVis::paintMoving (juce::Graphics& g)
+{
+    // The part is kept at the device resolution and turned there, interpolated: a turn sampled at
+    // the nearest pixel would leave steps along its thin lines.
+    part.draw (g, partPlacement (part.getBounds()), partTurn (phase), juce::Graphics::mediumResamplingQuality);
 }

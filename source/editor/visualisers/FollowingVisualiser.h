@@ -1,5 +1,7 @@
 #pragma once
 
+#include "source/editor/visualisers/CardPicture.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -15,7 +17,7 @@
 // It listens on the parameter objects themselves (whose listener list is guarded), not on the
 // processor's listener list, and takes the parameters' current values when it is built, so the
 // picture is right from the moment the editor opens.
-class FollowingVisualiser : public juce::Component,
+class FollowingVisualiser : public CardPicture,
                             private juce::AudioProcessorParameter::Listener,
                             private juce::Timer
 {

@@ -9,6 +9,11 @@ namespace
 {
 constexpr float fadedCopyAlpha = 0.35f;
 
+juce::Image peacockPicture()
+{
+    return pictures::load (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize);
+}
+
 juce::AudioProcessorParameter* parameter (PluginProcessor& processor, const char* id)
 {
     return processor.getParameterState().getParameter (id);
@@ -20,8 +25,8 @@ MicroShiftVis::MicroShiftVis (PluginProcessor& processor)
                            [wheel = parameter (processor, "WHEEL"), knob1 = parameter (processor, "KNOB1")]
                            { return amountFor (wheel->getValue(), knob1->getValue()); }),
       background (pictures::load (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
-      peacock (pictures::load (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize)),
-      fadedPeacock (pictures::faded (peacock, fadedCopyAlpha))
+      peacock (peacockPicture()),
+      fadedPeacock (pictures::faded (peacockPicture(), fadedCopyAlpha))
 {
 }
 
@@ -35,15 +40,18 @@ int MicroShiftVis::shiftFor (int width, double amount) noexcept
     return (int) ((width / 2) * amount);
 }
 
-void MicroShiftVis::paint (juce::Graphics& g)
+void MicroShiftVis::paintStill (juce::Graphics& g)
 {
-    g.drawImage (background, getLocalBounds().toFloat());
+    background.draw (g, getLocalBounds().toFloat());
+}
 
+void MicroShiftVis::paintMoving (juce::Graphics& g)
+{
     const auto left = getWidth() / 2 - layerWidth / 2;
     const auto shift = shiftFor (getWidth(), getAmount());
     auto layerAt = [] (int x) { return juce::Rectangle<int> (x, layerTop, layerWidth, layerHeight).toFloat(); };
 
-    g.drawImage (fadedPeacock, layerAt (left - shift));
-    g.drawImage (fadedPeacock, layerAt (left + shift));
-    g.drawImage (peacock, layerAt (left));
+    fadedPeacock.draw (g, layerAt (left - shift));
+    fadedPeacock.draw (g, layerAt (left + shift));
+    peacock.draw (g, layerAt (left));
 }

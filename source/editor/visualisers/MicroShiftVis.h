@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/FollowingVisualiser.h"
 
 class PluginProcessor;
@@ -15,7 +16,6 @@ public:
 
     explicit MicroShiftVis (PluginProcessor& processor);
 
-    void paint (juce::Graphics& g) override;
 
     double getAmount() const noexcept { return getFollowedValue(); }
 
@@ -26,5 +26,8 @@ public:
     static int shiftFor (int width, double amount) noexcept;
 
 private:
-    const juce::Image background, peacock, fadedPeacock;
+    void paintStill (juce::Graphics& g) override;
+    void paintMoving (juce::Graphics& g) override;
+
+    ScaledPicture background, peacock, fadedPeacock;
 };

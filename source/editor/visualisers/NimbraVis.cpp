@@ -35,17 +35,27 @@ juce::Rectangle<int> NimbraVis::spriteCell (float phase) noexcept
     return { column * cellWidth, row * cellHeight, cellWidth, cellHeight };
 }
 
-void NimbraVis::paint (juce::Graphics& g)
+void NimbraVis::paintStill (juce::Graphics& g)
 {
-    const auto bounds = getLocalBounds().toFloat();
-    g.drawImage (background, bounds);
+    background.draw (g, getLocalBounds().toFloat());
+}
 
+void NimbraVis::paintMoving (juce::Graphics& g)
+{
     const auto cell = spriteCell (phase);
 
     if (cell.isEmpty() || ! sheet.isValid())
         return;
 
-    // At its natural size, centred (top-left at 567.5, 169.5 in the design's cell).
-    const auto topLeft = bounds.getCentre() - juce::Point<float> (cellWidth, cellHeight) * 0.5f;
-    g.drawImageTransformed (sheet.getClippedImage (cell), juce::AffineTransform::translation (topLeft));
+    g.drawImageTransformed (sheet.getClippedImage (cell), juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()));
+}
+
+juce::Rectangle<float> NimbraVis::spriteArea (juce::Rectangle<int> bounds) noexcept
+{
+    return juce::Rectangle<float> ((float) cellWidth, (float) cellHeight).withCentre (bounds.toFloat().getCentre());
+}
+
+juce::Rectangle<int> NimbraVis::getMovingArea() const
+{
+    return spriteArea (getLocalBounds()).getSmallestIntegerContainer();
 }

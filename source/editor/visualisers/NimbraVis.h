@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/AnimatedVisualiser.h"
 
 // The Notches card: a silhouette turning on the spot, played from a sheet of 10 x 10 cells.
@@ -11,9 +12,11 @@ public:
 
     explicit NimbraVis (PluginProcessor& processor);
 
-    void paint (juce::Graphics& g) override;
 
     float getPhase() const noexcept { return phase; }
+
+    // The sprite's cell, centred.
+    juce::Rectangle<int> getMovingArea() const override;
 
     // phase + 0.02 + 0.06 × wheel, wrapped: a turn takes 314 frames (12.6 s) at wheel 0 and 79
     // frames (3.1 s) at wheel 1.
@@ -27,9 +30,16 @@ public:
     // empty when the frame lies outside the sheet.
     static juce::Rectangle<int> spriteCell (float phase) noexcept;
 
+    // Where the sprite is drawn: at its natural size, centred in the bounds (top-left at 567.5,
+    // 169.5 in the design's cell).
+    static juce::Rectangle<float> spriteArea (juce::Rectangle<int> bounds) noexcept;
+
 private:
     void advance (float wheel) override { phase = nextPhase (phase, wheel); }
+    void paintStill (juce::Graphics& g) override;
+    void paintMoving (juce::Graphics& g) override;
 
-    const juce::Image background, sheet;
+    ScaledPicture background;
+    const juce::Image sheet;
     float phase = 0.0f;
 };

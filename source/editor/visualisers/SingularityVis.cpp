@@ -6,12 +6,37 @@
 
 #include <cmath>
 
+namespace
+{
+juce::Image layerPicture()
+{
+    return pictures::load (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize);
+}
+} // namespace
+
 SingularityVis::SingularityVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
       stars (pictures::load (BinaryData::milky_way_png, BinaryData::milky_way_pngSize)),
       frame (pictures::load (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
-      layer (pictures::load (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize))
+      layer (layerPicture()),
+      layerContent (pictures::contentBounds (layerPicture()))
 {
+}
+
+juce::Rectangle<int> SingularityVis::getMovingArea() const
+{
+    if (layerContent.isEmpty())
+        return {};
+
+    // The content as stretched to the bounds, then widened by the largest shear at its top or
+    // bottom row: the offset turns back once past 0.5, by at most one step.
+    constexpr float widestSwing = 0.51f;
+    const auto bounds = getLocalBounds().toFloat();
+    const auto content = layerContent.toFloat().transformedBy (juce::AffineTransform::scale (bounds.getWidth() / layer.getBounds().getWidth(),
+                                                                                            bounds.getHeight() / layer.getBounds().getHeight()));
+    const auto middle = bounds.getHeight() * 0.5f;
+    const auto widening = widestSwing * std::max (std::abs (content.getY() - middle), std::abs (content.getBottom() - middle));
+    return content.expanded (widening + 1.0f, 1.0f).getSmallestIntegerContainer();
 }
 
 SingularityVis::Swing SingularityVis::nextSwing (Swing swing, float wheel) noexcept
@@ -30,11 +55,15 @@ juce::AffineTransform SingularityVis::shear (float offset, float height) noexcep
              0.0f, 1.0f, 0.0f };
 }
 
-void SingularityVis::paint (juce::Graphics& g)
+void SingularityVis::paintStill (juce::Graphics& g)
 {
     const auto bounds = getLocalBounds().toFloat();
-    g.drawImage (stars, bounds);
-    g.drawImage (frame, bounds);
-    g.addTransform (shear (swing.offset, bounds.getHeight()));
-    g.drawImage (layer, bounds);
+    stars.draw (g, bounds);
+    frame.draw (g, bounds);
+}
+
+void SingularityVis::paintMoving (juce::Graphics& g)
+{
+    const auto bounds = getLocalBounds().toFloat();
+    layer.draw (g, bounds, shear (swing.offset, bounds.getHeight()));
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/AnimatedVisualiser.h"
 
 // The Singularity card: a layer sheared back and forth about its middle line over a star field.
@@ -8,7 +9,6 @@ class SingularityVis : public AnimatedVisualiser
 public:
     explicit SingularityVis (PluginProcessor& processor);
 
-    void paint (juce::Graphics& g) override;
 
     struct Swing
     {
@@ -17,6 +17,9 @@ public:
     };
 
     Swing getSwing() const noexcept { return swing; }
+
+    // What the sheared layer covers at the widest swing.
+    juce::Rectangle<int> getMovingArea() const override;
 
     // offset + (0.0001 + 0.00018 × wheel) × direction × 10, turning back once |offset| passes
     // 0.5: it swings between about −0.5 and 0.5, overshooting by at most one step.
@@ -27,7 +30,10 @@ public:
 
 private:
     void advance (float wheel) override { swing = nextSwing (swing, wheel); }
+    void paintStill (juce::Graphics& g) override;
+    void paintMoving (juce::Graphics& g) override;
 
-    const juce::Image stars, frame, layer;
+    ScaledPicture stars, frame, layer;
+    const juce::Rectangle<int> layerContent; // in the layer picture's pixels
     Swing swing;
 };

@@ -1,12 +1,16 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
+#include "source/editor/Pictures.h"
 #include "source/editor/visualisers/CanyonVis.h"
+#include "source/editor/visualisers/CardPicture.h"
 #include "source/editor/visualisers/FlangeVis.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
 #include "tests/support/TestProcessing.h"
+
+#include "BinaryData.h"
 
 #include <cmath>
 #include <thread>
@@ -73,21 +77,21 @@ TEST (Visualisers, VevarOvezazStillTurnsAtWheel0OnceIn6283Frames)
 
 TEST (Visualisers, VevarOvezazPlacesThePartInItsRectangleAndTurnsItClockwiseAboutTheCentre)
 {
-    const juce::Rectangle<float> part (0, 0, 596, 590);
-    auto at = [&] (float phase, float x, float y)
+    EXPECT_EQ (FlangeVis::partPlacement ({ 0, 0, 596, 590 }), juce::Rectangle<float> (365, 0, 596, 590));
+    EXPECT_EQ (FlangeVis::partPlacement ({ 0, 0, 298, 590 }), juce::Rectangle<float> (514, 0, 298, 590)) << "proportions kept, centred";
+
+    auto turned = [] (float phase, float x, float y)
     {
-        FlangeVis::partTransform (part, phase).transformPoint (x, y);
+        FlangeVis::partTurn (phase).transformPoint (x, y);
         return juce::Point<float> (x, y);
     };
 
-    EXPECT_EQ (at (0.0f, 0, 0), juce::Point<float> (365, 0));
-    EXPECT_EQ (at (0.0f, 596, 590), juce::Point<float> (961, 590));
-
     const auto quarter = juce::MathConstants<float>::halfPi;
-    EXPECT_NEAR (at (quarter, 298, 295).x, 663.0f, 1e-3f);
-    EXPECT_NEAR (at (quarter, 298, 295).y, 295.0f, 1e-3f);
-    EXPECT_NEAR (at (quarter, 596, 295).x, 663.0f, 1e-3f) << "the right edge turns to the bottom";
-    EXPECT_NEAR (at (quarter, 596, 295).y, 295.0f + 298.0f, 1e-3f);
+    EXPECT_EQ (turned (0.0f, 365, 0), juce::Point<float> (365, 0));
+    EXPECT_NEAR (turned (quarter, 663, 295).x, 663.0f, 1e-3f);
+    EXPECT_NEAR (turned (quarter, 663, 295).y, 295.0f, 1e-3f);
+    EXPECT_NEAR (turned (quarter, 961, 295).x, 663.0f, 1e-3f) << "the right edge turns to the bottom";
+    EXPECT_NEAR (turned (quarter, 961, 295).y, 295.0f + 298.0f, 1e-3f);
 }
 
 TEST (Visualisers, SingularitySwingsBetweenAboutMinusAndPlusHalfAndNeverStops)
@@ -156,6 +160,7 @@ namespace
 struct RepaintRecorder : juce::CachedComponentImage
 {
     std::atomic<int> repaints { 0 }, offMessageThread { 0 };
+    juce::Rectangle<int> lastArea;
 
     bool invalidateAll() override
     {
@@ -165,7 +170,11 @@ struct RepaintRecorder : juce::CachedComponentImage
         return false;
     }
 
-    bool invalidate (const juce::Rectangle<int>&) override { return invalidateAll(); }
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        lastArea = area;
+        return invalidateAll();
+    }
     void paint (juce::Graphics&) override {}
     void releaseResources() override {}
 };
@@ -270,4 +279,95 @@ TEST_F (VisualiserFixture, AnimatedPicturesAdvanceByTheWheelEveryFrameVisibleOrN
     EXPECT_FALSE (notches.isVisible());
     EXPECT_TRUE (pumpMessagesUntil ([&] { return notches.getPhase() > 0.11f && flange.getPhase() > 0.0076f
                                                  && singularity.getSwing().offset > 0.0029f; }, 2000));
+}
+
+TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
+{
+    NimbraVis notches (processor);
+    SingularityVis singularity (processor);
+    FlangeVis flange (processor);
+    const juce::Rectangle<int> cell (0, 0, 1331, 754);
+
+    for (auto* picture : std::initializer_list<AnimatedVisualiser*> { &notches, &singularity, &flange })
+    {
+        picture->setBounds (cell);
+        auto& recorder = recordRepaints (*picture);
+        picture->tick();
+        EXPECT_EQ (recorder.lastArea, picture->getMovingArea().getIntersection (cell));
+        EXPECT_FALSE (recorder.lastArea.isEmpty());
+        EXPECT_LT (recorder.lastArea.getWidth() * recorder.lastArea.getHeight(), cell.getWidth() * cell.getHeight());
+    }
+
+    EXPECT_EQ (notches.getMovingArea(), juce::Rectangle<int> (567, 169, 197, 416)) << "the sprite's cell, centred";
+    EXPECT_TRUE (flange.getMovingArea().contains (juce::Rectangle<int> (365, 0, 596, 590)));
+
+    // Everything the sheared layer shows, at either end of its swing, lies in its moving area (the
+    // layer's picture has the cell's size).
+    const auto content = pictures::contentBounds (pictures::load (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize));
+    ASSERT_FALSE (content.isEmpty());
+
+    for (auto offset : { -0.503f, 0.503f })
+    {
+        const auto shown = content.toFloat().transformedBy (SingularityVis::shear (offset, 754.0f)).getIntersection (cell.toFloat());
+        EXPECT_TRUE (singularity.getMovingArea().toFloat().contains (shown)) << "offset " << offset;
+    }
+}
+
+namespace
+{
+// A card picture with nothing of its own: all it shows is its backdrop.
+struct EmptyPicture : CardPicture
+{
+    void paintMoving (juce::Graphics&) override {}
+};
+
+// A parent with a picture of its own under the card picture.
+struct Patterned : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.setGradientFill ({ juce::Colours::orange, 0, 0, juce::Colours::darkgreen, (float) getWidth(), (float) getHeight(), false });
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (getLocalBounds().reduced (30).toFloat(), 9.0f);
+    }
+};
+} // namespace
+
+TEST (CardPictures, AnOpaquePicturePaintsExactlyWhatLiesUnderItFromOneRenderPerScale)
+{
+    // A scaled frame holding a parent holding the picture, as the editor holds the screen.
+    juce::Component frame;
+    Patterned parent;
+    EmptyPicture picture;
+    frame.setBounds (0, 0, 720, 400);
+    parent.setBounds (0, 0, 1800, 1000);
+    parent.setTransform (juce::AffineTransform::scale (0.4f));
+    picture.setBounds (237, 178, 1331, 754);
+    frame.addAndMakeVisible (parent);
+    parent.addAndMakeVisible (picture);
+    EXPECT_TRUE (picture.isOpaque());
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        const auto withPicture = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+        picture.setVisible (false);
+        const auto without = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+        picture.setVisible (true);
+
+        int largest = 0;
+        for (int y = 0; y < without.getHeight(); ++y)
+            for (int x = 0; x < without.getWidth(); ++x)
+            {
+                const auto p = withPicture.getPixelAt (x, y), q = without.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+
+        EXPECT_LE (largest, 2) << "scale " << scale;
+    }
+
+    const auto renders = picture.getBackdropRenderCount();
+    frame.createComponentSnapshot (frame.getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (picture.getBackdropRenderCount(), renders) << "kept while the scale stays";
 }
