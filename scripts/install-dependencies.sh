@@ -1,6 +1,5 @@
 #!/usr/bin/env bash
 # Installs every Debian package that building, testing and running Nimbra needs.
-# Safe to run again: it only calls apt-get when something is missing.
 set -euo pipefail
 
 PACKAGES=(
@@ -18,33 +17,10 @@ PACKAGES=(
     fonts-inter fonts-dotgothic16
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev
+    # fuzzers: clang with libFuzzer and the sanitizer runtimes
+    clang libclang-rt-dev
     # a virtual display for editor tests and headless runs
     xvfb xauth
 )
 
-missing=()
-for package in "${PACKAGES[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$package")
-    fi
-done
-
-if [ ${#missing[@]} -eq 0 ]; then
-    echo "All build dependencies are installed."
-    exit 0
-fi
-
-SUDO=""
-if [ "$(id -u)" -ne 0 ]; then
-    if command -v sudo >/dev/null 2>&1; then
-        SUDO="sudo"
-    else
-        echo "Missing packages: ${missing[*]}" >&2
-        echo "Run this script as root, or install sudo." >&2
-        exit 1
-    fi
-fi
-
-echo "Installing: ${missing[*]}"
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get update -q
-$SUDO env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${missing[@]}"
+exec "$(dirname "$0")/install-packages.sh" "${PACKAGES[@]}"

@@ -7,6 +7,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
+#include "source/dsp/SampleBounds.h"
 
 namespace
 {
@@ -37,16 +38,20 @@ juce::Array<float> normalisedDefaults (float noCardDefault,
     return defaults;
 }
 
-// Replaces samples that are not finite, so that one bad input sample cannot poison an engine.
-void clearNonFiniteSamples (juce::AudioBuffer<float>& buffer)
+// Samples that are not finite become silence and the rest are held within the bound, so that no
+// input, however loud, drives an engine's state past what single precision holds. Blocks are
+// nearly always within it, so they are only read unless a sample is found beyond.
+void boundInputSamples (juce::AudioBuffer<float>& buffer, float bound)
 {
     for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
     {
+        if (! anySampleBeyond (buffer.getReadPointer (channel), buffer.getNumSamples(), bound))
+            continue;
+
         auto* samples = buffer.getWritePointer (channel);
 
         for (int i = 0; i < buffer.getNumSamples(); ++i)
-            if (! std::isfinite (samples[i]))
-                samples[i] = 0.0f;
+            samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-bound, bound, samples[i]) : 0.0f;
     }
 }
 } // namespace
@@ -252,7 +257,16 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     if (getTotalNumInputChannels() == 1 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
-    clearNonFiniteSamples (buffer);
+    boundInputSamples (buffer, maximumInputMagnitude);
+
+    // Too few samples per second for the engines' filters and delays: the signal passes dry,
+    // delayed by the reported latency as in host bypass.
+    if (currentSampleRate < minimumEngineSampleRate)
+    {
+        QBProcessor::processBlockBypassed (buffer, midi);
+        return;
+    }
+
     trackBypassDelay (buffer);
 
     setParams();

@@ -51,6 +51,12 @@ public:
 
     int getDSPSelection() const noexcept { return dspSelection.load (std::memory_order_relaxed); }
 
+    // Input samples are held within +-this before any engine runs; far above any real signal.
+    static constexpr float maximumInputMagnitude = 1000.0f;
+
+    // Below this rate the engines do not run and the output is the input, delayed by the latency.
+    static constexpr double minimumEngineSampleRate = 8000.0;
+
     NimbraGraph<float> graph;
 
     // The inserted card, read by the editor and the mapping.

@@ -209,6 +209,48 @@ TEST (ProcessorSpine, HostBypassDelaysByTheLatencyAndContinuesSeamlessly)
             ASSERT_EQ (joined[(size_t) c][(size_t) i], i < latency ? 0.0f : signal (c, i - latency)) << c << " " << i;
 }
 
+// Only the end of a processed block can reach the bypassed output, so blocks longer than the
+// delay must leave the same continuation as short ones, whichever sample the switch follows.
+TEST (ProcessorSpine, HostBypassContinuesSeamlesslyAfterBlocksLongerThanTheDelay)
+{
+    for (int blockSize : { 95, 96, 97, 512 })
+    {
+        SCOPED_TRACE (blockSize);
+        PluginProcessor processor;
+        processor.setDSPSelection (NONE);
+        processor.prepareToPlay (48000.0, blockSize);
+        const int latency = processor.getLatencySamples();
+
+        auto signal = [] (int channel, int i) { return 0.001f * (float) (i % 700) * (channel == 0 ? 1.0f : -1.0f); };
+
+        std::vector<std::vector<float>> joined (2);
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+
+        for (int block = 0; block < 8; ++block)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    buffer.setSample (c, i, signal (c, block * blockSize + i));
+
+            if (block < 3 || block == 5)
+                processor.processBlock (buffer, midi);
+            else
+                processor.processBlockBypassed (buffer, midi);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < blockSize; ++i)
+                    joined[(size_t) c].push_back (buffer.getSample (c, i));
+        }
+
+        // Bypassed blocks carry the input delayed by the latency, continued from what came before.
+        for (int block : { 3, 4, 6, 7 })
+            for (int c = 0; c < 2; ++c)
+                for (int i = block * blockSize; i < (block + 1) * blockSize; ++i)
+                    ASSERT_EQ (joined[(size_t) c][(size_t) i], signal (c, i - latency)) << c << " " << i;
+    }
+}
+
 TEST (ProcessorSpine, HostBypassWithMonoInputCopiesTheInputToBothChannels)
 {
     PluginProcessor processor;

@@ -5,6 +5,7 @@
 
 #include <atomic>
 #include <cstdlib>
+#include <limits>
 #include <new>
 
 // Counts heap allocations made on a thread while it is marked as the audio thread. The whole
@@ -71,6 +72,10 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
             for (int i = 0; i < 256; ++i)
                 buffer.setSample (c, i, random.nextFloat() - 0.5f);
 
+        // Now and then a sample that is not a number, which the input check replaces.
+        if (block % 7 == 3)
+            buffer.setSample (block % 2, block % 256, std::numeric_limits<float>::quiet_NaN());
+
         AudioThreadScope audioThread;
 
         // Automation arrives on the audio thread, the switch (sync, cross-talk) among it.
@@ -84,6 +89,45 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
             processor.processBlock (longBuffer, midi);   // larger than prepared
         if (block % 31 == 0)
             processor.processBlockBypassed (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::dsp::AudioBlock<float> block (buffer);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    allocationsWhileCounting = 0;
+
+    // Samples near the largest float, straight into each card, poison four of the engines: the
+    // module then clears its engine on the audio thread.
+    processor.graph.forEachCard ([&] (auto& module, int)
+    {
+        for (int b = 0; b < 4; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 256; ++i)
+                    buffer.setSample (c, i, (b == 1 ? 3.4e38f : 0.5f) * std::sin (0.031f * (float) i));
+
+            AudioThreadScope audioThread;
+            module.process (context);
+        }
+    });
+
+    // Below 8 kHz the engines are bypassed for the latency-matched delay.
+    PluginProcessor lowRate;
+    lowRate.prepareToPlay (4000.0, 256);
+    juce::MidiBuffer midi;
+
+    for (int b = 0; b < 20; ++b)
+    {
+        AudioThreadScope audioThread;
+        lowRate.processBlock (buffer, midi);
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);

@@ -1,6 +1,8 @@
 #include "container/presets/QBPresetFiles.h"
 
 #include <filesystem>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace
 {
@@ -223,6 +225,11 @@ bool writeWholeFile (const juce::File& target, const juce::String& text)
         }
     }
 
+    // The replaced file keeps its permission bits: a file the user made private stays private.
+    struct stat existing {};
+    if (written && stat (target.getFullPathName().toRawUTF8(), &existing) == 0)
+        written = chmod (temporary.getFullPathName().toRawUTF8(), existing.st_mode & 0777) == 0;
+
     // A short write leaves the stream's status clean, so the size on disk is checked as well.
     if (written && temporary.getSize() == (juce::int64) size && temporary.replaceFileIn (target))
         return true;
@@ -236,7 +243,7 @@ bool isTemporaryFileName (const juce::String& fileName)
     return fileName.startsWith (temporaryPrefix) && fileName.endsWith (temporarySuffix);
 }
 
-bool readWholeFile (const juce::File& file, juce::String& text)
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& data)
 {
     std::error_code error;
     const auto status = std::filesystem::status (toPath (file), error);
@@ -249,14 +256,10 @@ bool readWholeFile (const juce::File& file, juce::String& text)
     if (! in.openedOk() || in.getTotalLength() > maximumFileSize)
         return false;
 
-    juce::MemoryBlock data;
+    data.reset();
     in.readIntoMemoryBlock (data, (ssize_t) maximumFileSize + 1);
 
-    if ((juce::int64) data.getSize() > maximumFileSize)
-        return false;
-
-    text = juce::String::createStringFromData (data.getData(), (int) data.getSize());
-    return true;
+    return (juce::int64) data.getSize() <= maximumFileSize && in.getStatus().wasOk();
 }
 
 bool isRegularFileNotLink (const juce::File& file)
@@ -264,6 +267,20 @@ bool isRegularFileNotLink (const juce::File& file)
     std::error_code error;
     const auto status = std::filesystem::symlink_status (toPath (file), error);
     return ! error && std::filesystem::is_regular_file (status);
+}
+
+bool existsOrIsLink (const juce::File& file)
+{
+    std::error_code error;
+    return std::filesystem::exists (std::filesystem::symlink_status (toPath (file), error));
+}
+
+bool isWritable (const juce::File& file)
+{
+    struct stat info {};
+    const auto path = file.getFullPathName().toRawUTF8();
+
+    return stat (path, &info) == 0 && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) != 0 && access (path, W_OK) == 0;
 }
 
 juce::String canonicalPath (const juce::File& file)

@@ -2,12 +2,14 @@
 
 #include <juce_core/juce_core.h>
 
+#include "container/presets/QBDocumentShape.h"
+
 // The on-disk side of the preset store: the exact text of preset and favourites files, whole-file
 // writes through a temporary file, bounded reads and the path checks that guard writes.
 namespace QBPresetFiles
 {
 // Larger preset and favourites files are never read into memory.
-constexpr juce::int64 maximumFileSize = 1 << 20;
+constexpr juce::int64 maximumFileSize = (juce::int64) QBDocumentShape::maximumDocumentSize;
 
 // The user preset file text: declaration, empty line, the root with its attributes wrapped after
 // 60 bytes, each child indented by 2, CR LF line ends, UTF-8 with only markup escaped.
@@ -18,18 +20,26 @@ juce::String presetFileText (const juce::XmlElement& root);
 juce::String favouritesFileText (const juce::StringArray& keys);
 
 // Writes the text to a hidden temporary file beside the target, checks the write, then renames it
-// over the target. On failure the target is left as it was and false is returned.
+// over the target, which keeps its permission bits. On failure the target is left as it was and
+// false is returned. A link at the target's path is replaced, not followed.
 bool writeWholeFile (const juce::File& target, const juce::String& text);
 
 // Whether a file name is one of writeWholeFile's temporaries.
 bool isTemporaryFileName (const juce::String& fileName);
 
-// Reads a regular file (symbolic links followed) of at most maximumFileSize bytes as text.
+// Reads a regular file (symbolic links followed) of at most maximumFileSize bytes.
 // False for anything else: missing, a folder, a device or pipe, too large, unreadable.
-bool readWholeFile (const juce::File& file, juce::String& text);
+bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
 
 // Whether the path itself is a regular file (a symbolic link is not).
 bool isRegularFileNotLink (const juce::File& file);
+
+// Whether anything is at the path, a link that leads nowhere included.
+bool existsOrIsLink (const juce::File& file);
+
+// Whether the file may be written: the process has write access and the file is not marked
+// read-only (no write permission bit at all, which even an administrator's process respects).
+bool isWritable (const juce::File& file);
 
 // The path with every symbolic link and "." or ".." resolved; empty when it cannot be resolved.
 juce::String canonicalPath (const juce::File& file);

@@ -1,5 +1,7 @@
 #include "container/presets/QBPresetManager.h"
 
+#include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBDocumentShape.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/processor/QBProcessor.h"
 
@@ -25,15 +27,15 @@ juce::String quoted (const juce::File& file)
     return "\"" + file.getFullPathName() + "\"";
 }
 
-// A preset file's XML, or nullptr when it cannot be read, does not parse or is no preset.
+// A preset file's XML, or nullptr when it cannot be read, has another shape or is no preset.
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
-    juce::String text;
+    juce::MemoryBlock data;
 
-    if (! QBPresetFiles::readWholeFile (file, text))
+    if (! QBPresetFiles::readWholeFile (file, data))
         return {};
 
-    auto xml = juce::parseXML (text);
+    auto xml = QBDocumentReader::readParameterDocument (data.getData(), data.getSize());
 
     if (xml == nullptr || xml->getTagName() != presetRootTag)
         return {};
@@ -159,7 +161,7 @@ int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu
         }
         else if (child.existsAsFile() && child.getFileExtension() == extension && ! QBPresetFiles::isTemporaryFileName (name))
         {
-            alignPresetName (child);
+            // Listing only looks: a file is never rewritten here, however its stored name reads.
             userFiles.add (child);
             menu.addItem (factory.xml.size() + next, child.getFileNameWithoutExtension(), true, false);
             ++next;
@@ -167,27 +169,6 @@ int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu
     }
 
     return next;
-}
-
-void QBPresetManager::alignPresetName (const juce::File& file) const
-{
-    // Links are left alone: rewriting would replace the link with a file.
-    if (! QBPresetFiles::isRegularFileNotLink (file))
-        return;
-
-    auto xml = readPresetXml (file);
-
-    if (xml == nullptr)
-        return;
-
-    const auto name = file.getFileNameWithoutExtension();
-    const auto firstAttribute = xml->getNumAttributes() > 0 ? xml->getAttributeValue (0) : juce::String();
-
-    if (firstAttribute == name)
-        return;
-
-    xml->setAttribute (presetNameProperty, name);
-    QBPresetFiles::writeWholeFile (file, QBPresetFiles::presetFileText (*xml));
 }
 
 //==============================================================================
@@ -233,7 +214,13 @@ void QBPresetManager::loadPreset (const juce::File& file)
 bool QBPresetManager::writeStateTo (const juce::File& file)
 {
     const auto xml = apvts.copyState().createXml();
-    return xml != nullptr && QBPresetFiles::writeWholeFile (file, QBPresetFiles::presetFileText (*xml));
+
+    if (xml == nullptr)
+        return false;
+
+    // A saved preset is named after its file, whatever name the state carried.
+    xml->setAttribute (presetNameProperty, file.getFileNameWithoutExtension());
+    return QBPresetFiles::writeWholeFile (file, QBPresetFiles::presetFileText (*xml));
 }
 
 void QBPresetManager::savePreset()
@@ -249,6 +236,7 @@ void QBPresetManager::savePreset()
         return;
 
     const bool isUserPresetFile = QBPresetFiles::isRegularFileNotLink (file)
+                               && QBPresetFiles::isWritable (file)
                                && file.getFileExtension() == extension
                                && QBPresetFiles::isInsideFolder (file, userPresetFolder);
 
@@ -284,40 +272,53 @@ void QBPresetManager::reportSaveFailure (const juce::File& file) const
             "Unable to save the following preset: " + quoted (file) + " - please make sure the specified location is valid.");
 }
 
+void QBPresetManager::reportFavouritesRefusal() const
+{
+    report ("Unable to save favourite presets",
+            "Unable to save the favourite presets in the following file: " + quoted (getFavouritesFile())
+                + " - it cannot be read as a list of favourite presets, so it was left as it is.");
+}
+
 //==============================================================================
 void QBPresetManager::loadFavouritePresets()
 {
-    if (readFavourites())
-        saveFavouritePresets();
-}
+    juce::StringArray keys;
+    const auto onDisk = readFavouritesFile (keys);
 
-bool QBPresetManager::readFavourites()
-{
-    const auto file = getFavouritesFile();
-
-    if (! file.existsAsFile())
-        return false;
+    if (onDisk == FavouritesFile::absent || getFavouritesFile().isDirectory())
+        return;
 
     favourites.clear();
 
-    juce::String text;
-    QBPresetFiles::readWholeFile (file, text);
-    const auto parsed = juce::JSON::parse (text);
-    const auto* entries = parsed.getArray();
+    if (onDisk == FavouritesFile::list && keepFavourites (keys))
+        saveFavouritePresets();
+}
 
-    if (entries == nullptr)
-        return false;
+QBPresetManager::FavouritesFile QBPresetManager::readFavouritesFile (juce::StringArray& keys) const
+{
+    const auto file = getFavouritesFile();
+    keys.clear();
+
+    if (! QBPresetFiles::existsOrIsLink (file))
+        return FavouritesFile::absent;
+
+    juce::MemoryBlock data;
+
+    if (QBPresetFiles::readWholeFile (file, data) && QBDocumentReader::readFavourites (data.getData(), data.getSize(), keys))
+        return FavouritesFile::list;
+
+    return FavouritesFile::unusable;
+}
+
+bool QBPresetManager::keepFavourites (const juce::StringArray& keys)
+{
+    favourites.clear();
 
     FavouritePresetsSorter sorter;
     bool dropped = false;
 
-    for (const auto& entry : *entries)
+    for (const auto& key : keys)
     {
-        if (! entry.isString())
-            continue;
-
-        const auto key = entry.toString();
-
         if (! isKeptFavourite (key) || favourites.contains (key))
         {
             dropped = true;
@@ -347,7 +348,22 @@ bool QBPresetManager::isKeptFavourite (const juce::String& key) const
 
 void QBPresetManager::saveFavouritePresets()
 {
-    QBPresetFiles::writeWholeFile (getFavouritesFile(), QBPresetFiles::favouritesFileText (favourites));
+    juce::StringArray onDisk;
+    const auto state = readFavouritesFile (onDisk);
+
+    // Only a list the store can read is replaced: anything else at the path is the user's.
+    if (state == FavouritesFile::unusable)
+    {
+        reportFavouritesRefusal();
+        return;
+    }
+
+    // A link is followed, so that it stays a link and the list lands in the file it names.
+    const auto file = getFavouritesFile();
+    const auto target = state == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
+
+    if (target.isNotEmpty())
+        QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (favourites));
 }
 
 juce::String QBPresetManager::getStoredKey (const juce::String& key) const
@@ -372,11 +388,22 @@ void QBPresetManager::setFavourite (bool shouldBeFavourite)
     if (key.isEmpty())
         return;
 
-    readFavourites();
+    juce::StringArray keys;
+    const auto onDisk = readFavouritesFile (keys);
 
+    if (onDisk == FavouritesFile::unusable)
+    {
+        reportFavouritesRefusal();
+        return;
+    }
+
+    if (onDisk == FavouritesFile::list)
+        keepFavourites (keys);
+
+    // A list longer than the store reads back would lock the user out of the file at once.
     if (! shouldBeFavourite)
         favourites.removeString (key);
-    else if (! favourites.contains (key))
+    else if (! favourites.contains (key) && favourites.size() < QBDocumentShape::maximumFavourites)
         favourites.add (key);
 
     saveFavouritePresets();

@@ -79,10 +79,14 @@ public:
 
 private:
     int listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth, std::set<juce::String>& listedFolders);
-    void alignPresetName (const juce::File& file) const;
 
-    // Reads the favourites file into the list; true when entries were dropped from it.
-    bool readFavourites();
+    // What is at the favourites file's path: nothing, a list the store can read (links followed),
+    // or anything else, which the store never overwrites.
+    enum class FavouritesFile { absent, list, unusable };
+    FavouritesFile readFavouritesFile (juce::StringArray& keys) const;
+
+    // Makes the list the kept keys, sorted; true when keys were dropped.
+    bool keepFavourites (const juce::StringArray& keys);
     bool isKeptFavourite (const juce::String& key) const;
 
     void applyPresetTree (juce::ValueTree tree);
@@ -91,4 +95,5 @@ private:
 
     void reportLoadFailure (const juce::File& file) const;
     void reportSaveFailure (const juce::File& file) const;
+    void reportFavouritesRefusal() const;
 };

@@ -1,22 +1,19 @@
 #include "container/processor/QBProcessor.h"
 
+#include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBPresetManager.h"
+#include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
+#include "container/web/QBWebAddresses.h"
 
 #include <cmath>
 
 namespace
 {
-constexpr juce::uint32 stateBlobMagic = 0x21324356;   // "VC2!"
-constexpr int stateBlobHeaderSize = 8;
-
 const juce::Identifier presetPathProperty ("presetPath");
 const juce::Identifier dspSelectionProperty ("dspSelection");
 const juce::Identifier parameterIdProperty ("id");
 const juce::Identifier parameterValueProperty ("value");
-
-// The manifest of the update check, relative to the maker's update host.
-const juce::String updateManifestPath ("/NIMBRAcurrentVersion.json");
 
 bool textIsFiniteNumber (const juce::String& text)
 {
@@ -67,7 +64,7 @@ void QBProcessor::initialiseProcessor()
     apvts->state.setProperty (QBPresetManager::presetNameProperty, juce::String(), nullptr);
     apvts->state.setProperty ("companyName", "Quillbird", nullptr);
     apvts->state.setProperty ("pluginName", "QBNimbra", nullptr);
-    apvts->state.setProperty ("version", "1.0.1", nullptr);
+    apvts->state.setProperty ("version", QBProductInfo::version, nullptr);
 
     presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, location);
 
@@ -80,8 +77,8 @@ void QBProcessor::initialiseProcessor()
     factory.menu = getFactoryMenu();
 
     updateManager = std::make_unique<QBUpdateManager> (&applicationProperties);
-    updateStatus.referTo (updateManager->status);
-    updateManager->checkForUpdates (updateManifestPath);
+    updateStatus.referTo (updateManager->updateStatus);
+    updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
     bypassDelay.setMaximumDelayInSamples (maximumBypassDelay);
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
@@ -183,11 +180,18 @@ void QBProcessor::trackBypassDelay (const juce::AudioBuffer<float>& buffer)
     const int numSamples = buffer.getNumSamples();
     const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
 
+    // The lines read what was pushed exactly their delay ago, and their read and write positions
+    // move together, so only the block's last (delay + 1) samples can ever be read again.
+    // Pushing just those leaves every later output the same, without a pass through the line
+    // for each sample of every processed block.
+    const int readable = (int) std::floor (bypassDelay.getDelay()) + 1;
+    const int first = juce::jmax (0, numSamples - readable);
+
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* samples = buffer.getReadPointer (channel);
 
-        for (int i = 0; i < numSamples; ++i)
+        for (int i = first; i < numSamples; ++i)
         {
             bypassDelay.pushSample (channel, samples[i]);
             bypassDelay.popSample (channel);
@@ -212,23 +216,7 @@ void QBProcessor::writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock
 
 std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, int sizeInBytes)
 {
-    if (data == nullptr || sizeInBytes < stateBlobHeaderSize + 1 || sizeInBytes > maximumStateSize)
-        return {};
-
-    const auto* bytes = static_cast<const char*> (data);
-
-    if (juce::ByteOrder::littleEndianInt (bytes) != stateBlobMagic)
-        return {};
-
-    const auto storedLength = (juce::int64) juce::ByteOrder::littleEndianInt (bytes + 4);
-
-    if (storedLength <= 0)
-        return {};
-
-    const auto length = (size_t) juce::jmin (storedLength, (juce::int64) sizeInBytes - stateBlobHeaderSize);
-    const auto text = juce::String::fromUTF8 (bytes + stateBlobHeaderSize, (int) length);
-
-    return juce::parseXML (text);
+    return sizeInBytes > 0 ? QBDocumentReader::readStateBlob (data, (size_t) sizeInBytes) : nullptr;
 }
 
 void QBProcessor::getStateInformation (juce::MemoryBlock& destData)

@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
 
 class QBPresetManager;
@@ -69,13 +70,14 @@ public:
     static const juce::File location;
 
     // Blobs above this size are refused before they are parsed.
-    static constexpr int maximumStateSize = 1 << 20;
+    static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
     static constexpr int maximumBypassDelay = 96000;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
 
-    // Reads the XML of a state blob; nullptr when any acceptance test fails.
+    // Reads the XML of a state blob; nullptr when any acceptance test fails, the shape check of
+    // the text among them.
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
     // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside

@@ -4,9 +4,11 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "MapUI.h"
+#include "SampleBounds.h"
 #include "dspFaust.h"
 
 #include <atomic>
+#include <limits>
 #include <type_traits>
 
 // An effect card wrapped for the processor's graph: prepares its engine (full init the first
@@ -79,6 +81,17 @@ public:
         float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
         float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };
         engines[0]->compute (n, inputs, outputs);
+
+        // An engine whose state has turned non-finite would output NaN until it is reset: it is
+        // cleared at once and the block passes dry instead.
+        constexpr float largestFinite = std::numeric_limits<float>::max();
+
+        if (anySampleBeyond (outputs[0], n, largestFinite) || anySampleBeyond (outputs[1], n, largestFinite))
+        {
+            engines[0]->instanceClear();
+            outputBuffer.copyFrom (0, 0, inputBuffer, 0, 0, n);
+            outputBuffer.copyFrom (1, 0, inputBuffer, 1, 0, n);
+        }
 
         const float* wetLeft = outputBuffer.getReadPointer (0);
         const float* wetRight = outputBuffer.getReadPointer (1);

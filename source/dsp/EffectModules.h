@@ -111,6 +111,12 @@ public:
         auto& block = context.getOutputBlock();
         const int n = (int) block.getNumSamples();
 
+        if (block.getNumChannels() >= 2)
+        {
+            limiterDSP::computePair (*engines[0], *engines[1], n, block.getChannelPointer (0), block.getChannelPointer (1));
+            return;
+        }
+
         for (size_t channel = 0; channel < juce::jmin ((size_t) engines.size(), block.getNumChannels()); ++channel)
         {
             float* samples = block.getChannelPointer (channel);

@@ -111,28 +111,33 @@ struct FirstOrderCoeffs
     }
 };
 
-struct FirstOrderSection
+// The sections work on a float, or on a vector of floats that carries several channels in its
+// lanes (StereoFilters.h): each lane then does exactly what the float form does.
+template <typename Sample>
+struct BasicFirstOrderSection
 {
-    float x1 = 0.0f, y1 = 0.0f;
+    Sample x1 {}, y1 {};
 
-    void clear() noexcept { x1 = y1 = 0.0f; }
+    void clear() noexcept { x1 = y1 = Sample {}; }
 
-    float lowPass (float x, const FirstOrderCoeffs& c) noexcept
+    Sample lowPass (Sample x, const FirstOrderCoeffs& c) noexcept
     {
-        const float y = (x + x1 - c.feedback * y1) * c.norm;
+        const Sample y = (x + x1 - c.feedback * y1) * c.norm;
         x1 = x;
         y1 = y;
         return y;
     }
 
-    float highPass (float x, const FirstOrderCoeffs& c) noexcept
+    Sample highPass (Sample x, const FirstOrderCoeffs& c) noexcept
     {
-        const float y = ((x - x1) * c.invK - c.feedback * y1) * c.norm;
+        const Sample y = ((x - x1) * c.invK - c.feedback * y1) * c.norm;
         x1 = x;
         y1 = y;
         return y;
     }
 };
+
+using FirstOrderSection = BasicFirstOrderSection<float>;
 
 // Second-order section with damping c: a0 = 1 + c/K + 1/K^2, a1 = 2 (1 - 1/K^2),
 // a2 = 1 - c/K + 1/K^2; w = x - (a1 w1 + a2 w2) / a0.
@@ -151,43 +156,46 @@ struct SecondOrderCoeffs
     }
 };
 
-struct SecondOrderSection
+template <typename Sample>
+struct BasicSecondOrderSection
 {
-    float w1 = 0.0f, w2 = 0.0f;
+    Sample w1 {}, w2 {};
 
-    void clear() noexcept { w1 = w2 = 0.0f; }
+    void clear() noexcept { w1 = w2 = Sample {}; }
 
-    float lowPass (float x, const SecondOrderCoeffs& c) noexcept
+    Sample lowPass (Sample x, const SecondOrderCoeffs& c) noexcept
     {
-        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
-        const float y = (w + 2.0f * w1 + w2) * c.invA0;
+        const Sample w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const Sample y = (w + 2.0f * w1 + w2) * c.invA0;
         shift (w);
         return y;
     }
 
-    float highPass (float x, const SecondOrderCoeffs& c) noexcept
+    Sample highPass (Sample x, const SecondOrderCoeffs& c) noexcept
     {
-        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
-        const float y = (w - 2.0f * w1 + w2) * c.invA0 * c.invK2;
+        const Sample w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const Sample y = (w - 2.0f * w1 + w2) * c.invA0 * c.invK2;
         shift (w);
         return y;
     }
 
-    float allPass (float x, const SecondOrderCoeffs& c) noexcept
+    Sample allPass (Sample x, const SecondOrderCoeffs& c) noexcept
     {
-        const float w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
-        const float y = (c.a2 * w + c.a1 * w1) * c.invA0 + w2;
+        const Sample w = x - (c.a1 * w1 + c.a2 * w2) * c.invA0;
+        const Sample y = (c.a2 * w + c.a1 * w1) * c.invA0 + w2;
         shift (w);
         return y;
     }
 
 private:
-    void shift (float w) noexcept
+    void shift (Sample w) noexcept
     {
         w2 = w1;
         w1 = w;
     }
 };
+
+using SecondOrderSection = BasicSecondOrderSection<float>;
 
 // Damping of the two-pole sections of the Butterworth shapes used by the engines.
 constexpr float kButterworth3Damping = 1.0f;         // third order: (s + 1)(s^2 + s + 1)
@@ -261,10 +269,11 @@ struct OutputLowPassCoeffs
     }
 };
 
-struct OutputLowPass
+template <typename Sample>
+struct BasicOutputLowPass
 {
-    FirstOrderSection first;
-    std::array<SecondOrderSection, 4> sections;
+    BasicFirstOrderSection<Sample> first;
+    std::array<BasicSecondOrderSection<Sample>, 4> sections;
 
     void clear() noexcept
     {
@@ -273,9 +282,9 @@ struct OutputLowPass
             s.clear();
     }
 
-    float process (float x, const OutputLowPassCoeffs& c) noexcept
+    Sample process (Sample x, const OutputLowPassCoeffs& c) noexcept
     {
-        float y = first.lowPass (x, c.first);
+        Sample y = first.lowPass (x, c.first);
 
         for (size_t i = 0; i < sections.size(); ++i)
             y = sections[i].lowPass (y, c.sections[i]);
@@ -283,6 +292,8 @@ struct OutputLowPass
         return y;
     }
 };
+
+using OutputLowPass = BasicOutputLowPass<float>;
 
 //==============================================================================
 // Delay rings: power-of-two sizes, indexed by an unsigned write counter that wraps freely, so

@@ -1,5 +1,7 @@
 #include "Notches.h"
 
+#include <emmintrin.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -12,24 +14,19 @@ constexpr float kHighPassHz = 120.0f;
 constexpr float kBypassStep = 1.0f / 1024.0f;   // a full bypass change takes 1024 frames
 
 // Centre f = baseHz + sweepHz * o and width B = baseWidth + sweepWidth * o of each all-pass
-// section, left sections first, then right ones, in processing order.
-struct SectionSweep
+// section, left sections first, then right ones, in processing order; the spare lanes repeat
+// the last section.
+struct alignas (16) SectionSweeps
 {
-    float baseHz, sweepHz, baseWidth, sweepWidth;
+    std::array<float, notchesDSP::laneCount> baseHz, sweepHz, baseWidth, sweepWidth;
 };
 
-constexpr std::array<SectionSweep, notchesDSP::sectionCount> kSections { {
-    { 300.0f, 14000.0f, 75.0f, 13700.0f },
-    { 30.0f, 8250.0f, 7.5f, 8220.0f },
-    { 30.0f, 3400.0f, 7.5f, 3370.0f },
-    { 30.0f, 1000.0f, 7.5f, 970.0f },
-    { 500.0f, 16000.0f, 125.0f, 15500.0f },
-    { 50.0f, 13500.0f, 12.5f, 13450.0f },
-    { 50.0f, 9000.0f, 12.5f, 8950.0f },
-    { 50.0f, 5250.0f, 12.5f, 5200.0f },
-    { 50.0f, 2500.0f, 12.5f, 2450.0f },
-    { 50.0f, 900.0f, 12.5f, 850.0f },
-} };
+constexpr SectionSweeps kSections {
+    { 300.0f, 30.0f, 30.0f, 30.0f, 500.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f, 50.0f },
+    { 14000.0f, 8250.0f, 3400.0f, 1000.0f, 16000.0f, 13500.0f, 9000.0f, 5250.0f, 2500.0f, 900.0f, 900.0f, 900.0f },
+    { 75.0f, 7.5f, 7.5f, 7.5f, 125.0f, 12.5f, 12.5f, 12.5f, 12.5f, 12.5f, 12.5f, 12.5f },
+    { 13700.0f, 8220.0f, 3370.0f, 970.0f, 15500.0f, 13450.0f, 8950.0f, 5200.0f, 2450.0f, 850.0f, 850.0f, 850.0f },
+};
 
 constexpr std::array<const char*, notchesDSP::sectionCount> kMeterLabels {
     "LPhase0", "LPhase1", "LPhase2", "LPhase3",
@@ -37,7 +34,15 @@ constexpr std::array<const char*, notchesDSP::sectionCount> kMeterLabels {
 };
 
 // The cosine that completes a reflection k to a rotation; (1 - k)(1 + k) keeps it accurate
-// where k nears 1, so the rotation stays orthogonal.
+// where k nears 1, so the rotation stays orthogonal. Operands are ordered so that the vector
+// minimum and maximum pick what std::min and std::max pick, a NaN included.
+__m128 rotationCosine (__m128 k) noexcept
+{
+    const __m128 one = _mm_set1_ps (1.0f);
+    return _mm_sqrt_ps (_mm_max_ps (_mm_mul_ps (_mm_sub_ps (one, k), _mm_add_ps (one, k)), _mm_setzero_ps()));
+}
+
+// The same in scalar form.
 float rotationCosine (float k) noexcept
 {
     return std::sqrt (std::max (0.0f, (1.0f - k) * (1.0f + k)));
@@ -46,7 +51,8 @@ float rotationCosine (float k) noexcept
 } // namespace
 
 // H = (k2 + z^-1 G) / (1 + k2 z^-1 G) with the first-order G = (k1 + z^-1) / (1 + k1 z^-1)
-// gives c = k1 (1 + k2) and R^2 = k2.
+// gives c = k1 (1 + k2) and R^2 = k2, so k2 = R^2 and k1 = c / (1 + k2) = -2 R cos w / (1 + R^2),
+// kept to -1..1.
 SweptAllPass::Coeffs SweptAllPass::Coeffs::make (float radius, float angle) noexcept
 {
     Coeffs k;
@@ -114,16 +120,6 @@ void notchesDSP::instanceResetUserInterface()
     q = 0.70710677f;
 }
 
-void notchesDSP::Channel::clear() noexcept
-{
-    for (auto& section : allPass)
-        section.clear();
-
-    cascadeOutput = 0.0f;
-    highPass.clear();
-    lowPass.clear();
-}
-
 void notchesDSP::instanceClear()
 {
     lfoStarted = false;
@@ -134,26 +130,82 @@ void notchesDSP::instanceClear()
     smoothedGain.clear();
     bypassRamp = 0.0f;
 
-    for (auto& channel : channels)
-        channel.clear();
+    for (auto& section : allPass)
+        section.clear();
+
+    cascadeOutput = Frame {};
+    highPass.clear();
+    lowPass.clear();
 }
 
+// SweptAllPass::Coeffs::make for four sections at a time, in the same order of operations, so
+// the coefficients are the same to the last bit. The exponentials and cosines stay the
+// library's: near the low sections' poles (R close to 1, w close to 0) the lattice turns a change
+// in their last bit into about 1e-4 of the output, so no faster approximation is used.
 void notchesDSP::updateSections (float sweep, float qValue) noexcept
 {
     const float radiusExponentPerHz = -kPi / (qValue * fs);   // R = exp(-pi B / (Q fs))
+    const __m128 o = _mm_set1_ps (sweep);
+    // Centres past Nyquist would fold back at low rates and turn the sweep around.
+    const __m128 highestCentre = _mm_set1_ps (engine::kMaxCutoffShareOfRate * fs);
+    const __m128 one = _mm_set1_ps (1.0f);
 
-    for (size_t i = 0; i < kSections.size(); ++i)
+    alignas (16) std::array<float, laneCount> angles, exponents, radii, cosines;
+
+    for (size_t i = 0; i < (size_t) laneCount; i += 4)
     {
-        const auto& s = kSections[i];
-        // Centres past Nyquist would fold back at low rates and turn the sweep around.
-        const float centre = engine::cutoffBelowNyquist (s.baseHz + s.sweepHz * sweep, fs);
-        const float width = s.baseWidth + s.sweepWidth * sweep;
-        const float angle = kTwoPi * centre * inverseRate;
-        const float radius = std::exp (radiusExponentPerHz * width);
-
-        sectionCoeffs[i] = SweptAllPass::Coeffs::make (radius, angle);
-        phaseMeters[i] = angle;
+        const __m128 centre = _mm_min_ps (highestCentre,
+                                          _mm_add_ps (_mm_load_ps (&kSections.baseHz[i]), _mm_mul_ps (_mm_load_ps (&kSections.sweepHz[i]), o)));
+        const __m128 width = _mm_add_ps (_mm_load_ps (&kSections.baseWidth[i]), _mm_mul_ps (_mm_load_ps (&kSections.sweepWidth[i]), o));
+        _mm_store_ps (&angles[i], _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (kTwoPi), centre), _mm_set1_ps (inverseRate)));
+        _mm_store_ps (&exponents[i], _mm_mul_ps (_mm_set1_ps (radiusExponentPerHz), width));
     }
+
+    for (size_t i = 0; i < (size_t) sectionCount; ++i)
+    {
+        radii[i] = std::exp (exponents[i]);
+        cosines[i] = std::cos (angles[i]);
+    }
+
+    for (size_t i = (size_t) sectionCount; i < (size_t) laneCount; ++i)
+    {
+        radii[i] = radii[(size_t) sectionCount - 1];
+        cosines[i] = cosines[(size_t) sectionCount - 1];
+    }
+
+    // Vectors of four sections: left 0..3, right 0..3, right 4..5 and two spares.
+    std::array<Frame, laneCount / 4> k1, c1, k2, c2;
+
+    for (size_t v = 0; v < k1.size(); ++v)
+    {
+        const __m128 radius = _mm_load_ps (&radii[4 * v]);
+        k2[v] = _mm_mul_ps (radius, radius);
+        const __m128 reflection = _mm_div_ps (_mm_mul_ps (_mm_mul_ps (_mm_set1_ps (-2.0f), radius), _mm_load_ps (&cosines[4 * v])),
+                                              _mm_add_ps (one, k2[v]));
+        k1[v] = _mm_min_ps (_mm_max_ps (reflection, _mm_set1_ps (-1.0f)), one);
+        c1[v] = rotationCosine (k1[v]);
+        c2[v] = rotationCosine (k2[v]);
+    }
+
+    // Into cascade stages: left section s in lane 0 beside right section s in lane 1.
+    auto arrange = [this] (const std::array<Frame, laneCount / 4>& v, Frame Stage::* coefficient)
+    {
+        const __m128 low = _mm_unpacklo_ps (v[0], v[1]);    // L0 R0 L1 R1
+        const __m128 high = _mm_unpackhi_ps (v[0], v[1]);   // L2 R2 L3 R3
+        stages[0].*coefficient = low;
+        stages[1].*coefficient = _mm_movehl_ps (low, low);
+        stages[2].*coefficient = high;
+        stages[3].*coefficient = _mm_movehl_ps (high, high);
+        stages[4].*coefficient = _mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (0, 0, 0, 0));
+        stages[5].*coefficient = _mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (1, 1, 1, 1));
+    };
+
+    arrange (k1, &Stage::k1);
+    arrange (c1, &Stage::c1);
+    arrange (k2, &Stage::k2);
+    arrange (c2, &Stage::c2);
+
+    std::copy_n (angles.begin(), phaseMeters.size(), phaseMeters.begin());
 }
 
 void notchesDSP::compute (int count, float** inputs, float** outputs)
@@ -167,6 +219,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
 
     const float* in[2] { inputs[0], inputs[1] };
     float* out[2] { outputs[0], outputs[1] };
+    using Frame = engine::stereo::Frame;
 
     for (int i = 0; i < count; ++i)
     {
@@ -186,25 +239,26 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
         const float m = smoothedMix.process (mixTarget, pole);
         const float g = smoothedGain.process (gainTarget, pole);
 
-        const float x[2] { in[0][i], in[1][i] };
+        const Frame x = engine::stereo::frame (in[0][i], in[1][i]);
+        const Frame dry = x * (1.0f - r);
 
-        for (size_t c = 0; c < channels.size(); ++c)
-        {
-            auto& ch = channels[c];
-            const float dry = x[c] * (1.0f - r);
-            const size_t first = c == 0 ? 0 : (size_t) leftSectionCount;
-            const size_t sections = c == 0 ? (size_t) leftSectionCount : (size_t) rightSectionCount;
+        Frame y = fb * cascadeOutput + dry;
+        for (size_t s = 0; s < (size_t) leftSectionCount; ++s)
+            y = allPass[s].process (y, stages[s].k1, stages[s].c1, stages[s].k2, stages[s].c2);
 
-            float y = fb * ch.cascadeOutput + dry;
-            for (size_t s = 0; s < sections; ++s)
-                y = ch.allPass[s].process (y, sectionCoeffs[first + s]);
-            ch.cascadeOutput = y;
+        // The right channel's further sections; the left lane keeps its four.
+        Frame right = y;
+        for (size_t s = (size_t) leftSectionCount; s < (size_t) rightSectionCount; ++s)
+            right = allPass[s].process (right, stages[s].k1, stages[s].c1, stages[s].k2, stages[s].c2);
+        y[1] = right[1];
+        cascadeOutput = y;
 
-            const float wet = ch.highPass.highPass (y, highPassCoeffs);
-            const float z = (dry * (1.0f - m) + wet * m) * g;
-            const float lp = ch.lowPass.process (z, lowPassCoeffs);
+        const Frame wet = highPass.highPass (y, highPassCoeffs);
+        const Frame z = (dry * (1.0f - m) + wet * m) * g;
+        const Frame lp = lowPass.process (z, lowPassCoeffs);
+        const Frame result = r * x + (1.0f - r) * lp;
 
-            out[c][i] = r * x[c] + (1.0f - r) * lp;
-        }
+        out[0][i] = result[0];
+        out[1][i] = result[1];
     }
 }

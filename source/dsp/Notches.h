@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "StereoFilters.h"
 
 #include <array>
 
@@ -11,29 +12,40 @@
 // whatever the coefficients do from one sample to the next, so a fast sweep inside the
 // phaser's feedback loop cannot pump energy into it (the direct form can, and at tempo-synced
 // rates of a few hertz with high feedback it grows without bound).
-struct SweptAllPass
+//
+// Sample is a float, or a vector of floats that runs one section per lane (both channels).
+template <typename Sample>
+struct BasicSweptAllPass
+{
+    Sample d1 {}, d2 {};
+
+    void clear() noexcept { d1 = d2 = Sample {}; }
+
+    // k1, c1: reflection of the inner first-order stage and its cosine; k2, c2: the outer stage.
+    Sample process (Sample x, Sample k1, Sample c1, Sample k2, Sample c2) noexcept
+    {
+        const Sample w = c2 * x - k2 * d2;
+        const Sample y = k2 * x + c2 * d2;
+        const Sample g = k1 * w + c1 * d1;
+        d1 = c1 * w - k1 * d1;
+        d2 = g;
+        return y;
+    }
+};
+
+struct SweptAllPass : BasicSweptAllPass<float>
 {
     struct Coeffs
     {
         float k1 = 0.0f, c1 = 1.0f;   // inner first-order stage: reflection and its cosine
         float k2 = 0.0f, c2 = 1.0f;   // outer stage
 
+        // One section's coefficients; the engine computes the same four sections at a time.
         static Coeffs make (float radius, float angle) noexcept;
     };
 
-    float d1 = 0.0f, d2 = 0.0f;
-
-    void clear() noexcept { d1 = d2 = 0.0f; }
-
-    float process (float x, const Coeffs& k) noexcept
-    {
-        const float w = k.c2 * x - k.k2 * d2;
-        const float y = k.k2 * x + k.c2 * d2;
-        const float g = k.k1 * w + k.c1 * d1;
-        d1 = k.c1 * w - k.k1 * d1;
-        d2 = g;
-        return y;
-    }
+    using BasicSweptAllPass<float>::process;
+    float process (float x, const Coeffs& k) noexcept { return process (x, k.k1, k.c1, k.k2, k.c2); }
 };
 
 // Stereo phaser: four second-order all-pass sections on the left, six on the right, swept
@@ -46,6 +58,8 @@ public:
     static constexpr int leftSectionCount = 4;
     static constexpr int rightSectionCount = 6;
     static constexpr int sectionCount = leftSectionCount + rightSectionCount;
+    // The sections' coefficients are computed four at a time; the spare lanes repeat the last.
+    static constexpr int laneCount = (sectionCount + 3) / 4 * 4;
 
     void buildUserInterface (UI* ui) override;
     void instanceConstants (int rate) override;
@@ -80,17 +94,20 @@ private:
     double phase = 0.0;
     engine::ControlSmoother smoothedQ, smoothedFeedback, smoothedMix, smoothedGain;
     float bypassRamp = 0.0f;
-    std::array<SweptAllPass::Coeffs, sectionCount> sectionCoeffs {};
 
-    struct Channel
+    // Both channels run in the lanes of one vector: left in lane 0, right in lane 1. Cascade
+    // stage s holds left section s (while there is one) and right section s; past the left's
+    // last section its lane repeats the right's coefficients, and its result is not used.
+    using Frame = engine::stereo::Frame;
+
+    struct Stage
     {
-        std::array<SweptAllPass, rightSectionCount> allPass;
-        float cascadeOutput = 0.0f;
-        engine::SecondOrderSection highPass;
-        engine::OutputLowPass lowPass;
-
-        void clear() noexcept;
+        Frame k1, c1, k2, c2;
     };
 
-    std::array<Channel, 2> channels;
+    std::array<Stage, rightSectionCount> stages {};
+    std::array<BasicSweptAllPass<Frame>, rightSectionCount> allPass;
+    Frame cascadeOutput {};
+    engine::stereo::SecondOrderSection highPass;
+    engine::stereo::OutputLowPass lowPass;
 };

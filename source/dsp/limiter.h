@@ -24,6 +24,13 @@ public:
 
     int getLookAhead() const noexcept { return lookAhead; }
 
+    // Runs two limiters prepared at the same rate over a stereo pair in one pass, one per lane
+    // of a vector: each does what its own compute does, step for step, so the output is the
+    // same to the last bit, while the two envelope recursions overlap instead of following
+    // each other. Either channel may be processed in place. Limiters prepared at different
+    // rates run one after the other.
+    static void computePair (limiterDSP& left, limiterDSP& right, int count, float* leftSamples, float* rightSamples);
+
 private:
 
     // constants

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "source/dsp/EngineHelpers.h"
+#include "source/dsp/SampleBounds.h"
 
 #include <cmath>
 #include <complex>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -142,4 +144,36 @@ TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
     EXPECT_NEAR (phase, 1000000 * increment, 1.0e-12);
     EXPECT_EQ (engine::advancePhase (0.75, 0.5), 0.25);
     EXPECT_EQ (engine::advancePhase (0.5, std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST (SampleBounds, NaNInfinityAndMagnitudesAboveTheBoundAreBeyondItAndNothingElse)
+{
+    constexpr float nan = std::numeric_limits<float>::quiet_NaN();
+    constexpr float inf = std::numeric_limits<float>::infinity();
+    constexpr float largest = std::numeric_limits<float>::max();
+
+    const std::tuple<const char*, float, float, bool> cases[] {
+        { "the bound itself", 1000.0f, 1000.0f, false },
+        { "minus the bound", -1000.0f, 1000.0f, false },
+        { "just above the bound", std::nextafter (1000.0f, 2000.0f), 1000.0f, true },
+        { "just below minus the bound", -std::nextafter (1000.0f, 2000.0f), 1000.0f, true },
+        { "zero and minus zero", -0.0f, 0.0f, false },
+        { "a denormal within", std::numeric_limits<float>::denorm_min(), 1000.0f, false },
+        { "NaN", nan, 1000.0f, true },
+        { "NaN with the sign bit", -nan, 1000.0f, true },
+        { "infinity", inf, largest, true },
+        { "minus infinity", -inf, largest, true },
+        { "the largest float", -largest, largest, false },
+    };
+
+    for (const auto& [name, sample, bound, beyond] : cases)
+    {
+        // Alone, and as the last of a longer block, which the compiler handles in vectors.
+        std::vector<float> block (67, 0.0f);
+        block.back() = sample;
+        EXPECT_EQ (anySampleBeyond (&sample, 1, bound), beyond) << name;
+        EXPECT_EQ (anySampleBeyond (block.data(), (int) block.size(), bound), beyond) << name;
+    }
+
+    EXPECT_FALSE (anySampleBeyond (nullptr, 0, 0.0f));
 }

@@ -2,6 +2,8 @@
 
 #include "source/dsp/EffectModules.h"
 
+#include <limits>
+#include <memory>
 #include <vector>
 
 namespace
@@ -72,6 +74,53 @@ std::vector<float> runBlock (juce::dsp::ProcessorBase& module, bool bypassed, in
 void prepare (juce::dsp::ProcessorBase& module, double sampleRate = rate, int block = 512)
 {
     module.prepare ({ sampleRate, (juce::uint32) block, 2 });
+}
+
+// Runs blocks of a sine with the given peak through an inserted card, from sample `start` on;
+// returns both channels.
+std::vector<float> runSine (juce::dsp::ProcessorBase& module, int start, int numSamples, float peak)
+{
+    constexpr int blockSize = 512;
+    std::vector<float> out;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+
+    for (int offset = 0; offset < numSamples; offset += blockSize)
+    {
+        for (int c = 0; c < 2; ++c)
+            for (int i = 0; i < blockSize; ++i)
+                buffer.setSample (c, i, peak * std::sin (0.031f * (float) (start + offset + i) + (float) c));
+
+        juce::dsp::AudioBlock<float> block (buffer);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        module.process (context);
+
+        for (int c = 0; c < 2; ++c)
+            out.insert (out.end(), buffer.getReadPointer (c), buffer.getReadPointer (c) + blockSize);
+    }
+
+    return out;
+}
+
+// One block of samples near the largest float, straight into the card: what comes out is finite
+// from that block on, and the card sounds again afterwards.
+template <typename Module>
+void expectHugeInputLeavesNoTrace (const char* name)
+{
+    auto module = std::make_unique<Module>();
+    prepare (*module);
+
+    runSine (*module, 0, 24576, 0.5f);
+    const auto hit = runSine (*module, 24576, 512, 3.4e38f);
+    const auto after = runSine (*module, 25088, 48128, 0.5f);
+
+    auto finite = [] (const std::vector<float>& v) { return std::all_of (v.begin(), v.end(), [] (float s) { return std::isfinite (s); }); };
+    EXPECT_TRUE (finite (hit)) << name;
+    EXPECT_TRUE (finite (after)) << name;
+
+    float peak = 0.0f;
+    for (size_t i = after.size() / 2; i < after.size(); ++i)
+        peak = std::max (peak, std::abs (after[i]));
+    EXPECT_GT (peak, 0.01f) << name << " stays silent";
 }
 } // namespace
 
@@ -210,4 +259,38 @@ TEST (LimiterModule, KeepsItsLookAheadAcrossAReset)
     EXPECT_EQ (buffer.getSample (0, 450 + 96 - 512), 0.5f);
     EXPECT_EQ (buffer.getSample (1, 450 + 96 - 512), -0.25f);
     EXPECT_EQ (limiter.getEngine (1).getSampleRate(), 48000);
+}
+
+TEST (CardModule, AnEngineWhoseOutputTurnsNonFiniteIsClearedAndItsBlockPassesDry)
+{
+    for (float bad : { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
+                       -std::numeric_limits<float>::infinity() })
+    {
+        TestCard card;
+        prepare (card);
+
+        for (int b = 0; b < 20; ++b)
+            runBlock (card, false, 512, 0.25f);
+
+        const int clears = card.engine().clears;
+        card.engine().level = bad;
+
+        for (auto s : runBlock (card, false, 512, 0.25f))
+            ASSERT_EQ (s, 0.25f) << bad;
+
+        EXPECT_EQ (card.engine().clears, clears + 1) << bad;
+
+        card.engine().level = 0.5f;
+        for (auto s : runBlock (card, false, 512, 0.25f))
+            ASSERT_EQ (s, 0.5f) << bad;
+    }
+}
+
+TEST (CardModule, HugeInputStraightIntoAnyCardLeavesNoNonFiniteOutput)
+{
+    expectHugeInputLeavesNoTrace<NMModule<float>> ("Notches");
+    expectHugeInputLeavesNoTrace<SingularityModule<float>> ("Singularity");
+    expectHugeInputLeavesNoTrace<VevarOvezazModule<float>> ("Vevar Ovezaz");
+    expectHugeInputLeavesNoTrace<CanyonModule<float>> ("Canyon");
+    expectHugeInputLeavesNoTrace<ShifterModule<float>> ("Zozad Oziro Dorod");
 }

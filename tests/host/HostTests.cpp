@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "container/processor/QBProcessor.h"
+#include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -255,3 +257,145 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
 }
+
+//==============================================================================
+// Hostile host state, handed over as a host restoring a project does.
+
+namespace
+{
+using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
+
+// The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
+// the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
+juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    if (isVST3)
+    {
+        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
+        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+
+        if (component == nullptr)
+            return {};
+
+        juce::MemoryBlock pluginState;
+        pluginState.fromBase64Encoding (component->getAllSubText());
+        component->deleteAllTextElements();
+        component->addTextElement (change (pluginState).toBase64Encoding());
+
+        juce::MemoryBlock result;
+        juce::AudioProcessor::copyXmlToBinary (*head, result);
+        return result;
+    }
+
+    const auto text = hostState.toString();
+    const auto key = juce::String (":StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+
+    if (start < key.length() || end < start)
+        return {};
+
+    juce::MemoryBlock pluginState;
+    pluginState.fromBase64Encoding (text.substring (start, end));
+
+    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
+    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+}
+
+// The wrapper's trailer after the plug-in's blob: the bytes from the blob's end.
+juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
+{
+    const auto storedLength = juce::ByteOrder::littleEndianInt (pluginState.getData()) == 0x21324356
+                                  ? (size_t) juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4)
+                                  : pluginState.getSize();
+    const auto start = juce::jmin (pluginState.getSize(), storedLength + 9);
+    return juce::MemoryBlock (static_cast<const char*> (pluginState.getData()) + start, pluginState.getSize() - start);
+}
+} // namespace
+
+TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    for (const auto& [name, text] : testing_support::hostileParameterDocuments())
+    {
+        const auto hostState = changePluginState (*plugin, juce::String (GetParam()) == "VST3", [&text = text] (const juce::MemoryBlock& original)
+        {
+            auto changed = testing_support::stateBlob (text);
+            changed.append (trailerOf (original).getData(), trailerOf (original).getSize());
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        testing_support::mustReturnWithin (std::string (GetParam()) + " state with " + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+        pumpMessagesUntil ([] { return false; }, 50);
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+
+        for (const auto& cardOneName : cardOneNames)
+            EXPECT_NE (findParameter (*plugin, cardOneName), nullptr) << name << ": " << cardOneName;
+    }
+}
+
+TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhileTheBlobIsRestored)
+{
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    ASSERT_NE (feedback, nullptr);
+    feedback->setValueNotifyingHost (0.8f);
+
+    // A trailer as the wrapper wrote it still carries the host's bypass to another instance.
+    auto* bypass = plugin->getBypassParameter();
+    ASSERT_NE (bypass, nullptr);
+    bypass->setValueNotifyingHost (1.0f);
+
+    juce::MemoryBlock written;
+    plugin->getStateInformation (written);
+    auto other = loadVST3();
+    ASSERT_NE (other, nullptr);
+    other->setStateInformation (written.getData(), (int) written.getSize());
+    ASSERT_NE (other->getBypassParameter(), nullptr);
+    EXPECT_EQ (other->getBypassParameter()->getValue(), 1.0f);
+    bypass->setValueNotifyingHost (0.0f);
+
+    // The 8 bytes before the closing "JUCEPrivateData" hold the length of the wrapper's own data.
+    const std::pair<const char*, juce::uint64> lengths[] {
+        { "one byte more than the whole state", 0 },
+        { "2^40", (juce::uint64) 1 << 40 },
+        { "2^63 - 1", (juce::uint64) std::numeric_limits<juce::int64>::max() },
+        { "2^64 - 1", std::numeric_limits<juce::uint64>::max() },
+    };
+
+    for (const auto& [name, length] : lengths)
+    {
+        const auto hostState = changePluginState (*plugin, true, [length = length] (const juce::MemoryBlock& original)
+        {
+            auto changed = original;
+            const auto lengthOffset = changed.getSize() - std::strlen ("JUCEPrivateData") - sizeof (juce::uint64);
+            const auto value = juce::ByteOrder::swapIfBigEndian (length != 0 ? length : (juce::uint64) changed.getSize() + 1);
+            changed.copyFrom (&value, (int) lengthOffset, sizeof (value));
+            return changed;
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        feedback->setValueNotifyingHost (0.2f);
+        testing_support::mustReturnWithin (std::string ("VST3 state whose trailer length is ") + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+    }
+}
+

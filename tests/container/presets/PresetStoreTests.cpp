@@ -6,6 +6,7 @@
 
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace
@@ -363,31 +364,36 @@ TEST_F (PresetStore, FirstListingAtConstructionNumbersFromOne)
     EXPECT_EQ (describeMenu (manager->userMenu), "1:Only");
 }
 
-TEST_F (PresetStore, RefreshAlignsPresetNameWithTheFileName)
+TEST_F (PresetStore, ListingNeverWritesAndSavingNamesThePresetAfterItsFile)
 {
-    // Old.preset renamed to New.preset outside the plug-in.
+    // Old.preset renamed to New.preset outside the plug-in, and a root without attributes.
     const auto renamed = userFolder().getChildFile ("New.preset");
-    writeBytes (renamed, presetText ("Old", 2, "1.0.1", kingpinValues));
+    const auto renamedText = presetText ("Old", 2, "1.0.1", kingpinValues);
+    writeBytes (renamed, renamedText);
 
-    // A root without attributes gets the name appended.
     const auto bare = userFolder().getChildFile ("Bare.preset");
-    writeBytes (bare, "<Parameters><PARAM id=\"KNOB1\" value=\"0.25\"/></Parameters>");
+    const juce::String bareText ("<Parameters><PARAM id=\"KNOB1\" value=\"0.25\"/></Parameters>");
+    writeBytes (bare, bareText);
 
-    auto manager = makeManager (presetPath);
+    auto manager = makeManager (processor.getPresetPath());
     manager->refreshPresets (manager->userPresetFolder, manager->userMenu, 0);
 
     EXPECT_EQ (describeMenu (manager->userMenu), "28:Bare, 29:New");
-    EXPECT_EQ (readBytes (bare),
-               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
-               "<Parameters presetName=\"Bare\">\r\n"
-               "  <PARAM id=\"KNOB1\" value=\"0.25\"/>\r\n"
-               "</Parameters>\r\n");
+    EXPECT_EQ (readBytes (renamed), renamedText.toStdString());
+    EXPECT_EQ (readBytes (bare), bareText.toStdString());
+
+    // Saving writes the file's name into the stored name, whatever name the state carried.
+    manager->loadPreset (renamed);
+    processor.getParameterState().state.setProperty ("presetName", "Stale", nullptr);
+    manager->savePreset();
+
     EXPECT_EQ (readBytes (renamed),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
                "<Parameters presetName=\"New\" companyName=\"Quillbird\" pluginName=\"QBNimbra\"\r\n"
                "            version=\"1.0.1\" dspSelection=\"2\">\r\n"
                + kingpinParameterLines +
                "</Parameters>\r\n");
+    EXPECT_EQ (readBytes (bare), bareText.toStdString());
 }
 
 TEST_F (PresetStore, RefreshLeavesUnreadableAndForeignFilesAsTheyAre)
@@ -639,13 +645,18 @@ TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolder)
     const auto outside = location.getChildFile ("Elsewhere.preset");
     const auto textInside = userFolder().getChildFile ("notes.txt");
     const auto link = userFolder().getChildFile ("Link.preset");
+    const auto readOnly = userFolder().getChildFile ("Read Only.preset");
+    const auto throughLinkedFolder = userFolder().getChildFile ("Linked/Elsewhere.preset");
     const juce::String original ("<Parameters presetName=\"Original\"/>");
 
     writeBytes (outside, original);
     writeBytes (textInside, original);
+    writeBytes (readOnly, original);
+    ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
     ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
+    ASSERT_EQ (symlink (location.getFullPathName().toRawUTF8(), userFolder().getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
 
-    for (const auto& target : { outside, textInside, link })
+    for (const auto& target : { outside, textInside, link, readOnly, throughLinkedFolder })
     {
         reports.clear();
         processor.getPresetPath().setValue (target.getFullPathName());
@@ -657,6 +668,9 @@ TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolder)
     }
 
     EXPECT_TRUE (link.isSymbolicLink());
+    struct stat info {};
+    ASSERT_EQ (stat (readOnly.getFullPathName().toRawUTF8(), &info), 0);
+    EXPECT_EQ (info.st_mode & 0777, 0444u);
 
     // A missing file, a factory key and no preset at all: silently nothing.
     reports.clear();

@@ -6,6 +6,7 @@
 #include "source/editor/crt/CrtBarGeometry.h"
 #include "source/editor/crt/CrtLayout.h"
 #include "source/parameters/TempoDivisions.h"
+#include "tests/support/Screenshots.h"
 #include "BinaryData.h"
 
 #include <functional>
@@ -14,16 +15,7 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 using crt::BarGeometry;
-
-void saveScreenshot (const juce::Image& image, const juce::String& name)
-{
-    const auto folder = juce::File (NIMBRA_SCREENSHOT_DIR);
-    folder.createDirectory();
-    const auto file = folder.getChildFile (name + ".png");
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat().writeImageToStream (image, stream);
-}
+using testing_support::saveScreenshot;
 
 template <typename Type>
 std::vector<Type*> childrenOfType (juce::Component& parent)

@@ -1,0 +1,14 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// The container's typefaces and pictures, from the compiled-in catalogues.
+namespace QBAssets
+{
+// Each typeface is made once per process.
+juce::Typeface::Ptr interMedium();
+juce::Typeface::Ptr interLight();
+
+// A catalogue picture as a software image with an alpha channel; invalid when it cannot be decoded.
+juce::Image image (const char* data, int size);
+} // namespace QBAssets
