@@ -88,7 +88,46 @@ double processCpuSeconds()
          + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// The editor open in a window at its default size for three seconds, timers running.
+// Runs the message loop of this thread for a while. The loop waits for messages; a slow timer
+// makes sure that one comes when nothing else happens.
+void runMessagesFor (double seconds)
+{
+    struct Waker : juce::Timer
+    {
+        Waker() { startTimer (100); }
+        void timerCallback() override {}
+    } waker;
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// The share of one core that the process uses over three seconds of its message loop.
+void measureIdle (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        constexpr double seconds = 3.0;
+        const auto cpuBefore = processCpuSeconds();
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        runMessagesFor (seconds);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+        const auto cpu = processCpuSeconds() - cpuBefore;
+        state.SetIterationTime (wall);
+        state.counters["core_percent"] = 100.0 * cpu / wall;
+    }
+}
+
+// For comparison: a processor and its message loop, no editor.
+void processorIdle (benchmark::State& state)
+{
+    PluginProcessor processor;
+    runMessagesFor (1.0);
+    measureIdle (state);
+}
+
+// The editor open in a window at its default size, timers running.
 void editorIdle (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
@@ -100,25 +139,8 @@ void editorIdle (benchmark::State& state)
     editor->addToDesktop (0);
 
     // Let the window appear and the first paints settle.
-    auto runFor = [] (double seconds)
-    {
-        const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-        while (juce::Time::getMillisecondCounterHiRes() < end)
-            juce::dispatchNextMessageOnSystemQueue (false);
-    };
-    runFor (1.0);
-
-    for (auto _ : state)
-    {
-        constexpr double seconds = 3.0;
-        const auto cpuBefore = processCpuSeconds();
-        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
-        runFor (seconds);
-        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
-        const auto cpu = processCpuSeconds() - cpuBefore;
-        state.SetIterationTime (wall);
-        state.counters["core_percent"] = 100.0 * cpu / wall;
-    }
+    runMessagesFor (1.0);
+    measureIdle (state);
 
     editor->removeFromDesktop();
     state.SetLabel ("card " + std::to_string (card) + ", scale 0.4");
@@ -132,4 +154,5 @@ BENCHMARK_TEMPLATE (visualiserFrame, CanyonVis)->Name ("picture/Canyon")->DenseR
 BENCHMARK_TEMPLATE (visualiserFrame, MicroShiftVis)->Name ("picture/ZozadOziroDorod")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (editorIdle)->Name ("editor/idle")->DenseRange (0, 5)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -5,12 +5,12 @@
 AnimatedVisualiser::AnimatedVisualiser (PluginProcessor& processor)
     : wheelParameter (*processor.getParameterState().getParameter ("WHEEL"))
 {
-    startTimer (frameIntervalMs);
+    clock->addListener (this);
 }
 
 AnimatedVisualiser::~AnimatedVisualiser()
 {
-    stopTimer();
+    clock->removeListener (this);
 }
 
 void AnimatedVisualiser::tick()

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "source/editor/visualisers/CardPicture.h"
+#include "source/editor/visualisers/FrameClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -10,11 +11,9 @@ class PluginProcessor;
 // and repaints the part of its area where anything moves. It runs from construction to destruction, visible or not, so a hidden
 // picture shows the state it has reached when it becomes visible.
 class AnimatedVisualiser : public CardPicture,
-                           private juce::Timer
+                           private FrameClock::Listener
 {
 public:
-    static constexpr int frameIntervalMs = 40;
-
     ~AnimatedVisualiser() override;
 
     // One frame: advance by the wheel's current normalised value, then repaint where it moves.
@@ -36,7 +35,8 @@ protected:
     virtual void advance (float wheel) = 0;
 
 private:
-    void timerCallback() override { tick(); }
+    void frameDue() override { tick(); }
 
     juce::RangedAudioParameter& wheelParameter;
+    juce::SharedResourcePointer<FrameClock> clock;
 };

@@ -11,12 +11,12 @@ FollowingVisualiser::FollowingVisualiser (std::vector<juce::AudioProcessorParame
 
     // A change between the first reading and the listening would otherwise be missed.
     value.store (derive(), std::memory_order_release);
-    startTimer (staleCheckIntervalMs);
+    clock->addListener (this);
 }
 
 FollowingVisualiser::~FollowingVisualiser()
 {
-    stopTimer();
+    clock->removeListener (this);
 
     for (auto* parameter : followed)
         parameter->removeListener (this);
@@ -32,7 +32,7 @@ void FollowingVisualiser::parameterValueChanged (int, float)
         stale.store (true, std::memory_order_release);
 }
 
-void FollowingVisualiser::timerCallback()
+void FollowingVisualiser::frameDue()
 {
     if (stale.exchange (false, std::memory_order_acq_rel))
         repaint();

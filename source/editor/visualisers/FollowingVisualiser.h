@@ -1,6 +1,7 @@
 #pragma once
 
 #include "source/editor/visualisers/CardPicture.h"
+#include "source/editor/visualisers/FrameClock.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -11,7 +12,7 @@
 // A card picture that follows parameters. A parameter can change on any thread (the host's audio
 // thread among them), so a change only stores the value derived from the parameters in an atomic
 // and marks the picture as stale; the repaint happens on the message thread: at once when the
-// change comes from there, otherwise at the next check of a message-thread timer. Nothing here
+// change comes from there, otherwise at the next frame of the pictures' clock. Nothing here
 // allocates, locks or waits on the changing thread.
 //
 // It listens on the parameter objects themselves (whose listener list is guarded), not on the
@@ -19,11 +20,9 @@
 // picture is right from the moment the editor opens.
 class FollowingVisualiser : public CardPicture,
                             private juce::AudioProcessorParameter::Listener,
-                            private juce::Timer
+                            private FrameClock::Listener
 {
 public:
-    static constexpr int staleCheckIntervalMs = 40;
-
     ~FollowingVisualiser() override;
 
     // The latest value derived from the followed parameters.
@@ -37,10 +36,11 @@ protected:
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void timerCallback() override;
+    void frameDue() override;
 
     const std::vector<juce::AudioProcessorParameter*> followed;
     const std::function<double()> derive;
     std::atomic<double> value;
     std::atomic<bool> stale { false };
+    juce::SharedResourcePointer<FrameClock> clock;
 };
