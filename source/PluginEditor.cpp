@@ -143,14 +143,7 @@ void PluginEditor::updateHelpTexts()
         slider->setDoubleClickReturnValue (true, state.getParameter (parameterID)->getDefaultValue(),
                                            juce::ModifierKeys::altModifier);
 
-    const auto& texts = panelHoverTextsFor (processor.getDSPSelection());
-    wheel.setHelpText (texts.wheel);
-    knob1.setHelpText (texts.knobs[0]);
-    knob2.setHelpText (texts.knobs[1]);
-    knob3.setHelpText (texts.knobs[2]);
-    knob4.setHelpText (texts.knobs[3]);
-    switch1.setHelpText (texts.bypass);
-    switch2.setHelpText (texts.modeSwitch);
+    panelHoverTextsFor (processor.getDSPSelection()).applyTo ({ &wheel, &knob1, &knob2, &knob3, &knob4, &switch1, &switch2 });
 
     crt.updateHelpTexts();
 }

@@ -74,14 +74,7 @@ void CRTComponent::updateHelpTexts()
         captions[i] = names[i];
 
     // The same hover texts as the panel's controls.
-    const auto& texts = panelHoverTextsFor (card);
-    wheel.setHelpText (texts.wheel);
-    knob1.setHelpText (texts.knobs[0]);
-    knob2.setHelpText (texts.knobs[1]);
-    knob3.setHelpText (texts.knobs[2]);
-    knob4.setHelpText (texts.knobs[3]);
-    bypassSwitch.setHelpText (texts.bypass);
-    modeSwitch.setHelpText (texts.modeSwitch);
+    panelHoverTextsFor (card).applyTo ({ &wheel, &knob1, &knob2, &knob3, &knob4, &bypassSwitch, &modeSwitch });
 
     notchesVis.setVisible (card == NOTCHES);
     singularityVis.setVisible (card == SINGULARITY);

@@ -96,21 +96,14 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& mask, int cornerAllowanc
 
 const std::array<const char*, 5>& captionsFor (int card) noexcept
 {
-    static const std::array<const char*, 5> none { "<-->", "<-->", "<-->", "<-->", "<-->" };
-    static const std::array<const char*, 5> notches { "SPEED", "FDBK", "Q", "GAIN", "MIX" };
-    static const std::array<const char*, 5> singularity { "SPEED", "DEPTH", "SPAGH.", "SHIFT", "WET" };
-    static const std::array<const char*, 5> vevarOvezaz { "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
-    static const std::array<const char*, 5> canyon { "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
-    static const std::array<const char*, 5> microPitchShift { "MIX", "SHIFT", "HAAS", "DLY L", "DLY R" };
+    static const std::array<std::array<const char*, 5>, numCardSelections> captions {
+        { { "<-->", "<-->", "<-->", "<-->", "<-->" },
+          { "SPEED", "FDBK", "Q", "GAIN", "MIX" },         // Notches
+          { "SPEED", "DEPTH", "SPAGH.", "SHIFT", "WET" },  // Singularity
+          { "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" },    // Vevar Ovezaz
+          { "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" },    // Canyon
+          { "MIX", "SHIFT", "HAAS", "DLY L", "DLY R" } } }; // Zozad Oziro Dorod
 
-    switch (card)
-    {
-        case NOTCHES:           return notches;
-        case SINGULARITY:       return singularity;
-        case DEATH_FLANGE:      return vevarOvezaz;
-        case CANYON:            return canyon;
-        case MICRO_PITCH_SHIFT: return microPitchShift;
-        default:                return none;
-    }
+    return captions[(size_t) (juce::isPositiveAndBelow (card, numCardSelections) ? card : NONE)];
 }
 } // namespace crt

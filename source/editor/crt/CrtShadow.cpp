@@ -216,21 +216,20 @@ Shadow::Shadow (ShadowParameters p, bool isInner)
 
 void Shadow::render (juce::Graphics& g, const juce::Path& shape)
 {
-    if (shape.isEmpty())
-        return;
-
-    const auto origin = shape.getBounds().getPosition();
-    Key key;
-    key.shape = shape;
-    key.shape.applyTransform (juce::AffineTransform::translation (-origin));
-    renderKeyed (g, std::move (key), origin, g.getInternalContext().getPhysicalPixelScaleFactor());
+    renderPath (g, shape, {});
 }
 
 void Shadow::render (juce::Graphics& g, const juce::Path& shape, const juce::PathStrokeType& stroke)
 {
+    renderPath (g, shape, stroke);
+}
+
+void Shadow::renderPath (juce::Graphics& g, const juce::Path& shape, std::optional<juce::PathStrokeType> stroke)
+{
     if (shape.isEmpty())
         return;
 
+    // Kept by its shape alone: the path moved to its own origin.
     const auto origin = shape.getBounds().getPosition();
     Key key;
     key.shape = shape;

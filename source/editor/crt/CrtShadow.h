@@ -92,6 +92,7 @@ private:
         uint64_t lastUse = 0;
     };
 
+    void renderPath (juce::Graphics& g, const juce::Path& shape, std::optional<juce::PathStrokeType> stroke);
     void renderKeyed (juce::Graphics& g, Key key, juce::Point<float> shapeOrigin, float scale);
     Entry makeEntry (Key key) const;
     juce::Path outlineOf (const Key& key) const;

@@ -27,25 +27,22 @@ std::vector<Type*> childrenOfType (juce::Component& parent)
     return found;
 }
 
-// The highest alpha in an area of an image.
-int brightest (const juce::Image& image, Rect area)
+// The lowest and highest alpha in an area of an image.
+juce::Range<int> alphaRange (const juce::Image& image, Rect area)
 {
-    int alpha = 0;
+    int lowest = 255, highest = 0;
     for (int y = area.getY(); y < area.getBottom(); ++y)
         for (int x = area.getX(); x < area.getRight(); ++x)
-            alpha = std::max (alpha, (int) image.getPixelAt (x, y).getAlpha());
-    return alpha;
+        {
+            const int alpha = image.getPixelAt (x, y).getAlpha();
+            lowest = std::min (lowest, alpha);
+            highest = std::max (highest, alpha);
+        }
+    return { lowest, highest };
 }
 
-// The lowest alpha in an area of an image.
-int dimmest (const juce::Image& image, Rect area)
-{
-    int alpha = 255;
-    for (int y = area.getY(); y < area.getBottom(); ++y)
-        for (int x = area.getX(); x < area.getRight(); ++x)
-            alpha = std::min (alpha, (int) image.getPixelAt (x, y).getAlpha());
-    return alpha;
-}
+int brightest (const juce::Image& image, Rect area) { return alphaRange (image, area).getEnd(); }
+int dimmest (const juce::Image& image, Rect area)   { return alphaRange (image, area).getStart(); }
 
 // The screen as the editor holds it, at 1470 x 1125 design units, on a real processor.
 struct ScreenFixture : ::testing::Test
