@@ -13,8 +13,8 @@ PACKAGES=(
     libflac-dev libvorbis-dev libogg-dev libpng-dev libjpeg-dev zlib1g-dev
     # Faust architecture headers (engine control interface)
     faust-common
-    # fonts compiled into the plug-in
-    fonts-inter fonts-dotgothic16
+    # fonts compiled into the plug-in, and pyftsubset to cut the CRT font to what it can show
+    fonts-inter fonts-dotgothic16 fonttools
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev
     # fuzzers: clang with libFuzzer and the sanitizer runtimes

@@ -1,12 +1,12 @@
 #include "source/PluginProcessor.h"
 
 #include "BinaryData.h"
-#include "source/parameters/KnobParameter.h"
-#include "source/PluginEditor.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "container/presets/QBPresetManager.h"
+#include "source/parameters/KnobParameter.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
+#include "source/PluginEditor.h"
 #include "source/dsp/SampleBounds.h"
 
 namespace
@@ -65,18 +65,10 @@ PluginProcessor::PluginProcessor()
 
     initialiseProcessor();
 
-    auto& parameters = getParameters();
-    bypassParameter = dynamic_cast<juce::AudioParameterBool*> (parameters[bypassIndex]);
-    switchParameter = dynamic_cast<SwitchParameter*> (parameters[switchIndex]);
-    wheelParameter = dynamic_cast<WheelParameter*> (parameters[wheelIndex]);
-
-    for (int i = 0; i < 4; ++i)
-        knobParameters[(size_t) i] = dynamic_cast<KnobParameter*> (parameters[knob1Index + i]);
-
     zones.resolve (graph.notches.getRegistry(), graph.singularity.getRegistry(), graph.vevarOvezaz.getRegistry(),
                    graph.canyon.getRegistry(), graph.shifter.getRegistry());
 
-    parameters[switchIndex]->addListener (this);
+    switchParameter->addListener (this);
     apvts->state.addListener (this);
 
     setDSPSelection (NOTCHES);
@@ -85,7 +77,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
-    getParameters()[switchIndex]->removeListener (this);
+    switchParameter->removeListener (this);
     apvts->state.removeListener (this);
 }
 
@@ -134,13 +126,25 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersionHint }; };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
-    layout.add (std::make_unique<juce::AudioParameterBool> (id ("BYPASS"), "Bypass", false));
-    layout.add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchNames, card));
-    layout.add (std::make_unique<WheelParameter> (id ("WHEEL"), wheelNames, wheelRanges, wheelDefaults, wheelLabels, card));
-    layout.add (std::make_unique<KnobParameter> (id ("KNOB1"), knob1Names, knob1Ranges, knob1Defaults, knob1Labels, card));
-    layout.add (std::make_unique<KnobParameter> (id ("KNOB2"), knob2Names, knob2Ranges, knob2Defaults, knob2Labels, card));
-    layout.add (std::make_unique<KnobParameter> (id ("KNOB3"), knob3Names, knob3Ranges, knob3Defaults, knob3Labels, card));
-    layout.add (std::make_unique<KnobParameter> (id ("KNOB4"), knob4Names, knob4Ranges, knob4Defaults, knob4Labels, card));
+
+    // Adds a parameter to the layout and keeps a typed handle on it.
+    auto add = [&layout] (auto parameter)
+    {
+        auto* handle = parameter.get();
+        layout.add (std::move (parameter));
+        return handle;
+    };
+
+    bypassParameter = add (std::make_unique<juce::AudioParameterBool> (id ("BYPASS"), "Bypass", false));
+    switchParameter = add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchNames, card));
+    wheelParameter = add (std::make_unique<WheelParameter> (id ("WHEEL"), wheelNames, wheelRanges, wheelDefaults, wheelLabels, card));
+    knobParameters[0] = add (std::make_unique<KnobParameter> (id ("KNOB1"), knob1Names, knob1Ranges, knob1Defaults, knob1Labels, card));
+    knobParameters[1] = add (std::make_unique<KnobParameter> (id ("KNOB2"), knob2Names, knob2Ranges, knob2Defaults, knob2Labels, card));
+    knobParameters[2] = add (std::make_unique<KnobParameter> (id ("KNOB3"), knob3Names, knob3Ranges, knob3Defaults, knob3Labels, card));
+    knobParameters[3] = add (std::make_unique<KnobParameter> (id ("KNOB4"), knob4Names, knob4Ranges, knob4Defaults, knob4Labels, card));
+
+    cardDependentParameters = { switchParameter, wheelParameter,
+                                knobParameters[0], knobParameters[1], knobParameters[2], knobParameters[3] };
     return layout;
 }
 
@@ -339,22 +343,15 @@ void PluginProcessor::setDSPSelection (int card)
 
     graph.selection.store (selected, std::memory_order_relaxed);
 
-    auto& parameters = getParameters();
-
-    for (int index = switchIndex; index <= knob4Index && index < parameters.size(); ++index)
+    // The card-dependent parameters stand at indices switchIndex..knob4Index, in the order of the
+    // array; the host hears once per parameter that its information changed.
+    for (size_t i = 0; i < cardDependentParameters.size(); ++i)
     {
-        auto* parameter = parameters[index];
-
-        if (auto* sw = dynamic_cast<SwitchParameter*> (parameter); sw != nullptr && index == switchIndex)
-            sw->setCard (selected);
-        else if (auto* wheel = dynamic_cast<WheelParameter*> (parameter); wheel != nullptr && index == wheelIndex)
-            wheel->setCard (selected);
-        else if (auto* knob = dynamic_cast<KnobParameter*> (parameter); knob != nullptr && index >= knob1Index)
-            knob->setCard (selected);
-        else
-            continue;
-
-        displayUpdater.parameterInfoChanged (index);
+        if (auto* parameter = cardDependentParameters[i])
+        {
+            parameter->setCard (selected);
+            displayUpdater.parameterInfoChanged (switchIndex + (int) i);
+        }
     }
 
     displayUpdater.repaintEditor();
@@ -407,10 +404,11 @@ float PluginProcessor::tempoSyncedRate (float wheelValue, float fallbackRate)
     if (const auto position = playHead->getPosition())
     {
         hostPosition = *position;
-        hostBpm = position->getBpm().orFallback (mapping::defaultTempo);
+        hostTempo.store (position->getBpm().orFallback (mapping::defaultTempo), std::memory_order_relaxed);
     }
 
-    return mapping::tempoSyncedRate (divisionBeats[(size_t) divisionIndexFor (wheelValue)], getSampleRate(), hostBpm);
+    return mapping::tempoSyncedRate (divisionBeats[(size_t) divisionIndexFor (wheelValue)], getSampleRate(),
+                                     hostTempo.load (std::memory_order_relaxed));
 }
 
 void PluginProcessor::setParams()

@@ -1,12 +1,13 @@
 #pragma once
 
-#include "source/parameters/DSPSelection.h"
-#include "source/parameters/ParameterMapping.h"
 #include "container/processor/QBProcessor.h"
 #include "source/dsp/EffectModules.h"
+#include "source/parameters/DSPSelection.h"
+#include "source/parameters/ParameterMapping.h"
 
 #include <atomic>
 
+class CardDependent;
 class KnobParameter;
 class SwitchParameter;
 class WheelParameter;
@@ -49,6 +50,7 @@ public:
     // Maps the parameters onto the inserted card's engine controls.
     void setParams();
 
+    // The inserted card; any thread.
     int getDSPSelection() const noexcept { return dspSelection.load (std::memory_order_relaxed); }
 
     // Input samples are held within +-this before any engine runs; far above any real signal.
@@ -57,18 +59,13 @@ public:
     // Below this rate the engines do not run and the output is the input, delayed by the latency.
     static constexpr double minimumEngineSampleRate = 8000.0;
 
+    // The host's tempo in beats per minute, as the audio thread last read it while the wheel was
+    // tempo-synced (120 until then); any thread.
+    double getHostTempo() const noexcept { return hostTempo.load (std::memory_order_relaxed); }
+
     NimbraGraph<float> graph;
 
-    // The inserted card, read by the editor and the mapping.
-    std::atomic<int> dspSelection { NOTCHES };
-
-    // Tempo data of the wheel's sync mode.
-    const std::array<float, numTempoDivisions> divisionBeats = tempoDivisionBeats;
-    juce::AudioPlayHead* playHead = nullptr;
-    juce::AudioPlayHead::PositionInfo hostPosition;
-    double hostBpm = mapping::defaultTempo;
-
-    // Per-card tables, filled once in the constructor.
+    // Per-card tables, filled once in the constructor and never changed afterwards.
     juce::StringArray switchNames, wheelNames, knob1Names, knob2Names, knob3Names, knob4Names;
     juce::StringArray wheelLabels, knob1Labels, knob2Labels, knob3Labels, knob4Labels;
     juce::Array<juce::NormalisableRange<float>> wheelRanges, knob1Ranges, knob2Ranges, knob3Ranges, knob4Ranges;
@@ -84,11 +81,26 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float tempoSyncedRate (float wheelValue, float fallbackRate);
 
-    // The parameters in creation order, held once they exist.
+    // The inserted card: written by setDSPSelection, read by the mapping and the editor.
+    std::atomic<int> dspSelection { NOTCHES };
+
+    // Tempo data of the wheel's sync mode. The play head and its position belong to the audio
+    // thread; only the tempo is published, through an atomic.
+    const std::array<float, numTempoDivisions> divisionBeats = tempoDivisionBeats;
+    juce::AudioPlayHead* playHead = nullptr;
+    juce::AudioPlayHead::PositionInfo hostPosition;
+    std::atomic<double> hostTempo { mapping::defaultTempo };
+    static_assert (std::atomic<double>::is_always_lock_free, "the audio thread publishes the tempo without a lock");
+
+    // The parameters, kept as createParameters makes them.
     juce::AudioParameterBool* bypassParameter = nullptr;
     SwitchParameter* switchParameter = nullptr;
     WheelParameter* wheelParameter = nullptr;
     std::array<KnobParameter*, 4> knobParameters {};
+
+    // The card-dependent parameters in parameter order (the switch, the wheel, the four knobs),
+    // which a card change walks.
+    std::array<CardDependent*, 6> cardDependentParameters {};
 
     // Engine controls that the mapping writes, resolved by name once.
     CardControlZones zones;

@@ -91,6 +91,8 @@ struct Direction
     const char* forbidden;
 };
 
+void PrintTo (const Direction& direction, std::ostream* stream) { *stream << direction.name; }
+
 class IncludeDirection : public ::testing::TestWithParam<Direction> {};
 } // namespace
 

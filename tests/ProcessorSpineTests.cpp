@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/PluginProcessor.h"
 #include "container/presets/QBPresetManager.h"
+#include "source/PluginProcessor.h"
 #include "tests/support/TestProcessing.h"
 
 #include <thread>

@@ -63,7 +63,6 @@ public:
     QBUpdateManager& getUpdateManager() const noexcept                     { return *updateManager; }
     juce::Value& getPresetPath() noexcept                                  { return presetPath; }
     juce::Value& getUpdateStatus() noexcept                                { return updateStatus; }
-    const juce::AudioPlayHead::PositionInfo& getPositionInfo() const noexcept { return positionInfo; }
     QBDisplayUpdater& getDisplayUpdater() noexcept                         { return displayUpdater; }
 
     // The container location: user application data / "Application Support" / maker / product.
@@ -110,10 +109,13 @@ protected:
     std::unique_ptr<QBUpdateManager> updateManager;
     juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+
+private:
+    // The host's position as the block preamble last read it, and whether the transport was
+    // playing then: the audio thread's own, read and written by the preamble alone.
     bool wasPlaying = false;
     juce::AudioPlayHead::PositionInfo positionInfo;
 
-private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 

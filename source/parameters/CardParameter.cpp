@@ -7,15 +7,15 @@ const juce::NormalisableRange<float> hostRange { 0.0f, 1.0f, 1.0e-7f, 1.0f };
 }
 
 CardParameter::CardParameter (const juce::ParameterID& parameterID,
-                              const juce::StringArray& names,
+                              const juce::StringArray& namesByCard,
                               const juce::Array<juce::NormalisableRange<float>>& ranges,
                               const juce::Array<float>& defaults,
                               const juce::StringArray& labels,
                               DSP_SEL initialCard)
     : juce::AudioParameterFloat (parameterID, "Parameter", hostRange,
-                                 CardParameterTable { names, labels, ranges, defaults }.defaultFor (initialCard)),
-      card ((int) initialCard),
-      table { names, labels, ranges, defaults }
+                                 CardParameterTable { labels, ranges, defaults }.defaultFor (initialCard)),
+      CardDependent (namesByCard, initialCard),
+      table { labels, ranges, defaults }
 {
 }
 
@@ -24,7 +24,7 @@ juce::String CardParameter::getLabel() const      { return table.labelFor (getCa
 
 juce::String CardParameter::getName (int maximumStringLength) const
 {
-    return cutName (table.nameFor (getCard()), maximumStringLength);
+    return nameOnCard (maximumStringLength);
 }
 
 int CardParameter::getNumSteps() const

@@ -1,13 +1,12 @@
 #pragma once
 
+#include "source/parameters/CardDependent.h"
 #include "source/parameters/CardParameterTable.h"
-#include "source/parameters/DSPSelection.h"
-
-#include <atomic>
 
 // A continuous parameter whose name, unit, default and value text follow the inserted card. Its
 // stored value is always normalised 0..1; only what it reports changes with the card.
-class CardParameter : public juce::AudioParameterFloat
+class CardParameter : public juce::AudioParameterFloat,
+                      public CardDependent
 {
 public:
     CardParameter (const juce::ParameterID& parameterID,
@@ -30,12 +29,8 @@ public:
     bool isMetaParameter() const override            { return true; }
     juce::StringArray getAllValueStrings() const override { return {}; }
 
-    void setCard (int newCard) noexcept              { card.store (newCard, std::memory_order_relaxed); }
-    int getCard() const noexcept                     { return card.load (std::memory_order_relaxed); }
-
     const CardParameterTable& getTable() const noexcept { return table; }
 
 private:
-    std::atomic<int> card;
     const CardParameterTable table;
 };

@@ -2,16 +2,15 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// One card-dependent control's tables, indexed by card: caption, unit label, display range and
-// normalised default. A lookup outside the tables gives an empty text, a 0 default or 0..1.
+// One continuous card-dependent control's tables, indexed by card: unit label, display range and
+// normalised default (its caption is kept by CardDependent). A lookup outside the tables gives an
+// empty text, a 0 default or 0..1.
 struct CardParameterTable
 {
-    juce::StringArray names;
     juce::StringArray labels;
     juce::Array<juce::NormalisableRange<float>> ranges;
     juce::Array<float> defaults;
 
-    juce::String nameFor (int card) const    { return names[card]; }
     juce::String labelFor (int card) const   { return labels[card]; }
     float defaultFor (int card) const        { return juce::isPositiveAndBelow (card, defaults.size()) ? defaults.getUnchecked (card) : 0.0f; }
 
@@ -22,12 +21,6 @@ struct CardParameterTable
 
     static juce::NormalisableRange<float> fallbackRange() { return { 0.0f, 1.0f, 0.0f, 1.0f }; }
 };
-
-// The name cut to at most maximumLength characters (empty below 1).
-inline juce::String cutName (const juce::String& name, int maximumLength)
-{
-    return maximumLength < 1 ? juce::String() : name.substring (0, maximumLength);
-}
 
 // The value text of a card parameter: the normalised value converted through the card's range,
 // with 3, 2 or 1 decimals after the range's interval; whole-number ranges show the one-decimal

@@ -1,13 +1,12 @@
 #pragma once
 
-#include "source/parameters/DSPSelection.h"
+#include "source/parameters/CardDependent.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <atomic>
-
 // The switch: its caption follows the card; it always reads "OFF" or "ON".
-class SwitchParameter : public juce::AudioParameterBool
+class SwitchParameter : public juce::AudioParameterBool,
+                        public CardDependent
 {
 public:
     SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& names, DSP_SEL card);
@@ -23,11 +22,4 @@ public:
     bool isAutomatable() const override              { return true; }
     bool isMetaParameter() const override            { return true; }
     juce::StringArray getAllValueStrings() const override { return { "OFF", "ON" }; }
-
-    void setCard (int newCard) noexcept              { card.store (newCard, std::memory_order_relaxed); }
-    int getCard() const noexcept                     { return card.load (std::memory_order_relaxed); }
-
-private:
-    std::atomic<int> card;
-    const juce::StringArray names;
 };

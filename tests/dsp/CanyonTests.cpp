@@ -2,6 +2,7 @@
 
 #include "source/dsp/Canyon.h"
 #include "source/dsp/MapUI.h"
+#include "tests/support/Signals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -91,16 +92,6 @@ public:
     std::unique_ptr<canyonDSP> dsp = std::make_unique<canyonDSP>();
     MapUI registry;
 };
-
-Signal noise (size_t samples, float amplitude, unsigned seed = 1)
-{
-    std::mt19937 random (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    Signal s (samples);
-    for (auto& x : s)
-        x = uniform (random);
-    return s;
-}
 
 Signal concat (Signal a, const Signal& b)
 {
@@ -299,10 +290,10 @@ TEST (CanyonDry, BypassPassesInputsUnchangedAndTheTailSurvives)
 {
     CanyonRig rig;
     rig.makeCardDefaults();
-    rig.render (noise (rig.samples (0.3), 0.8f, 1), noise (rig.samples (0.3), 0.8f, 2));
+    rig.render (whiteNoise (rig.samples (0.3), 1, 0.8f), whiteNoise (rig.samples (0.3), 2, 0.8f));
 
     rig.set ("Bypass", 1.0f);
-    const Signal left = noise (rig.samples (0.2), 0.8f, 3), right = noise (rig.samples (0.2), 0.8f, 4);
+    const Signal left = whiteNoise (rig.samples (0.2), 3, 0.8f), right = whiteNoise (rig.samples (0.2), 4, 0.8f);
     const auto out = rig.render (left, right);
     EXPECT_EQ (out.left, left);
     EXPECT_EQ (out.right, right);
@@ -321,7 +312,7 @@ TEST (CanyonDry, RightInputComesOutDryOnly)
         rig.set ("Mix", mix);
         rig.renderSilence (rig.samples (0.5));   // the mix smoother settles
 
-        const Signal right = noise (rig.samples (0.5), 1.0f);
+        const Signal right = whiteNoise (rig.samples (0.5), 1);
         const auto out = rig.render (Signal (right.size(), 0.0f), right);
 
         // A float smoother stops a few 1e-5 short of its target, hence the tolerance.
@@ -365,7 +356,7 @@ TEST (CanyonGate, DetectorPoleNeverGains)
 
 TEST (CanyonGate, ToggleOffIgnoresTheClosedGateSet)
 {
-    const Signal bursts = concat (concat (noise (9600, 0.9f), Signal (9600, 0.0f)), concat (noise (4800, 0.05f), Signal (9600, 0.0f)));
+    const Signal bursts = concat (concat (whiteNoise (9600, 1, 0.9f), Signal (9600, 0.0f)), concat (whiteNoise (4800, 1, 0.05f), Signal (9600, 0.0f)));
 
     CanyonRig plain, changed;
     changed.set ({ { "DecayOff", 0.2f }, { "Low Cutoff", 400.0f }, { "Low Gain", 0.0f }, { "High Cutoff", 2500.0f }, { "High Gain", -12.0f } });
@@ -446,7 +437,7 @@ float bruteForceMaximum (const Signal& a, size_t n, size_t window)
 
 TEST (CanyonHoldWindow, MatchesBruteForceForShortWindows)
 {
-    const Signal values = [] { auto s = noise (6000, 1.0f, 7); for (auto& x : s) x = std::abs (x); return s; }();
+    const Signal values = [] { auto s = whiteNoise (6000, 7); for (auto& x : s) x = std::abs (x); return s; }();
 
     for (uint32_t window : { 0u, 1u, 2u, 3u, 5u, 8u, 13u, 64u, 255u, 1000u, 4097u })
     {
@@ -487,7 +478,7 @@ TEST (CanyonHoldWindow, ClearForgetsEverythingWritten)
     used->clear (70000);
 
     auto fresh = std::make_unique<HoldWindowMaximum>();
-    const Signal values = noise (20000, 0.5f, 3);
+    const Signal values = whiteNoise (20000, 3, 0.5f);
     for (uint32_t n = 0; n < values.size(); ++n)
         for (uint32_t window : { 3u, 70001u })
             ASSERT_EQ (used->process (std::abs (values[n]), n, window), fresh->process (std::abs (values[n]), n, window));
@@ -586,7 +577,7 @@ TEST (CanyonCrossfade, PreDelayOf500msIsHeardAt192kHz)
 TEST (CanyonReset, ConstantsKeepTheTailClearRestartsSilent)
 {
     // Longer than a line ring, so a clear that misses an entry would let old sound through.
-    const Signal burst = noise (48000, 0.8f);
+    const Signal burst = whiteNoise (48000, 1, 0.8f);
     CanyonRig kept, constants, cleared, fresh;
 
     for (auto* rig : { &kept, &constants, &cleared })
@@ -609,7 +600,7 @@ TEST (CanyonReset, ConstantsKeepTheTailClearRestartsSilent)
 
     // The cheap clear forgot everything: the cleared engine now behaves like a fresh one.
     cleared.dsp->instanceClear();
-    const Signal later = noise (48000, 0.8f, 9);
+    const Signal later = whiteNoise (48000, 9, 0.8f);
     const auto a = cleared.render (later), b = fresh.render (later);
     EXPECT_EQ (a.left, b.left);
     EXPECT_EQ (a.right, b.right);
@@ -620,7 +611,7 @@ TEST (CanyonReset, ConstantsKeepTheTailClearRestartsSilent)
 
 TEST (CanyonEdges, CardCornersStayFiniteAndBounded)
 {
-    const Signal input = concat (noise (2400, 1.0f), Signal (2400, 0.0f));
+    const Signal input = concat (whiteNoise (2400, 1), Signal (2400, 0.0f));
     CanyonRig rig;
 
     for (int corner = 0; corner < 128; ++corner)
@@ -650,7 +641,7 @@ TEST (CanyonEdges, LongestCardTailDecays)
     rig.makeCardDefaults();
     rig.set ("Min Delay", 34.0f);
     rig.set ("Mix", 100.0f);
-    const auto out = rig.render (concat (noise (rig.samples (1.0), 1.0f), Signal (rig.samples (3.0), 0.0f)));
+    const auto out = rig.render (concat (whiteNoise (rig.samples (1.0), 1), Signal (rig.samples (3.0), 0.0f)));
 
     // Loop gain 0.95 per pass of about 80 ms: an RT60 near 10 s, so every half second loses
     // a few dB.
@@ -680,7 +671,7 @@ TEST (CanyonEdges, EveryRateFrom8kTo384kStaysFiniteAndBounded)
             rig.set ("/Canyon/OnParams/High_Cutoff", highCutoff);
             rig.set ("High Cutoff", highCutoff);
 
-            const auto out = rig.render (concat (noise (rig.samples (0.2), 1.0f), Signal (rig.samples (0.1), 0.0f)));
+            const auto out = rig.render (concat (whiteNoise (rig.samples (0.2), 1), Signal (rig.samples (0.1), 0.0f)));
             ASSERT_TRUE (allFinite (out)) << rate;
             EXPECT_LT (std::max (peak (out.left), peak (out.right)), 64.0f) << rate << " Hz, high cutoff " << highCutoff;
         }
@@ -696,7 +687,7 @@ TEST (CanyonEdges, CrossoversStayBelowNyquistAtLowRates)
     rig.set ("Toggle", 0.0f);
     rig.set ("Mix", 100.0f);
     rig.set ("/Canyon/OnParams/High_Cutoff", 12000.0f);
-    const auto out = rig.render (concat (noise (8000, 1.0f), Signal (16000, 0.0f)));
+    const auto out = rig.render (concat (whiteNoise (8000, 1), Signal (16000, 0.0f)));
 
     ASSERT_TRUE (allFinite (out));
     EXPECT_LT (peak (out.left), 16.0f);
@@ -735,7 +726,7 @@ TEST (CanyonEdges, EngineRangeExtremesStayFinite)
                 rig.set (s.name, s.value);   // an initializer list cannot be built from a vector
 
             const size_t length = rig.samples (0.35);
-            const auto out = rig.render (concat (noise (rig.samples (0.25), 1.0f), Signal (rig.samples (0.1), 0.0f)), Signal (length, 0.0f));
+            const auto out = rig.render (concat (whiteNoise (rig.samples (0.25), 1), Signal (rig.samples (0.1), 0.0f)), Signal (length, 0.0f));
             ASSERT_TRUE (allFinite (out)) << "case " << c << " at " << rate;
             // Even a growing loop (decay above 1) is held by the line ceiling.
             EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f) << "case " << c << " at " << rate;
@@ -752,7 +743,7 @@ TEST (CanyonEdges, GrowingLoopIsHeldFinite)
                { "High Gain", 0.0f }, { "DecayOn", 1.005f }, { "DecayOff", 1.005f }, { "Min Delay", 0.1f },
                { "Max Delay", 0.1f }, { "Mix", 100.0f }, { "OutputLevel", 20.0f } });
 
-    const auto out = rig.render (concat (noise (8000, 1.0f), Signal (rig.samples (11.0), 0.0f)));
+    const auto out = rig.render (concat (whiteNoise (8000, 1), Signal (rig.samples (11.0), 0.0f)));
     ASSERT_TRUE (allFinite (out));
     EXPECT_GT (peak (out.left), 100.0f);   // it did grow
     EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f);

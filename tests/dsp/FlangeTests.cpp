@@ -2,6 +2,8 @@
 
 #include "source/dsp/Flange.h"
 #include "source/dsp/MapUI.h"
+#include "tests/support/ControlTreeRecorder.h"
+#include "tests/support/Signals.h"
 
 #include <cmath>
 #include <complex>
@@ -50,23 +52,7 @@ void applyCard (MapUI& registry, const CardSettings& card)
     registry.setParamValue ("SmoothClicks", card.smoothClicks);
 }
 
-struct Stereo
-{
-    std::vector<float> left, right;
-};
-
-Stereo noise (size_t length, unsigned seed = 1)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-1.0f, 1.0f);
-    Stereo s { std::vector<float> (length), std::vector<float> (length) };
-    for (size_t i = 0; i < length; ++i)
-    {
-        s.left[i] = uniform (generator);
-        s.right[i] = uniform (generator);
-    }
-    return s;
-}
+using Stereo = StereoSignal;
 
 Stereo silence (size_t length)
 {
@@ -127,62 +113,6 @@ bool allFinite (const std::vector<float>& x)
     return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
 }
 
-//==============================================================================
-// A UI that records every control with its path, range and declarations.
-struct RecordedControl
-{
-    std::string path;
-    float init = 0, min = 0, max = 0, step = 0;
-    float* zone = nullptr;
-    std::vector<std::pair<std::string, std::string>> declarations;
-};
-
-class RecordingUI : public UI, public PathBuilder
-{
-public:
-    std::vector<RecordedControl> controls;
-    std::vector<std::pair<std::string, std::string>> boxDeclarations;   // (box path, order key)
-
-    void openTabBox (const char* label) override        { open (label); }
-    void openHorizontalBox (const char* label) override { open (label); }
-    void openVerticalBox (const char* label) override   { open (label); }
-    void closeBox() override                             { boxes.pop_back(); }
-
-    void addButton (const char* label, float* zone) override      { add (label, zone, 0, 0, 1, 1); }
-    void addCheckButton (const char* label, float* zone) override { add (label, zone, 0, 0, 1, 1); }
-    void addVerticalSlider (const char* l, float* z, float i, float mn, float mx, float s) override   { add (l, z, i, mn, mx, s); }
-    void addHorizontalSlider (const char* l, float* z, float i, float mn, float mx, float s) override { add (l, z, i, mn, mx, s); }
-    void addNumEntry (const char* l, float* z, float i, float mn, float mx, float s) override         { add (l, z, i, mn, mx, s); }
-    void addHorizontalBargraph (const char* l, float* z, float mn, float mx) override { add (l, z, 0, mn, mx, 0); }
-    void addVerticalBargraph (const char* l, float* z, float mn, float mx) override   { add (l, z, 0, mn, mx, 0); }
-    void addSoundfile (const char*, const char*, Soundfile**) override {}
-
-    void declare (float* zone, const char* key, const char* value) override
-    {
-        if (zone == nullptr)
-            pendingBoxOrder = key;
-        else
-            pending.emplace_back (key, value);
-    }
-
-private:
-    void open (const char* label)
-    {
-        boxes.emplace_back (label);
-        boxDeclarations.emplace_back (buildPath (""), pendingBoxOrder);
-        pendingBoxOrder.clear();
-    }
-
-    void add (const char* label, float* zone, float init, float min, float max, float step)
-    {
-        controls.push_back ({ buildPath (label), init, min, max, step, zone, pending });
-        pending.clear();
-    }
-
-    std::vector<std::pair<std::string, std::string>> pending;
-    std::string pendingBoxOrder;
-};
-
 using Declarations = std::vector<std::pair<std::string, std::string>>;
 } // namespace
 
@@ -194,7 +124,7 @@ TEST (FlangeControls, DeclaresEveryControlWithPathRangeAndHints)
     const Declarations logScale { { "scale", "log" } };
 
     std::vector<Expected> expected {
-        { "/Flange/Bypass", 0, 0, 1, 1, { { "0", "" } } },
+        { "/Flange/Bypass", 0, 0, 0, 0, { { "0", "" } } },   // a button declares no range
         { "/Flange/0x00/Main/Decay", 0.3f, 0.1f, 2, 0.01f, knob2 },
         { "/Flange/0x00/Main/OutputLevel", -3, -70, 20, 0.1f, { { "3", "" }, { "style", "knob" } } },
         { "/Flange/0x00/Main/Mix", 100, 0, 100, 0.1f, { { "4", "" }, { "style", "knob" } } },
@@ -216,15 +146,16 @@ TEST (FlangeControls, DeclaresEveryControlWithPathRangeAndHints)
                           { { "1", "" }, { "style", "knob" } } });
 
     flangeDSP engine;
-    RecordingUI ui;
+    ControlTreeRecorder ui;
     engine.buildUserInterface (&ui);
     engine.init (48000);
 
-    ASSERT_EQ (ui.controls.size(), expected.size());
+    const auto controls = ui.controls();
+    ASSERT_EQ (controls.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
     {
         SCOPED_TRACE (expected[i].path);
-        const auto& c = ui.controls[i];
+        const auto& c = *controls[i];
         EXPECT_EQ (c.path, expected[i].path);
         EXPECT_FLOAT_EQ (c.init, expected[i].init);
         EXPECT_FLOAT_EQ (c.min, expected[i].min);
@@ -241,7 +172,11 @@ TEST (FlangeControls, DeclaresEveryControlWithPathRangeAndHints)
         { "/Flange/DelayGroup/DepthGroup/", "1" },
         { "/Flange/DelayGroup/DepthGroup/0x00/", "1" }, { "/Flange/DelayGroup/DepthGroup/0x00/Main/", "0" },
     };
-    EXPECT_EQ (ui.boxDeclarations, boxes);
+    // Each box with its path and the key of its ordering declaration.
+    std::vector<std::pair<std::string, std::string>> boxDeclarations;
+    for (const auto* box : ui.boxes())
+        boxDeclarations.emplace_back (box->path + "/", box->declarations.empty() ? "" : box->declarations.back().first);
+    EXPECT_EQ (boxDeclarations, boxes);
 }
 
 TEST (FlangeControls, RegistryReachesControlsByPathAndLabel)
@@ -458,7 +393,7 @@ TEST_P (FlangeSweep, LinesMoveOnlyWithBothAmountAndDepth)
     lowest.fill (1e9f);
     highest.fill (-1e9f);
 
-    rig.render (noise (24000), [&] (size_t)
+    rig.render (stereoWhiteNoise (24000, 1), [&] (size_t)
     {
         for (size_t k = 0; k < 8; ++k)
         {
@@ -547,11 +482,11 @@ TEST (FlangeRing, LongestSweptLineAt192kHzIsReached)
 TEST (FlangeOutput, BypassPassesInputsExactlyWhileTheNetworkRunsOn)
 {
     FlangeRig rig (48000, { 5.0f, 100.0f, 2.0f, 12.0f, 100.0f });
-    const auto first = noise (4800, 3);
+    const auto first = stereoWhiteNoise (4800, 3);
     rig.render (first);
 
     rig.set ("Bypass", 1.0f);
-    const auto input = noise (4800, 4);
+    const auto input = stereoWhiteNoise (4800, 4);
     const auto output = rig.render (input);
     EXPECT_EQ (output.left, input.left);
     EXPECT_EQ (output.right, input.right);
@@ -565,7 +500,7 @@ TEST (FlangeOutput, BypassPassesInputsExactlyWhileTheNetworkRunsOn)
 TEST (FlangeOutput, BypassFeedsTheNetworkSilence)
 {
     FlangeRig rig (48000, { 5.0f, 100.0f, 2.0f, 12.0f, 100.0f, 1.0f });
-    rig.render (noise (9600, 5));
+    rig.render (stereoWhiteNoise (9600, 5));
 
     rig.set ("Bypass", 0.0f);
     const auto after = rig.render (silence (9600));
@@ -581,7 +516,7 @@ TEST (FlangeOutput, SecondInputComesOutDryScaledByOneMinusMix)
         FlangeRig rig (48000, { 1.0f, 20.0f, 0.5f, -3.0f, mixPercent });
 
         Stereo input = silence (24000);
-        input.right = noise (24000, 7).right;
+        input.right = stereoWhiteNoise (24000, 7).right;
         const auto output = rig.render (input);
 
         EXPECT_EQ (peak (output.left), 0.0f) << "nothing reaches the network from input 1";
@@ -625,7 +560,7 @@ TEST (FlangeReset, ClearSilencesEverythingWrittenSinceTheLastClear)
     {
         SCOPED_TRACE (written);
         FlangeRig rig (96000, { 10.0f, 100.0f, 2.0f, 12.0f, 100.0f });
-        rig.render (noise (written + 1000, 9));
+        rig.render (stereoWhiteNoise (written + 1000, 9));
         rig.engine->instanceClear();
         if (written == 0)
             rig.engine->instanceClear();
@@ -639,10 +574,10 @@ TEST (FlangeReset, ClearSilencesEverythingWrittenSinceTheLastClear)
 TEST (FlangeReset, ClearRestartsLfosGeneratorAndSmoothers)
 {
     FlangeRig rig (48000, { 3.0f, 100.0f, 1.0f, 0.0f, 80.0f });
-    const auto input = noise (12000, 11);
+    const auto input = stereoWhiteNoise (12000, 11);
     const auto first = rig.render (input);
 
-    rig.render (noise (30000, 12));
+    rig.render (stereoWhiteNoise (30000, 12));
     rig.engine->instanceClear();
     const auto second = rig.render (input);
 
@@ -670,7 +605,7 @@ TEST (FlangeEdges, FiniteAndBoundedAtEveryCardCornerAndRate)
         {
             SCOPED_TRACE ("rate " + std::to_string (rate) + " corner " + std::to_string (c));
             FlangeRig rig (rate, corners[c]);
-            const auto out = rig.render (noise (4096, (unsigned) c));
+            const auto out = rig.render (stereoWhiteNoise (4096, (unsigned) c));
             ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
             EXPECT_LT (peak (out.left), 64.0f);
             EXPECT_LT (peak (out.right), 64.0f);

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/EngineRender.h"
-#include "source/dsp/MapUI.h"
 #include "source/dsp/limiter.h"
+#include "source/dsp/MapUI.h"
+#include "tests/support/EngineRender.h"
 
 #include <cmath>
 

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
-#include "tests/support/ControlTreeRecorder.h"
-#include "tests/support/EngineRender.h"
 #include "source/dsp/EngineHelpers.h"
 #include "source/dsp/Notches.h"
+#include "tests/support/ControlTreeRecorder.h"
+#include "tests/support/EngineRender.h"
 
 #include <memory>
 #include <random>

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "source/dsp/Shifter.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
-#include "source/dsp/Shifter.h"
 
 #include <memory>
 

@@ -2,6 +2,8 @@
 
 #include "source/dsp/MapUI.h"
 #include "source/dsp/Singularity.h"
+#include "tests/support/ControlTreeRecorder.h"
+#include "tests/support/Signals.h"
 
 #include <algorithm>
 #include <cmath>
@@ -73,18 +75,6 @@ public:
     MapUI registry;
 };
 
-std::vector<float> noise (size_t n, float amplitude = 1.0f, unsigned seed = 1)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> uniform (-amplitude, amplitude);
-    std::vector<float> v (n);
-
-    for (auto& x : v)
-        x = uniform (generator);
-
-    return v;
-}
-
 // x[n] = n: a read at delay d returns n - d exactly (the Lagrange and linear reads are exact on
 // straight lines), so the delay a path applies can be read off its output.
 std::vector<float> rampSignal (size_t n)
@@ -152,45 +142,14 @@ void isolateFlanger (Rig& rig)
 //==============================================================================
 // The declared control tree, read back through a recording registry.
 
-struct Declared
+// A control's hints as "key=value", in declaration order.
+std::vector<std::string> hintsOf (const DeclaredItem& control)
 {
-    std::string label, kind;
-    float init = 0.0f, min = 0.0f, max = 0.0f, step = 0.0f;
-    std::vector<std::string> hints;   // "key=value" in declaration order
-};
-
-class RecordingUI : public MapUI
-{
-public:
-    std::map<std::string, Declared> controls;
-
-    void declare (float* zone, const char* key, const char* value) override
-    {
-        if (zone != nullptr)
-            pending.push_back (std::string (key) + "=" + value);
-    }
-
-    void addCheckButton (const char* label, float* zone) override
-    {
-        record (label, "check", 0.0f, 0.0f, 1.0f, 0.0f);
-        MapUI::addCheckButton (label, zone);
-    }
-
-    void addHorizontalSlider (const char* label, float* zone, float init, float min, float max, float step) override
-    {
-        record (label, "hslider", init, min, max, step);
-        MapUI::addHorizontalSlider (label, zone, init, min, max, step);
-    }
-
-private:
-    void record (const char* label, const char* kind, float init, float min, float max, float step)
-    {
-        controls[buildPath (label)] = { label, kind, init, min, max, step, pending };
-        pending.clear();
-    }
-
-    std::vector<std::string> pending;
-};
+    std::vector<std::string> hints;
+    for (const auto& [key, value] : control.declarations)
+        hints.push_back (key + "=" + value);
+    return hints;
+}
 
 struct ExpectedControl
 {
@@ -203,19 +162,19 @@ struct ExpectedControl
 const std::vector<ExpectedControl>& expectedControls()
 {
     static const std::vector<ExpectedControl> table {
-        { "/Singularity/Bypass", "check", 0, 0, 1, 0, { "0=" } },
-        { "/Singularity/Wet", "check", 0, 0, 1, 0, { "0=" } },
+        { "/Singularity/Bypass", "checkbutton", 0, 0, 0, 0, { "0=" } },
+        { "/Singularity/Wet", "checkbutton", 0, 0, 0, 0, { "0=" } },
         { "/Singularity/Mix", "hslider", 0, -24, 0, 0.1f, { "1=", "unit=db" } },
-        { "/Singularity/Basic/MetaFlangeBasic/MetaFlange", "check", 0, 0, 1, 0, { "0=" } },
+        { "/Singularity/Basic/MetaFlangeBasic/MetaFlange", "checkbutton", 0, 0, 0, 0, { "0=" } },
         { "/Singularity/Basic/MetaFlangeBasic/PulseSpeed", "hslider", 0.04f, 0, 0.1f, 0.001f, { "1=", "style=knob" } },
         { "/Singularity/Basic/MetaFlangeBasic/Depth", "hslider", 100, 0, 100, 1, { "2=", "style=knob" } },
-        { "/Singularity/Basic/MetaFlangeBasic/LowPass", "check", 0, 0, 1, 0, { "3=" } },
-        { "/Singularity/Basic/MetaFlangeBasic/HighPass", "check", 0, 0, 1, 0, { "4=" } },
+        { "/Singularity/Basic/MetaFlangeBasic/LowPass", "checkbutton", 0, 0, 0, 0, { "3=" } },
+        { "/Singularity/Basic/MetaFlangeBasic/HighPass", "checkbutton", 0, 0, 0, 0, { "4=" } },
         { "/Singularity/Basic/MetaFlangeBasic/LowPassCutoff", "hslider", 5000, 100, 20000, 1, { "5=", "scale=log", "style=knob" } },
         { "/Singularity/Basic/MetaFlangeBasic/HighPassCutoff", "hslider", 500, 100, 20000, 1, { "6=", "scale=log", "style=knob" } },
-        { "/Singularity/Basic/MondoModBasic/MondoMod", "check", 0, 0, 1, 0, { "0=" } },
+        { "/Singularity/Basic/MondoModBasic/MondoMod", "checkbutton", 0, 0, 0, 0, { "0=" } },
         { "/Singularity/Basic/MondoModBasic/OrbitSpeed", "hslider", 0.02f, 0, 0.06f, 0.001f, { "2=", "style=knob" } },
-        { "/Singularity/Basic/MicroPitchBasic/MicroPitch", "check", 0, 0, 1, 0, { "0=" } },
+        { "/Singularity/Basic/MicroPitchBasic/MicroPitch", "checkbutton", 0, 0, 0, 0, { "0=" } },
         { "/Singularity/Basic/MicroPitchBasic/Detune", "hslider", 7, 0, 50, 1, { "1=", "style=knob" } },
         { "/Singularity/Basic/Singularity/Singularity", "hslider", 100, 0, 100, 1, { "0=", "style=knob" } },
         { "/Singularity/Basic/Singularity/Basic/Singularity/Attack", "hslider", 300, 1, 2000, 0.01f, { "4=", "style=knob", "unit=ms" } },
@@ -226,7 +185,7 @@ const std::vector<ExpectedControl>& expectedControls()
         { "/Singularity/0x00/Singularity/FlangeDelayS", "hslider", 1.3f, 0.5f, 100, 0.1f, { "2=", "style=knob", "unit=ms" } },
         { "/Singularity/0x00/Singularity/0x00/Singularity/FlangerFeedback", "hslider", 17, -100, 100, 0, { "0=", "style=knob" } },
         { "/Singularity/0x00/Singularity/SingularDelayS", "hslider", 50, 0.5f, 100, 0.1f, { "3=", "style=knob", "unit=ms" } },
-        { "/Singularity/TriChorus/Tri-Chorus", "check", 0, 0, 1, 0, { "0=" } },
+        { "/Singularity/TriChorus/Tri-Chorus", "checkbutton", 0, 0, 0, 0, { "0=" } },
         { "/Singularity/TriChorus/DelayC", "hslider", 1.3f, 0.5f, 100, 0.1f, { "1=", "style=knob", "unit=ms" } },
         { "/Singularity/0x00/MondoMod/MondoPhaseAM", "hslider", -90, -180, 180, 1, { "0=", "style=knob" } },
         { "/Singularity/0x00/MondoMod/MondoPhaseFM", "hslider", 90, -180, 180, 1, { "1=", "style=knob" } },
@@ -250,23 +209,27 @@ const std::vector<ExpectedControl>& expectedControls()
 
 TEST (SingularityControls, DeclaresExactlyTheControlTree)
 {
-    RecordingUI ui;
+    ControlTreeRecorder ui;
     std::make_unique<singularityDSP>()->buildUserInterface (&ui);
 
-    ASSERT_EQ (ui.controls.size(), expectedControls().size());
+    std::map<std::string, const DeclaredItem*> controls;
+    for (const auto* control : ui.controls())
+        controls[control->path] = control;
+
+    ASSERT_EQ (controls.size(), expectedControls().size());
 
     for (const auto& expected : expectedControls())
     {
         SCOPED_TRACE (expected.path);
-        const auto found = ui.controls.find (expected.path);
-        ASSERT_NE (found, ui.controls.end());
-        const auto& declared = found->second;
+        const auto found = controls.find (expected.path);
+        ASSERT_NE (found, controls.end());
+        const auto& declared = *found->second;
         EXPECT_EQ (declared.kind, expected.kind);
         EXPECT_FLOAT_EQ (declared.init, expected.init);
         EXPECT_FLOAT_EQ (declared.min, expected.min);
         EXPECT_FLOAT_EQ (declared.max, expected.max);
         EXPECT_FLOAT_EQ (declared.step, expected.step);
-        EXPECT_EQ (declared.hints, expected.hints);
+        EXPECT_EQ (hintsOf (declared), expected.hints);
     }
 }
 
@@ -313,7 +276,7 @@ TEST (SingularityControls, OnlyTheOuterFeedbackCountsAtAmountZero)
             { "/Singularity/0x00/Singularity/FlangerFeedback", outer },
             { "FlangerFeedback", inner }
         });
-        return rig.render (noise (4800)).left;
+        return rig.render (whiteNoise (4800, 1)).left;
     };
 
     EXPECT_EQ (renderWith (17.0f, 17.0f), renderWith (17.0f, -100.0f));
@@ -343,7 +306,7 @@ void expectGainPlusDry (Rig& rig, float wet, float mixDb)
     rig.set ("Wet", wet);
     rig.set ("Mix", mixDb);
 
-    const auto in = noise (4800);
+    const auto in = whiteNoise (4800, 1);
     const auto out = rig.render (in);
     const auto gain = gainCourse (48000, in.size(), mixDb);
 
@@ -557,7 +520,7 @@ TEST (SingularityFilters, CutoffsAboveNyquistStayStableAtLowRates)
             { "Wet", 1.0f }
         });
 
-        const auto out = rig.render (noise ((size_t) rate));
+        const auto out = rig.render (whiteNoise ((size_t) rate, 1));
         ASSERT_TRUE (allFinite (out));
         EXPECT_LT (peakOf (out.left), 20.0f);
         EXPECT_LT (peakOf (out.right), 20.0f);
@@ -629,7 +592,7 @@ TEST (SingularityMondoMod, SignalDrivenReadShiftIsBounded)
     {
         Rig rig (48000);
         rig.set ({ { "AMDepth", 100.0f }, { "FMRange", 12.0f }, { "OrbitMix", 100.0f }, { "Wet", 1.0f } });
-        const auto out = rig.render (noise (48000, amplitude));
+        const auto out = rig.render (whiteNoise (48000, 1, amplitude));
         ASSERT_TRUE (allFinite (out));
         EXPECT_LT (peakOf (out.left) / amplitude, 20.0f);
         EXPECT_LT (peakOf (out.right) / amplitude, 20.0f);
@@ -640,7 +603,7 @@ TEST (SingularityMondoMod, SignalDrivenReadShiftIsBounded)
 // at the clear, both oscillators run as -sin(2 pi p); changing one later shifts its oscillator.
 TEST (SingularityMondoMod, PhaseControlsOnlyCountWhenChangedAfterTheStart)
 {
-    const auto in = noise (9600);
+    const auto in = whiteNoise (9600, 1);
     const std::vector<float> firstHalf (in.begin(), in.begin() + 4800), secondHalf (in.begin() + 4800, in.end());
 
     auto render = [&] (float phaseAM, float phaseFM, float laterPhaseFM)
@@ -751,7 +714,7 @@ TEST (SingularityRings, ClearRecentZeroesExactlyTheLatestWrites)
 // leave the engine as fresh as a new one, after a short run and after one longer than any ring.
 TEST (SingularityClear, ClearedEngineRendersLikeANewOne)
 {
-    const auto probe = noise (9600, 1.0f, 7);
+    const auto probe = whiteNoise (9600, 7);
     Rig fresh (8000);
     const auto expected = fresh.render (probe);
 
@@ -760,7 +723,7 @@ TEST (SingularityClear, ClearedEngineRendersLikeANewOne)
         SCOPED_TRACE (played);
         Rig rig (8000);
         rig.set ("Tri-Chorus", 1.0f);
-        rig.render (noise (played, 1.0f, 3));
+        rig.render (whiteNoise (played, 3));
         rig.set ("Tri-Chorus", 0.0f);
         rig.dsp->instanceClear();
 
@@ -773,8 +736,8 @@ TEST (SingularityClear, ClearedEngineRendersLikeANewOne)
 // The rings are indexed by an unsigned counter with masks: where it wraps changes nothing.
 TEST (SingularityClear, WriteCounterWrapsUnheard)
 {
-    const auto first = noise (9600, 1.0f, 5);
-    const auto second = noise (4800, 1.0f, 6);
+    const auto first = whiteNoise (9600, 5);
+    const auto second = whiteNoise (4800, 6);
 
     Rig fresh (48000);
     const auto expectedFirst = fresh.render (first);
@@ -840,7 +803,7 @@ constexpr float kPeakBound = 10.0f;
 
 TEST (SingularityBounds, EveryCardCornerStaysFiniteAndBounded)
 {
-    const auto in = noise (9600);
+    const auto in = whiteNoise (9600, 1);
 
     for (const auto& corner : cardCorners())
     {
@@ -870,7 +833,7 @@ TEST (SingularityBounds, EveryRateStaysFiniteAndBounded)
             apply (rig, corner);
             rig.set ("Attack", 1e-6f);
             rig.set ("OrbitSpeed", 0.0f);
-            const auto out = rig.render (noise ((size_t) rate / 4));
+            const auto out = rig.render (whiteNoise ((size_t) rate / 4, 1));
             ASSERT_TRUE (allFinite (out));
             ASSERT_LT (std::max (peakOf (out.left), peakOf (out.right)), kPeakBound);
         }
@@ -880,7 +843,7 @@ TEST (SingularityBounds, EveryRateStaysFiniteAndBounded)
 TEST (SingularityBounds, ResonantCornersStayBoundedOverSeconds)
 {
     const size_t second = 48000;
-    const auto in = noise (4 * second, 1.0f, 11);
+    const auto in = whiteNoise (4 * second, 11);
 
     for (const auto& corner : { Corner { 0.0f, 100.0f, 100.0f, 0.0f, 6.0f, 0.0f, 0.0f },
                                 Corner { 0.1f, 100.0f, 100.0f, 50.0f, 6.0f, 0.0f, 0.0f },

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "container/processor/QBProcessor.h"
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/Watchdog.h"
@@ -93,7 +92,9 @@ void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, 
     juce::MemoryBlock pluginState;
     ASSERT_TRUE (pluginState.fromBase64Encoding (component->getAllSubText()));
 
-    auto xml = QBProcessor::readStateBlob (pluginState.getData(), (int) pluginState.getSize());
+    // The plug-in's state is JUCE's binary XML form; this program has its own copy of JUCE, not the
+    // plug-in's code, so it reads and writes the form through JUCE.
+    auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
     ASSERT_NE (xml, nullptr);
     xml->setAttribute ("dspSelection", card);
 
@@ -101,7 +102,7 @@ void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, 
     const auto trailerStart = (size_t) storedLength + 8;
 
     juce::MemoryBlock rewritten;
-    QBProcessor::writeStateBlob (juce::ValueTree::fromXml (*xml), rewritten);
+    juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
 
     if (trailerStart < pluginState.getSize())
         rewritten.append (static_cast<const char*> (pluginState.getData()) + trailerStart, pluginState.getSize() - trailerStart);

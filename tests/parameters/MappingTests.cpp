@@ -3,6 +3,8 @@
 #include "source/PluginProcessor.h"
 #include "tests/support/TestProcessing.h"
 
+#include <thread>
+
 namespace
 {
 enum Index { bypass, sw, wheel, knob1, knob2, knob3, knob4 };
@@ -186,6 +188,20 @@ TEST_F (MappingFixture, TempoSyncFollowsTheHostTempo)
     playHead.bpm = 120.0;
     processor.setParams();
     EXPECT_FLOAT_EQ (control (processor.graph.vevarOvezaz.getRegistry(), "GangRate"), 2.0f);
+}
+
+TEST_F (MappingFixture, TheAudioThreadPublishesTheHostTempoItReadsWhileSynced)
+{
+    EXPECT_EQ (processor.getHostTempo(), mapping::defaultTempo);
+
+    playHead.bpm = 93.0;
+    insert (NOTCHES, { 0.0f, 0.0f });
+    EXPECT_EQ (processor.getHostTempo(), mapping::defaultTempo) << "not synced: the tempo is not read";
+
+    set (processor, sw, 1.0f);
+    std::thread audio ([this] { testing_support::render (processor, [] (int, int) { return 0.0f; }, 512, 256); });
+    audio.join();
+    EXPECT_EQ (processor.getHostTempo(), 93.0);
 }
 
 TEST_F (MappingFixture, WithoutACardNoControlChanges)

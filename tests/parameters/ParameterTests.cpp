@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include "source/parameters/KnobParameter.h"
-#include "source/PluginProcessor.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/WheelParameter.h"
+#include "source/PluginProcessor.h"
 
 namespace
 {

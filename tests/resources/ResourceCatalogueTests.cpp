@@ -2,8 +2,8 @@
 
 #include "BinaryData.h"
 #include "ContainerBinaryData.h"
-#include "source/PluginProcessor.h"
 #include "resources/ResourceNameHash.h"
+#include "source/PluginProcessor.h"
 
 #include <cstring>
 #include <set>
@@ -396,6 +396,100 @@ TEST (ResourceFonts, CrtTextsFitTheirAreasOnTheScreen)
         EXPECT_LE (width, fit.width) << fit.text << " at " << fit.height;
         EXPECT_GT (width, fit.width * 0.3f) << fit.text << ": the font draws nothing useful";
     }
+}
+
+// The CRT face is cut at build time to Basic Latin and Latin-1. Every character there must draw as
+// with the full face: JUCE draws a glyph from its outline and places it by its advance, so equal
+// outlines, advances and line metrics mean equal text.
+namespace
+{
+bool isCrtCharacter (juce::juce_wchar c)
+{
+    return (c >= 0x20 && c <= 0x7e) || (c >= 0xa0 && c <= 0xff);
+}
+
+juce::Path outlineOf (const juce::Typeface::Ptr& face, juce::juce_wchar c)
+{
+    juce::Array<int> glyphs;
+    juce::Array<float> offsets;
+    face->getGlyphPositions (juce::String::charToString (c), glyphs, offsets);
+
+    juce::Path outline;
+    if (! glyphs.isEmpty())
+        face->getOutlineForGlyph (glyphs.getFirst(), outline);
+    return outline;
+}
+} // namespace
+
+TEST (ResourceFonts, CrtFaceDrawsEveryLatinCharacterAsTheFullFaceDoes)
+{
+    const auto cut = typeface (product, "Checkbook_ttf");
+    ASSERT_NE (cut, nullptr);
+
+    juce::MemoryBlock original;
+    ASSERT_TRUE (juce::File (NIMBRA_CRT_FONT_ORIGINAL).loadFileAsData (original));
+    const auto full = juce::Typeface::createSystemTypefaceFor (original.getData(), original.getSize());
+    ASSERT_NE (full, nullptr);
+
+    EXPECT_EQ (cut->getName(), full->getName());
+    EXPECT_EQ (cut->getAscent(), full->getAscent());
+    EXPECT_EQ (cut->getDescent(), full->getDescent());
+    EXPECT_EQ (cut->getHeightToPointsFactor(), full->getHeightToPointsFactor());
+
+    for (juce::juce_wchar c = 0x20; c <= 0xff; ++c)
+    {
+        if (! isCrtCharacter (c))
+            continue;
+
+        const auto text = juce::String::charToString (c);
+        EXPECT_EQ (cut->getStringWidth (text), full->getStringWidth (text)) << "U+" << juce::String::toHexString ((int) c);
+        EXPECT_TRUE (outlineOf (cut, c) == outlineOf (full, c)) << "U+" << juce::String::toHexString ((int) c);
+    }
+
+    // Whole texts of the screen, spaced as the screen spaces its captions.
+    for (const auto* text : { "1/16 Trip.", "0.500Hz", "-70.0dB", "*WET ONLY*", "100.0ms", "SPAGH.", "<-->", "45\xc2\xb0" })
+    {
+        const auto utf8 = juce::String::fromUTF8 (text);
+        EXPECT_EQ (juce::Font (cut).withHeight (36.0f).withExtraKerningFactor (0.075f).getStringWidthFloat (utf8),
+                   juce::Font (full).withHeight (36.0f).withExtraKerningFactor (0.075f).getStringWidthFloat (utf8))
+            << text;
+    }
+
+    // What the screen never draws is gone: a kana draws the missing-glyph box in the cut face.
+    const juce::juce_wchar kana = 0x30c9, unmapped = 0xfffe;
+    EXPECT_FALSE (outlineOf (full, kana) == outlineOf (full, unmapped));
+    EXPECT_TRUE (outlineOf (cut, kana) == outlineOf (cut, unmapped));
+}
+
+TEST (ResourceFonts, CrtFaceHoldsEveryCharacterOfEveryParameterText)
+{
+    PluginProcessor processor;
+    auto* switchParameter = processor.getParameterState().getParameter ("SWITCH");
+    ASSERT_NE (switchParameter, nullptr);
+
+    juce::String texts;
+
+    for (int card = 0; card < numCardSelections; ++card)
+    {
+        processor.setDSPSelection (card);
+
+        // The switch turns the wheel of the rate cards into tempo divisions.
+        for (const float switchValue : { 0.0f, 1.0f })
+        {
+            switchParameter->setValueNotifyingHost (switchValue);
+
+            for (auto* parameter : processor.getParameters())
+            {
+                texts << parameter->getName (64) << parameter->getLabel();
+
+                for (int step = 0; step <= 26; ++step)
+                    texts << parameter->getText ((float) step / 26.0f, 64);
+            }
+        }
+    }
+
+    for (auto c = texts.getCharPointer(); ! c.isEmpty(); ++c)
+        EXPECT_TRUE (isCrtCharacter (*c)) << "U+" << juce::String::toHexString ((int) *c);
 }
 
 //==================================================================================================

@@ -10,6 +10,7 @@
 
 #include <map>
 #include <string>
+#include <utility>
 #include <vector>
 
 struct DeclaredItem
@@ -19,6 +20,9 @@ struct DeclaredItem
     float init = 0.0f, min = 0.0f, max = 0.0f, step = 0.0f;
     std::map<std::string, std::string> metadata;
     float* zone = nullptr;
+    std::vector<std::pair<std::string, std::string>> declarations;   // as declared, in order
+
+    bool isBox() const { return kind.size() == 4 && kind.compare (1, 3, "box") == 0; }
 };
 
 class ControlTreeRecorder : public MapUI
@@ -67,7 +71,11 @@ public:
     }
 
     // A declare describes the item that is added (or the box that is opened) next.
-    void declare (float*, const char* key, const char* value) override { pending[key] = value; }
+    void declare (float*, const char* key, const char* value) override
+    {
+        pending[key] = value;
+        pendingInOrder.emplace_back (key, value);
+    }
 
     const DeclaredItem* find (const std::string& path) const
     {
@@ -77,20 +85,36 @@ public:
         return nullptr;
     }
 
+    // The declared controls, or the opened boxes, in declaration order.
+    std::vector<const DeclaredItem*> controls() const { return itemsWhere (false); }
+    std::vector<const DeclaredItem*> boxes() const    { return itemsWhere (true); }
+
 private:
     void recordBox (const char* label, const char* kind)
     {
-        items.push_back ({ buildPath (label), kind, 0, 0, 0, 0, pending, nullptr });
+        items.push_back ({ buildPath (label), kind, 0, 0, 0, 0, pending, nullptr, pendingInOrder });
         pending.clear();
+        pendingInOrder.clear();
     }
 
     void record (const char* label, const char* kind, float* zone, float init, float min, float max, float step)
     {
-        items.push_back ({ buildPath (label), kind, init, min, max, step, pending, zone });
+        items.push_back ({ buildPath (label), kind, init, min, max, step, pending, zone, pendingInOrder });
         pending.clear();
+        pendingInOrder.clear();
+    }
+
+    std::vector<const DeclaredItem*> itemsWhere (bool box) const
+    {
+        std::vector<const DeclaredItem*> found;
+        for (const auto& item : items)
+            if (item.isBox() == box)
+                found.push_back (&item);
+        return found;
     }
 
     std::map<std::string, std::string> pending;
+    std::vector<std::pair<std::string, std::string>> pendingInOrder;
 };
 
 // One row of an engine's control table: the key is the ordering key (empty: none), the unit

@@ -2,37 +2,18 @@
 
 // Rendering signals through engines in blocks, test signals and simple measurements.
 
-#include "source/dsp/EngineHelpers.h"
 #include "source/dsp/dspFaust.h"
+#include "source/dsp/EngineHelpers.h"
+#include "tests/support/Signals.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <random>
 #include <vector>
-
-using Signal = std::vector<float>;
-
-struct StereoSignal
-{
-    Signal left, right;
-
-    size_t size() const { return left.size(); }
-};
 
 inline Signal silence (size_t frames) { return Signal (frames, 0.0f); }
 
 inline Signal constantSignal (size_t frames, float value) { return Signal (frames, value); }
-
-inline Signal whiteNoise (size_t frames, uint32_t seed, float amplitude = 1.0f)
-{
-    std::mt19937 generator (seed);
-    std::uniform_real_distribution<float> distribution (-amplitude, amplitude);
-    Signal s (frames);
-    for (auto& v : s)
-        v = distribution (generator);
-    return s;
-}
 
 inline Signal sine (size_t frames, double frequency, double rate, float amplitude = 1.0f)
 {

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "source/PluginProcessor.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
+#include "source/PluginProcessor.h"
 
 #include <csignal>
 #include <sys/resource.h>
