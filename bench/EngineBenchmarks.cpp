@@ -21,24 +21,39 @@ void fillNoise (juce::AudioBuffer<float>& buffer, juce::Random& random)
             buffer.setSample (c, i, random.nextFloat() * 0.5f - 0.25f);
 }
 
+// A card's engine as its module prepares it, with a block of noise to read and one to write.
+template <typename Module>
+struct PreparedEngine
+{
+    PreparedEngine()
+    {
+        module->prepare ({ benchRate, (juce::uint32) benchBlock, 2 });
+        juce::Random random (1);
+        fillNoise (input, random);
+    }
+
+    void computeBlock()
+    {
+        float* in[] { input.getWritePointer (0), input.getWritePointer (1) };
+        float* out[] { output.getWritePointer (0), output.getWritePointer (1) };
+        module->getEngine().compute (benchBlock, in, out);
+    }
+
+    std::unique_ptr<Module> module = std::make_unique<Module>();
+    juce::AudioBuffer<float> input { 2, benchBlock }, output { 2, benchBlock };
+};
+
 template <typename Module>
 void cardEngine (benchmark::State& state)
 {
-    auto module = std::make_unique<Module>();
-    module->prepare ({ benchRate, (juce::uint32) benchBlock, 2 });
-
-    juce::AudioBuffer<float> input (2, benchBlock), output (2, benchBlock);
-    juce::Random random (1);
-    fillNoise (input, random);
-    float* in[] { input.getWritePointer (0), input.getWritePointer (1) };
-    float* out[] { output.getWritePointer (0), output.getWritePointer (1) };
+    PreparedEngine<Module> engine;
 
     for (auto _ : state)
     {
         for (int b = 0; b < blocksPerSecond; ++b)
-            module->getEngine().compute (benchBlock, in, out);
+            engine.computeBlock();
 
-        benchmark::DoNotOptimize (out[0][0]);
+        benchmark::DoNotOptimize (engine.output.getReadPointer (0)[0]);
     }
 }
 
@@ -65,6 +80,25 @@ void limiterEngines (benchmark::State& state)
     }
 }
 
+// The clear a card gets on the audio thread when its fade-out ends, after the engine has run long
+// enough to have written all of its rings and hold stages (2^21 samples): the most it can cost.
+// A card that played for less clears only what it wrote.
+template <typename Module>
+void cardClearAfterLongRun (benchmark::State& state)
+{
+    PreparedEngine<Module> engine;
+
+    for (auto _ : state)
+    {
+        state.PauseTiming();
+        for (int b = 0; b < (1 << 21) / benchBlock; ++b)
+            engine.computeBlock();
+        state.ResumeTiming();
+
+        engine.module->getEngine().instanceClear();
+    }
+}
+
 void processorWithCard (benchmark::State& state)
 {
     juce::ScopedJuceInitialiser_GUI juce;
@@ -79,18 +113,25 @@ void processorWithCard (benchmark::State& state)
     juce::Random random (1);
     fillNoise (noise, random);
 
+    // Host bypass keeps the cards and the limiter running underneath the delayed input.
+    const bool hostBypassed = state.range (1) != 0;
+
     for (auto _ : state)
     {
         for (int b = 0; b < blocksPerSecond; ++b)
         {
             buffer.makeCopyOf (noise, true);
-            processor->processBlock (buffer, midi);
+
+            if (hostBypassed)
+                processor->processBlockBypassed (buffer, midi);
+            else
+                processor->processBlock (buffer, midi);
         }
 
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.SetLabel ("card " + std::to_string (card));
+    state.SetLabel ("card " + std::to_string (card) + (hostBypassed ? ", host bypassed" : ""));
 }
 } // namespace
 
@@ -100,4 +141,12 @@ BENCHMARK_TEMPLATE (cardEngine, VevarOvezazModule<float>)->Name ("engine/VevarOv
 BENCHMARK_TEMPLATE (cardEngine, CanyonModule<float>)->Name ("engine/Canyon")->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (cardEngine, ShifterModule<float>)->Name ("engine/ZozadOziroDorod")->Unit (benchmark::kMillisecond);
 BENCHMARK (limiterEngines)->Name ("engine/Limiter (both channels)")->Unit (benchmark::kMillisecond);
-BENCHMARK (processorWithCard)->Name ("processor/card")->DenseRange (0, 5)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorWithCard)->Name ("processor/card")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 0, 1 } })
+                             ->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (cardClearAfterLongRun, NMModule<float>)->Name ("clear/Notches")->Iterations (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (cardClearAfterLongRun, SingularityModule<float>)->Name ("clear/Singularity")->Iterations (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (cardClearAfterLongRun, VevarOvezazModule<float>)->Name ("clear/VevarOvezaz")->Iterations (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (cardClearAfterLongRun, CanyonModule<float>)->Name ("clear/Canyon")->Iterations (2)->Unit (benchmark::kMicrosecond);
+BENCHMARK_TEMPLATE (cardClearAfterLongRun, ShifterModule<float>)->Name ("clear/ZozadOziroDorod")->Iterations (2)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK_MAIN();

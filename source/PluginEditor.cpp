@@ -1,6 +1,7 @@
 #include "source/PluginEditor.h"
 
 #include "BinaryData.h"
+#include "resources/artwork/PanelLayout.h"
 #include "source/PluginProcessor.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
@@ -8,18 +9,32 @@
 
 namespace
 {
-// Design units.
-const juce::Rectangle<int> screenArea { 170, 117, 1470, 1125 };
-const juce::Rectangle<int> wheelArea { 450, 1403, 317, 111 };
-const juce::Rectangle<int> knobAreas[] { { 881, 1388, 102, 105 },
-                                         { 1070, 1388, 102, 105 },
-                                         { 1261, 1388, 102, 105 },
-                                         { 1449, 1388, 102, 105 } };
-const juce::Rectangle<int> switch1Area { 175, 1399, 86, 122 };
-const juce::Rectangle<int> switch2Area { 270, 1398, 86, 122 };
+// Design units, shared with the artwork so that wells, slots and bezels sit under the controls.
+const auto screenArea = art::layout::screen.toNearestInt();
+const auto wheelArea = art::layout::wheel.toNearestInt();
+const juce::Rectangle<int> knobAreas[] { art::layout::knobs[0].toNearestInt(), art::layout::knobs[1].toNearestInt(),
+                                         art::layout::knobs[2].toNearestInt(), art::layout::knobs[3].toNearestInt() };
+const auto switch1Area = art::layout::switch1.toNearestInt();
+const auto switch2Area = art::layout::switch2.toNearestInt();
+const auto slotArea = art::layout::cardSlot.toNearestInt();
+const auto leverArea = art::layout::ejectLever.toNearestInt();
+
+// The click area over the slot and the lever.
 const juce::Rectangle<int> ejectArea { 558, 1557, 723, 148 };
-const juce::Rectangle<int> slotArea { 558, 1557, 618, 148 };
-const juce::Rectangle<int> leverArea { 1181, 1586, 105, 76 };
+
+// A slot picture through the slot's opening (the mask sits at the slot's corner), or the lever
+// through its outline: drawn at its natural size, centred in the area of its mask.
+juce::Image throughMask (const char* data, int size, const char* maskData, int maskSize, juce::Rectangle<int> area)
+{
+    const auto picture = pictures::load (data, size);
+    const auto mask = pictures::load (maskData, maskSize);
+    return pictures::masked (picture, mask, pictures::centredOrigin (picture, area) - area.getPosition());
+}
+
+juce::Image slotPicture (const char* data, int size)
+{
+    return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea);
+}
 
 // The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
 float divisionGridValue (float value)
@@ -35,12 +50,11 @@ PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
       background (pictures::load (BinaryData::Nimbra_BG_png, BinaryData::Nimbra_BG_pngSize)),
-      notchesInsert (pictures::loadPrivate (BinaryData::notches_png, BinaryData::notches_pngSize)),
-      vevarOvezazInsert (pictures::loadPrivate (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
-      singularityInsert (pictures::loadPrivate (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
-      canyonInsert (pictures::loadPrivate (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
-      microPitchShiftInsert (pictures::loadPrivate (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
-      insertMask (pictures::loadPrivate (BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize)),
+      notchesInsert (slotPicture (BinaryData::notches_png, BinaryData::notches_pngSize)),
+      vevarOvezazInsert (slotPicture (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
+      singularityInsert (slotPicture (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
+      canyonInsert (slotPicture (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
+      microPitchShiftInsert (slotPicture (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
       knob1 (p.getParameterState(), "KNOB1", p),
       knob2 (p.getParameterState(), "KNOB2", p),
       knob3 (p.getParameterState(), "KNOB3", p),
@@ -51,8 +65,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       eject (p),
       crt (p),
       overlay (p),
-      ejectImage (pictures::loadPrivate (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize)),
-      ejectMask (pictures::loadPrivate (BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize))
+      ejectImage (throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
+                               BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea))
 {
     for (auto* child : std::initializer_list<juce::Component*> { &crt, &wheel, &knob1, &knob2, &knob3, &knob4,
                                                                  &switch1, &switch2, &eject })
@@ -104,10 +118,10 @@ void PluginEditor::paint (juce::Graphics& g)
     if (! overlay.isVisible())
     {
         const int card = processor.getDSPSelection();
-        pictures::drawThroughMask (g, insertPictureFor (card), insertMask, slotArea.getPosition(), slotArea);
+        g.drawImageAt (insertPictureFor (card), slotArea.getX(), slotArea.getY());
 
         if (card != NONE)
-            pictures::drawThroughMask (g, ejectImage, ejectMask, leverArea.getPosition(), leverArea);
+            g.drawImageAt (ejectImage, leverArea.getX(), leverArea.getY());
     }
 
     // A card change made anywhere (the chooser, a preset, the host) reaches the panel this way,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/Pictures.h"
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/chooser/OverlayComponent.h"
 #include "source/editor/crt/CRTComponent.h"
@@ -42,12 +43,14 @@ private:
     PluginProcessor& processor;
 
     ScaledPicture background;
+
+    // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
+    // the lever's outline.
     juce::Image notchesInsert;
     juce::Image vevarOvezazInsert;
     juce::Image singularityInsert;
     juce::Image canyonInsert;
     juce::Image microPitchShiftInsert;
-    juce::Image insertMask;
 
     KnobController knob1;
     KnobController knob2;
@@ -61,7 +64,6 @@ private:
     OverlayComponent overlay;
 
     juce::Image ejectImage;
-    juce::Image ejectMask;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

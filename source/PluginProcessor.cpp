@@ -265,29 +265,37 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     // Too few samples per second for the engines' filters and delays: the signal passes dry,
     // delayed by the reported latency as in host bypass.
-    if (currentSampleRate < minimumEngineSampleRate)
-    {
-        QBProcessor::processBlockBypassed (buffer, midi);
-        return;
-    }
+    const bool enginesRun = currentSampleRate >= minimumEngineSampleRate;
 
-    trackBypassDelay (buffer);
-
-    setParams();
+    if (enginesRun)
+        setParams();
 
     if (numSamples == 0)
     {
-        processChunk (buffer, 0, 0);
+        if (enginesRun)
+            processChunk (buffer, 0, 0);
+
         return;
     }
 
     // A host may send more than it announced; the modules' buffers hold the prepared size.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
-        processChunk (buffer, start, juce::jmin (preparedBlockSize, numSamples - start));
+    {
+        const int n = juce::jmin (preparedBlockSize, numSamples - start);
+
+        if (enginesRun)
+            processChunk (buffer, start, n);
+        else
+            passDelayedInput (buffer, start, n);
+    }
 }
 
+// Also while the host bypasses the plug-in: the cards and the limiter keep running on the present
+// signal, and the container crossfades their output with the delayed input.
 void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
+    takeDryInput (buffer, startSample, numSamples);
+
     juce::dsp::AudioBlock<float> block (buffer.getArrayOfWritePointers(), 2, (size_t) startSample, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (block);
 
@@ -301,6 +309,8 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
 
     context.isBypassed = false;
     graph.limiter.process (context);
+
+    applyHostBypass (buffer, startSample, numSamples);
 }
 
 void PluginProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)

@@ -86,7 +86,12 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
         playHead.playing = (block / 100) % 2 == 1;   // transport starts reset the engines
         playHead.bpm = 60.0 + block % 120;
 
-        processor.processBlock (buffer, midi);
+        // The host bypasses the plug-in for stretches of blocks and for single blocks: both
+        // crossfades, and the processing that goes on underneath.
+        if ((block / 45) % 4 == 3)
+            processor.processBlockBypassed (buffer, midi);
+        else
+            processor.processBlock (buffer, midi);
 
         if (block % 97 == 0)
             processor.processBlock (longBuffer, midi);   // larger than prepared

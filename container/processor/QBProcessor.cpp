@@ -80,7 +80,6 @@ void QBProcessor::initialiseProcessor()
     updateStatus.referTo (updateManager->updateStatus);
     updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    bypassDelay.setMaximumDelayInSamples (maximumBypassDelay);
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
 
     presetPath.setValue (juce::String());
@@ -104,12 +103,9 @@ void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     const juce::dsp::ProcessSpec spec { sampleRate,
                                         (juce::uint32) juce::jmax (1, samplesPerBlock),
                                         (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
-    bypassDelay.prepare (spec);
+    hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
     bypassDelayDouble.prepare (spec);
-
-    const auto delay = (float) juce::jlimit (0, maximumBypassDelay, getLatencySamples());
-    bypassDelay.setDelay (delay);
-    bypassDelayDouble.setDelay (delay);
+    bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
 }
 
 template <typename SampleType>
@@ -142,12 +138,17 @@ void QBProcessor::processBlock (juce::AudioBuffer<double>& buffer, juce::MidiBuf
     runPreamble (buffer);
 }
 
-template <typename SampleType, typename DelayType>
-void QBProcessor::runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay)
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+{
+    const juce::ScopedValueSetter<bool> bypassing (hostBypassing, true);
+    processBlock (buffer, midi);
+}
+
+// Double precision is not announced, so hosts do not call this; it keeps the plain delay.
+void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
     const int numSamples = buffer.getNumSamples();
 
-    // A mono input feeds both outputs, as it does while processing.
     if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && numSamples > 0)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
 
@@ -159,49 +160,31 @@ void QBProcessor::runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType&
 
         for (int i = 0; i < numSamples; ++i)
         {
-            delay.pushSample (channel, samples[i]);
-            samples[i] = delay.popSample (channel);
+            bypassDelayDouble.pushSample (channel, samples[i]);
+            samples[i] = bypassDelayDouble.popSample (channel);
         }
     }
 }
 
-void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::MidiBuffer&)
+void QBProcessor::takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    runBypassed (buffer, bypassDelay);
+    hostBypass.pushInput (buffer, startSample, numSamples, hostBypassing);
 }
 
-void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
+void QBProcessor::applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    runBypassed (buffer, bypassDelayDouble);
+    hostBypass.mix (buffer, startSample, numSamples, hostBypassing);
 }
 
-void QBProcessor::trackBypassDelay (const juce::AudioBuffer<float>& buffer)
+void QBProcessor::passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    const int numSamples = buffer.getNumSamples();
-    const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
-
-    // The lines read what was pushed exactly their delay ago, and their read and write positions
-    // move together, so only the block's last (delay + 1) samples can ever be read again.
-    // Pushing just those leaves every later output the same, without a pass through the line
-    // for each sample of every processed block.
-    const int readable = (int) std::floor (bypassDelay.getDelay()) + 1;
-    const int first = juce::jmax (0, numSamples - readable);
-
-    for (int channel = 0; channel < channels; ++channel)
-    {
-        const auto* samples = buffer.getReadPointer (channel);
-
-        for (int i = first; i < numSamples; ++i)
-        {
-            bypassDelay.pushSample (channel, samples[i]);
-            bypassDelay.popSample (channel);
-        }
-    }
+    hostBypass.pushInput (buffer, startSample, numSamples, true);
+    hostBypass.mix (buffer, startSample, numSamples, true);
 }
 
 void QBProcessor::reset()
 {
-    bypassDelay.reset();
+    hostBypass.reset();
     bypassDelayDouble.reset();
 }
 

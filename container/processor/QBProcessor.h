@@ -5,6 +5,7 @@
 
 #include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
+#include "container/processor/QBHostBypass.h"
 
 class QBPresetManager;
 class QBUpdateManager;
@@ -12,6 +13,10 @@ class QBUpdateManager;
 // The container's processor base: parameter state, settings store, preset and update managers,
 // the state blob, the block preamble, host bypass through a latency-matched delay and the relay
 // of hover hints from the editor's widgets to the frame.
+//
+// Host bypass keeps the product's processing running: processBlockBypassed() runs the product's
+// processBlock(), which hands every chunk to takeDryInput() before processing it and to
+// applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
 class QBProcessor : public juce::AudioProcessor,
                     public juce::ActionBroadcaster,
                     public juce::ActionListener
@@ -70,7 +75,7 @@ public:
 
     // Blobs above this size are refused before they are parsed.
     static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
-    static constexpr int maximumBypassDelay = 96000;
+    static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
 
     // Writes the state blob form (magic, length, one-line XML, zero byte) of the tree.
     static void writeStateBlob (const juce::ValueTree& tree, juce::MemoryBlock& destData);
@@ -94,9 +99,14 @@ public:
                                          NonFiniteValue nonFinite);
 
 protected:
-    // Keeps the host-bypass delay lines running on processed blocks, so that switching to
-    // host bypass continues the signal without replaying stale audio.
-    void trackBypassDelay (const juce::AudioBuffer<float>& buffer);
+    // Around each chunk of the product's processing: the chunk's input goes into the host-bypass
+    // delay before the chunk is processed, and afterwards the processed chunk is crossfaded with
+    // the delayed input as far as host bypass asks. Chunks are at most the prepared block size.
+    void takeDryInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    void applyHostBypass (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+
+    // In place of processing a chunk: the input delayed by the latency, as in host bypass.
+    void passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     // Posts host-display refreshes and editor repaints to the message thread.
     QBDisplayUpdater displayUpdater { *this };
@@ -107,7 +117,7 @@ protected:
     juce::ApplicationProperties applicationProperties;
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> bypassDelay;
+    QBHostBypass hostBypass;
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
 
 private:
@@ -119,8 +129,8 @@ private:
     template <typename SampleType>
     void runPreamble (juce::AudioBuffer<SampleType>& buffer);
 
-    template <typename SampleType, typename DelayType>
-    void runBypassed (juce::AudioBuffer<SampleType>& buffer, DelayType& delay);
+    // True while processBlockBypassed() runs the product's processing; audio thread only.
+    bool hostBypassing = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBProcessor)
 };

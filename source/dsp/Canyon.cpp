@@ -66,12 +66,6 @@ void openBox (UI* ui, const char* order, const char* label)
 } // namespace
 
 //==============================================================================
-void HoldWindowMaximum::clear (uint32_t written) noexcept
-{
-    for (int k = 0; k <= stageCount; ++k)
-        std::fill_n (stages.begin() + (std::ptrdiff_t) ringOffset (k), std::min ((size_t) written, ringSize (k)), 0.0f);
-}
-
 float HoldWindowMaximum::process (float value, uint32_t writeCounter, uint32_t window) noexcept
 {
     at (0, writeCounter) = value;
@@ -178,6 +172,7 @@ void canyonDSP::instanceConstants (int rate)
     smoothingPole = engine::smootherPole (fs);
     preDelayStep = preDelayCrossfadePerSecond / fs;
     lineStep = lineCrossfadePerSecond / fs;
+    bypassStep = engine::switchRampStep (fs);
     outputLowPassCoeffs.set (fs);
     loopBands.fill (-1.0f);   // the loop coefficients depend on the rate: recompute them
 }
@@ -203,11 +198,11 @@ void canyonDSP::instanceResetUserInterface()
 
 void canyonDSP::instanceClear()
 {
-    // Only what was written since the last clear can be non-zero.
+    // Only what was written since the last clear can be non-zero. The hold window's stages
+    // (2^22 values) are not touched: its window never reaches back past a clear (see compute).
     preDelayRing.clearRecent (writeCounter, writtenSinceClear);
     for (auto& line : lines)
         line.clearRecent (writeCounter, writtenSinceClear);
-    holdWindow.clear (writtenSinceClear);
 
     preDelayRead.clear();
     for (auto& read : lineReads)
@@ -217,13 +212,15 @@ void canyonDSP::instanceClear()
     for (auto& filter : outputLowPass)
         filter.clear();
 
-    for (auto* s : { &thresholdSmoother, &speedSmoother, &preDelaySmoother, &decayOnSmoother, &decayOffSmoother, &mixSmoother })
+    for (auto* s : { &thresholdSmoother, &speedSmoother, &preDelaySmoother, &decayOnSmoother, &decayOffSmoother,
+                     &mixSmoother, &wetLevelSmoother })
         s->clear();
     for (auto* set : { &onSmoothers, &offSmoothers })
         for (auto* s : { &set->lowCutoff, &set->lowGainDb, &set->highCutoff, &set->highGainDb })
             s->clear();
 
     lineOutputs.fill (0.0f);
+    bypassRamp = 0.0f;
     envelope = 0.0f;
     gateGain = 1.0f;
     writeCounter = 0;
@@ -232,8 +229,17 @@ void canyonDSP::instanceClear()
 
 void canyonDSP::compute (int count, float** inputs, float** outputs)
 {
-    const bool bypassed = bypass >= 0.5f;
-    const float wetLevel = engine::decibelsToGain (outputLevelDb);
+    const float bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
+    const float wetLevelTarget = engine::decibelsToGain (outputLevelDb);
+
+    // After a clear the bypass ramp and the wet level start where their controls stand: only a
+    // change while running glides.
+    if (writtenSinceClear == 0)
+    {
+        bypassRamp = bypassTarget;
+        wetLevelSmoother.value = wetLevelTarget;
+    }
+
     const float strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
     const uint32_t window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask)
@@ -254,6 +260,9 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float smoothDecayOn = decayOnSmoother.process (decayOn, p);
         const float smoothDecayOff = decayOffSmoother.process (decayOff, p);
         const float mix = mixSmoother.process (0.01f * mixPercent, p);
+        const float wetLevel = wetLevelSmoother.processLanding (wetLevelTarget, p);
+        bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
+        const float r = bypassRamp;
 
         const float onLowCutoff = onSmoothers.lowCutoff.process (onParams.lowCutoff, p);
         const float onLowGain = onSmoothers.lowGainDb.process (onParams.lowGainDb, p);
@@ -268,11 +277,14 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float dry1 = in1[i];
 
         // Pre-delay
-        preDelayRing.write (writeCounter, bypassed ? 0.0f : engine::finiteOr (dry0, 0.0f));
+        preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
         const float u = preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
 
         // Gate detector and gain computer
-        const float windowMax = holdWindow.process (std::abs (u), writeCounter, window);
+        // The window covers at most what was written since the last clear, so nothing from before
+        // it is read; before, the stages held silence there, and silence never raises a maximum.
+        const auto reach = (uint32_t) std::min<uint64_t> (window, (uint64_t) writtenSinceClear + (uint64_t) i + 1);
+        const float windowMax = holdWindow.process (std::abs (u), writeCounter, reach);
         const float q = canyonDetectorPole (speedSeconds, fs);
         envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
         const float levelDb = 20.0f * std::log10 (std::max (envelope, smallestLevel));
@@ -310,16 +322,8 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         const float wet0 = outputLowPass[0].process (wetLevel * lineOutputs[0], outputLowPassCoeffs);
         const float wet1 = outputLowPass[1].process (wetLevel * lineOutputs[1], outputLowPassCoeffs);
 
-        if (bypassed)
-        {
-            out0[i] = dry0;
-            out1[i] = dry1;
-        }
-        else
-        {
-            out0[i] = dry0 * (1.0f - mix) + wet0 * mix;
-            out1[i] = dry1 * (1.0f - mix) + wet1 * mix;
-        }
+        out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet0 * mix);
+        out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet1 * mix);
 
         ++writeCounter;
     }

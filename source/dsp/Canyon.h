@@ -10,6 +10,8 @@
 // Maximum of the last N values of a signal (the current one included) at a constant cost per
 // sample whatever N is. Stage k keeps the maxima over blocks of 2^k samples, built by doubling
 // from stage k - 1; the set bits of N pick blocks that tile the window, smallest block newest.
+// A block is built only from the values it covers, so a window that reaches back no further
+// than a given sample reads nothing older: that is how the owner forgets without zeroing.
 class HoldWindowMaximum
 {
 public:
@@ -18,9 +20,6 @@ public:
     static constexpr uint32_t windowMask = (2u << stageCount) - 1u;
     // The result for an empty window: the lowest finite float.
     static constexpr float emptyWindow = -3.4028235e38f;
-
-    // Forgets every value: the caller's counter restarts at 0, `written` samples after the last clear.
-    void clear (uint32_t written) noexcept;
 
     // Enters `value` at the write counter and returns the maximum of the last `window` values.
     float process (float value, uint32_t writeCounter, uint32_t window) noexcept;
@@ -140,7 +139,7 @@ private:
     // constants
     float fs = 1.0f;
     float smoothingPole = 0.0f;
-    float preDelayStep = 0.0f, lineStep = 0.0f;
+    float preDelayStep = 0.0f, lineStep = 0.0f, bypassStep = 0.0f;
     engine::OutputLowPassCoeffs outputLowPassCoeffs;
 
     // per-block values
@@ -151,7 +150,9 @@ private:
     {
         engine::ControlSmoother lowCutoff, lowGainDb, highCutoff, highGainDb;
     };
-    engine::ControlSmoother thresholdSmoother, speedSmoother, preDelaySmoother, decayOnSmoother, decayOffSmoother, mixSmoother;
+    // The wet level follows OutputLevel per sample, so that gain automation does not step.
+    engine::ControlSmoother thresholdSmoother, speedSmoother, preDelaySmoother, decayOnSmoother, decayOffSmoother,
+                            mixSmoother, wetLevelSmoother;
     BandSmoothers onSmoothers, offSmoothers;
 
     // signal state
@@ -168,5 +169,7 @@ private:
     HoldWindowMaximum holdWindow;
     float envelope = 0.0f;
     float gateGain = 1.0f;
+    // 0 plays, 1 bypasses; moves in 10 ms, so that the switch does not click.
+    float bypassRamp = 0.0f;
     std::array<engine::OutputLowPass, 2> outputLowPass;
 };

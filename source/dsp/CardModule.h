@@ -3,6 +3,7 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "EngineHelpers.h"
 #include "MapUI.h"
 #include "SampleBounds.h"
 #include "dspFaust.h"
@@ -15,6 +16,11 @@
 // time, rate constants afterwards), runs it on a copy of the block and fades the card in and
 // out. The fade crossfades between the block as it came in and the engine's output, so that
 // inserting or removing a card is continuous whether or not another card is inserted.
+//
+// A card that has faded out is cleared, so that when it comes back its delay lines hold nothing
+// from the last time it played; and a card that comes back from silence feeds its engine an
+// input that rises over a few milliseconds, so that the first echo through its empty lines
+// starts smoothly rather than with a step.
 template <typename SampleType>
 class CardModule : public juce::dsp::ProcessorBase
 {
@@ -43,7 +49,9 @@ public:
 
         const int maxBlock = (int) newSpec.maximumBlockSize;
         inputBuffer.setSize (2, maxBlock, false, true, false);
+        rampedInputBuffer.setSize (2, maxBlock, false, true, false);
         outputBuffer.setSize (2, maxBlock, false, true, false);
+        inputRampStep = engine::switchRampStep ((float) newSpec.sampleRate);
 
         applyExtras();
 
@@ -60,7 +68,12 @@ public:
             if (bypassed)
                 envelope.noteOff();
             else
+            {
+                if (! envelope.isActive())
+                    inputRamp = 0.0f;
+
                 envelope.noteOn();
+            }
         }
 
         lastBypassed = bypassed;
@@ -80,6 +93,10 @@ public:
 
         float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
         float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };
+
+        if (inputRamp < 1.0f)
+            rampInput (inputs, n);
+
         engines[0]->compute (n, inputs, outputs);
 
         // An engine whose state has turned non-finite would output NaN until it is reset: it is
@@ -104,6 +121,11 @@ public:
             left[i] = g * wetLeft[i] + (1.0f - g) * dryLeft[i];
             right[i] = g * wetRight[i] + (1.0f - g) * dryRight[i];
         }
+
+        // The fade-out has ended: nothing of what the engine holds may be heard again. The
+        // engines clear only what they wrote since their last clear.
+        if (! envelope.isActive())
+            engines[0]->instanceClear();
     }
 
     void reset() override { resetEngine(); }
@@ -132,7 +154,34 @@ protected:
     juce::dsp::ProcessSpec spec { 0.0, 0, 2 };
 
 private:
-    juce::AudioBuffer<float> inputBuffer, outputBuffer;
+    // Points the engine's inputs at a copy of the block that rises with the input ramp; the dry
+    // side of the fade keeps the block as it came.
+    void rampInput (float** inputs, int n) noexcept
+    {
+        const float start = inputRamp;
+
+        for (int c = 0; c < 2; ++c)
+        {
+            const float* in = inputs[c];
+            float* out = rampedInputBuffer.getWritePointer (c);
+            float ramp = start;
+
+            for (int i = 0; i < n; ++i)
+            {
+                ramp = engine::rampTowards (ramp, 1.0f, inputRampStep);
+                out[i] = ramp * in[i];
+            }
+
+            inputs[c] = out;
+            inputRamp = ramp;
+        }
+    }
+
+    juce::AudioBuffer<float> inputBuffer, rampedInputBuffer, outputBuffer;
     bool lastBypassed = true;
     juce::ADSR envelope;
+    // 1 once the engine takes the block as it is; restarts at 0 when the card comes back from
+    // silence.
+    float inputRamp = 0.0f;
+    float inputRampStep = 1.0f;
 };

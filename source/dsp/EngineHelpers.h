@@ -50,18 +50,41 @@ inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
 
 inline float smootherPole (float fs) { return 1.0f - 44.1f / fs; }
 
-struct ControlSmoother
+template <typename Value>
+struct BasicControlSmoother
 {
-    float value = 0.0f;
+    Value value = 0;
 
-    void clear() noexcept { value = 0.0f; }
+    void clear() noexcept { value = 0; }
 
-    float process (float target, float pole) noexcept
+    Value process (Value target, Value pole) noexcept
     {
-        value = pole * value + (1.0f - pole) * target;
+        value = pole * value + (1 - pole) * target;
+        return value;
+    }
+
+    // The same recursion, except that where float resolution stalls it a hair short of the
+    // target it lands on the target: a settled gain is exactly the gain that was asked for.
+    Value processLanding (Value target, Value pole) noexcept
+    {
+        const Value previous = value;
+        process (target, pole);
+
+        if (value == previous)
+            value = target;
+
         return value;
     }
 };
+
+// Controls are smoothed in single precision, like the signal.
+using ControlSmoother = BasicControlSmoother<float>;
+
+// Switches (an engine's bypass, its sections, a dry add) move linearly over 10 ms at every rate:
+// 100 / fs per sample.
+constexpr float kSwitchRampPerSecond = 100.0f;
+
+inline float switchRampStep (float fs) { return kSwitchRampPerSecond / fs; }
 
 // Moves r towards target by at most step; lands exactly on target when within one step.
 inline float rampTowards (float r, float target, float step) noexcept

@@ -214,6 +214,7 @@ void flangeDSP::instanceConstants (int rate)
     sampleRate = rate;
     fs = engine::clampedRate (rate);
     smoothing = engine::smootherPole (fs);
+    bypassStep = engine::switchRampStep (fs);
     crossover.set (fs);
     outputLowPassCoeffs.set (fs);
     gainDecay = -1.0f;   // lengths in samples follow the rate
@@ -255,6 +256,8 @@ void flangeDSP::instanceClear()
     started = false;
     decaySmoother.clear();
     mixSmoother.clear();
+    wetLevelSmoother.clear();
+    bypassRamp = 0.0f;
     for (auto& lowPass : outputLowPass)
         lowPass.clear();
 
@@ -265,7 +268,7 @@ void flangeDSP::instanceClear()
 //==============================================================================
 struct flangeDSP::BlockSettings
 {
-    bool bypassed = false;
+    float bypassTarget = 0.0f;
     float wetLevel = 1.0f;
     std::array<float, lineCount> lengths {};
     float randomPole = 0.0f;
@@ -277,7 +280,7 @@ struct flangeDSP::BlockSettings
 flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
 {
     BlockSettings s;
-    s.bypassed = bypass >= 0.5f;
+    s.bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
     s.wetLevel = engine::finiteOr (engine::decibelsToGain (outputLevel), 0.0f);
     s.lengths = engine::primePowerLineLengths (minDelay, maxDelay, fs);
 
@@ -322,6 +325,14 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
     float* out0 = outputs[0];
     float* out1 = outputs[1];
 
+    // After a clear the bypass ramp and the wet level start where their controls stand: only a
+    // change while running glides.
+    if (! started)
+    {
+        bypassRamp = s.bypassTarget;
+        wetLevelSmoother.value = s.wetLevel;
+    }
+
     for (int i = 0; i < count; ++i)
     {
         const float x0 = in0[i];
@@ -336,7 +347,9 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
 
         hadamard8 (feedback);
 
-        const float excitation = s.bypassed ? 0.0f : x0;
+        bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
+        const float r = bypassRamp;
+        const float excitation = (1.0f - r) * x0;
         const auto candidates = noise.nextCandidates();
 
         for (size_t k = 0; k < (size_t) lineCount; ++k)
@@ -363,11 +376,12 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
         started = true;
 
         const float m = mixSmoother.process (mixTarget, smoothing);
-        const float wet0 = outputLowPass[0].process (s.wetLevel * lines[0].output, outputLowPassCoeffs);
-        const float wet1 = outputLowPass[1].process (s.wetLevel * lines[1].output, outputLowPassCoeffs);
+        const float wetLevel = wetLevelSmoother.processLanding (s.wetLevel, smoothing);
+        const float wet0 = outputLowPass[0].process (wetLevel * lines[0].output, outputLowPassCoeffs);
+        const float wet1 = outputLowPass[1].process (wetLevel * lines[1].output, outputLowPassCoeffs);
 
-        out0[i] = s.bypassed ? x0 : x0 * (1.0f - m) + wet0 * m;
-        out1[i] = s.bypassed ? x1 : x1 * (1.0f - m) + wet1 * m;
+        out0[i] = r * x0 + (1.0f - r) * (x0 * (1.0f - m) + wet0 * m);
+        out1[i] = r * x1 + (1.0f - r) * (x1 * (1.0f - m) + wet1 * m);
 
         ++writeCounter;
         samplesSinceClear = std::min (samplesSinceClear + 1, (uint32_t) ringSize);

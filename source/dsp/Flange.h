@@ -170,6 +170,7 @@ private:
     // constants
     float fs = 1.0f;
     float smoothing = 0.0f;
+    float bypassStep = 0.0f;
     FlangeCrossoverCoeffs crossover;
     engine::OutputLowPassCoeffs outputLowPassCoeffs;
 
@@ -177,7 +178,10 @@ private:
     std::array<Line, lineCount> lines;
     FlangeNoise noise;
     bool started = false;
-    engine::ControlSmoother decaySmoother, mixSmoother;
+    // The wet level follows OutputLevel per sample, so that gain automation does not step.
+    engine::ControlSmoother decaySmoother, mixSmoother, wetLevelSmoother;
+    // 0 plays, 1 bypasses; moves in 10 ms, so that the switch does not click.
+    float bypassRamp = 0.0f;
     std::array<engine::OutputLowPass, 2> outputLowPass;
     uint32_t writeCounter = 0;
     uint32_t samplesSinceClear = 0;   // saturates at the ring size

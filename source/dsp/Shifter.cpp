@@ -5,7 +5,6 @@
 namespace
 {
 constexpr float kOutputTrim = 0.63095737f;      // -4 dB
-constexpr float kBypassSeconds = 0.01f;         // a full bypass change takes 10 ms
 constexpr float kShiftSemitonesPerUnit = 0.02f; // +-50 spans +-1 semitone
 
 // Percent, pan (-100 left .. +100 right) and milliseconds into the units the signal path uses.
@@ -88,7 +87,7 @@ void shifterDSP::instanceConstants (int rate)
     sampleRate = rate;
     fs = engine::clampedRate (rate);
     pole = engine::smootherPole (fs);
-    bypassStep = 1.0f / (kBypassSeconds * fs);
+    bypassStep = engine::switchRampStep (fs);
     maxHaasTap = (int) (0.5f * fs);
     lowPassCoeffs.set (fs);
 }
@@ -159,6 +158,11 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
         panTargets[s] = rightShare (pans[s]);
     }
 
+    auto glide = [this] (engine::BasicControlSmoother<double>& smoother, float value)
+    {
+        return (float) smoother.process ((double) value, (double) pole);
+    };
+
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
@@ -194,8 +198,10 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
         // Haas signal
         const float ha = smooth.haas.process (haasTarget, pole);
         const float xh = smooth.xTalkHaas.process (xTalkHaasTarget, pole);
-        const float delayLeft = smooth.leftDelay.process (leftDelayTarget, pole) * fs * ha;
-        const float delayRight = smooth.rightDelay.process (rightDelayTarget, pole) * fs * ha;
+        // Each delay passes two smoothers in a row: its speed, and so the pitch of what it reads,
+        // then bends smoothly instead of jumping when the knob moves.
+        const float delayLeft = glide (smooth.leftDelayGlide, smooth.leftDelay.process (leftDelayTarget, pole)) * fs * ha;
+        const float delayRight = glide (smooth.rightDelayGlide, smooth.rightDelay.process (rightDelayTarget, pole)) * fs * ha;
         const float h = haasLeft.readLagrange5 (w, delayLeft, maxHaasTap)
                       + xh * haasRight.readLagrange5 (w, delayRight, maxHaasTap);
         previousHaas = h;

@@ -56,6 +56,9 @@ private:
         std::array<engine::ControlSmoother, sourceCount> level, pan;
         engine::ControlSmoother feedback, feedbackXTalk, leftDelay, rightDelay, haas, xTalkHaas,
                                 xTalkShift, leftShift, rightShift, leftGain, rightGain, width, mix;
+        // The delays' second stage, in double precision so that it settles exactly where the
+        // first stands (a float one-pole stops a few 1e-5 short of its target).
+        engine::BasicControlSmoother<double> leftDelayGlide, rightDelayGlide;
     };
 
     Smoothers smooth;

@@ -7,7 +7,6 @@ namespace
 {
 constexpr float kPi = 3.14159265f;
 constexpr double kTwoPi = 6.283185307179586;
-constexpr float kRampSpeed = 100.0f;             // ramp units per second: 10 ms for a full swing
 constexpr float kRotationGainPole = 0.9999f;     // rotation gains: fixed per-sample smoothing,
 constexpr float kRotationGainStep = 0.0001f;     // whatever the rate
 constexpr float kSmallestAttackSeconds = 1.1920929e-7f;
@@ -198,7 +197,7 @@ void singularityDSP::instanceConstants (int rate)
 {
     sampleRate = rate;
     fs = engine::clampedRate (rate);
-    rampStep = kRampSpeed / fs;
+    rampStep = engine::switchRampStep (fs);
     smoothingPole = engine::smootherPole (fs);
     samplesPerMs = fs / 1000.0f;
 
@@ -354,6 +353,9 @@ void singularityDSP::advanceRampsAndSmoothers (const BlockSettings& b) noexcept
     ramps.mondoModOff = engine::rampTowards (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep);
     ramps.microPitchOff = engine::rampTowards (ramps.microPitchOff, 1.0f - c.microPitch, rampStep);
 
+    // The dry add starts where WET ONLY stands: after a clear the dry signal is there at once.
+    ramps.dry = started ? engine::rampTowards (ramps.dry, b.dry, rampStep) : b.dry;
+
     for (size_t s = 0; s < smoothers.size(); ++s)
         smoothers[s].process (b.targets[s], smoothingPole);
 }
@@ -490,8 +492,8 @@ void singularityDSP::compute (int count, float** inputs, float** outputs)
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;
-        outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage.left) + block.dry * input.left;
-        outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage.right) + block.dry * input.right;
+        outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage.left) + ramps.dry * input.left;
+        outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage.right) + ramps.dry * input.right;
 
         started = true;
         ++writeCounter;

@@ -84,11 +84,12 @@ private:
         rightDelaySeconds, detuneSemitones, outputGain, smoothedCount
     };
 
-    // Linear 10 ms ramps; the section ones count how far the section is switched off.
+    // Linear 10 ms ramps; the section ones count how far the section is switched off, `dry` is
+    // the share of the input added to the output (1 - Wet).
     struct Ramps
     {
         float bypass = 0.0f, metaFlangeOff = 0.0f, lowPassOff = 0.0f, highPassOff = 0.0f;
-        float mondoModOff = 0.0f, microPitchOff = 0.0f;
+        float mondoModOff = 0.0f, microPitchOff = 0.0f, dry = 0.0f;
     };
 
     // One sample's shared settings of the MetaFlange filter pair.

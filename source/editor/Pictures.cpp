@@ -7,11 +7,6 @@ juce::Image load (const char* data, int size)
     return juce::SoftwareImageType().convert (juce::ImageCache::getFromMemory (data, size));
 }
 
-juce::Image loadPrivate (const char* data, int size)
-{
-    return load (data, size).createCopy();
-}
-
 juce::Image faded (const juce::Image& picture, float amount)
 {
     auto copy = picture.createCopy();
@@ -43,14 +38,26 @@ juce::Rectangle<int> contentBounds (const juce::Image& picture)
     return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
 }
 
-void drawThroughMask (juce::Graphics& g, const juce::Image& picture, const juce::Image& mask,
-                      juce::Point<int> maskOrigin, juce::Rectangle<int> area)
+juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::Point<int> pictureOffset)
 {
     if (! picture.isValid() || ! mask.isValid())
-        return;
+        return {};
 
-    juce::Graphics::ScopedSaveState saved (g);
-    g.reduceClipRegion (mask, juce::AffineTransform::translation ((float) maskOrigin.x, (float) maskOrigin.y));
-    g.drawImage (picture, area.toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::doNotResize);
+    // A new image: the result never shares pixels with the cache.
+    juce::Image result (juce::Image::ARGB, mask.getWidth(), mask.getHeight(), true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (result);
+        g.reduceClipRegion (mask, {});
+        g.drawImageAt (picture, pictureOffset.x, pictureOffset.y);
+    }
+
+    return result;
+}
+
+juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int> area) noexcept
+{
+    return { area.getX() + (area.getWidth() - picture.getWidth()) / 2,
+             area.getY() + (area.getHeight() - picture.getHeight()) / 2 };
 }
 } // namespace pictures

@@ -10,19 +10,20 @@ namespace pictures
 // software conversion of a software image is the same image), so they must never be changed.
 juce::Image load (const char* data, int size);
 
-// A private copy of the picture, for pictures that are faded or drawn through a mask: their
-// pixels belong to the owner alone, and nothing done to them reaches the shared cache.
-juce::Image loadPrivate (const char* data, int size);
-
-// Every pixel's alpha multiplied by `amount`, on a private copy.
+// Every pixel's alpha multiplied by `amount`, on a private copy: nothing done here reaches the
+// shared cache.
 juce::Image faded (const juce::Image& picture, float amount);
 
 // The smallest rectangle that holds every pixel of the picture that is not fully transparent.
 juce::Rectangle<int> contentBounds (const juce::Image& picture);
 
-// Draws `picture` at its natural size, centred in `area`, only where the alpha of `mask` (its
-// top-left corner at `maskOrigin`) is opaque. An invalid picture or mask draws nothing: JUCE's
-// clip to an image does not accept a null image.
-void drawThroughMask (juce::Graphics& g, const juce::Image& picture, const juce::Image& mask,
-                      juce::Point<int> maskOrigin, juce::Rectangle<int> area);
+// The picture as seen through a mask: a new image of the mask's size holding `picture` (its
+// top-left corner at `pictureOffset` inside the mask) only where the mask's alpha lets it through.
+// Masking once, when the owner is built, keeps painting a plain copy of pixels; clipping to an
+// image's alpha at every paint, under the frame's scaling, costs far more. An invalid picture or
+// mask gives an invalid image, which draws nothing.
+juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::Point<int> pictureOffset);
+
+// Where a picture drawn at its natural size, centred in `area`, puts its top-left corner.
+juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int> area) noexcept;
 } // namespace pictures

@@ -47,7 +47,10 @@ bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce:
 
     if (s != scale || part != scaledPart || scaled.getWidth() != width || scaled.getHeight() != height)
     {
-        scaled = picture.getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
+        // At its own size (the design scale) the picture is drawn as it is.
+        scaled = part == picture.getBounds() && width == part.getWidth() && height == part.getHeight()
+                   ? picture
+                   : picture.getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
         scale = s;
         scaledPart = part;
         ++resampleCount;
@@ -64,6 +67,13 @@ void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::
 
     if (! prepare (g, part, area, placement))
         return;
+
+    // At the design scale, the picture itself where JUCE would put it at its natural size.
+    if (then.isIdentity() && scaled == picture && scale == 1.0f)
+    {
+        g.drawImageAt (scaled, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()));
+        return;
+    }
 
     // Low quality: a position between device pixels is rounded instead of interpolated.
     const juce::Graphics::ScopedSaveState state (g);

@@ -4,13 +4,6 @@
 
 namespace typefaces
 {
-juce::Typeface::Ptr interMedium()
-{
-    static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::QBFontInterMedium_otf,
-                                                                           (size_t) BinaryData::QBFontInterMedium_otfSize);
-    return typeface;
-}
-
 juce::Typeface::Ptr interBold()
 {
     static const auto typeface = juce::Typeface::createSystemTypefaceFor (BinaryData::InterBold_ttf,

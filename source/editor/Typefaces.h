@@ -7,7 +7,7 @@
 // its name on Linux, so a font that names it would fall back to another face.
 namespace typefaces
 {
-juce::Typeface::Ptr interMedium();
+// Inter Medium is the container's (QBAssets::interMedium): one typeface for the whole editor.
 juce::Typeface::Ptr interBold();
 
 // The dot-matrix face of every text on the CRT screen.

@@ -2,6 +2,7 @@
 
 #include "source/dsp/Canyon.h"
 #include "source/dsp/MapUI.h"
+#include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
 
 #include <algorithm>
@@ -292,16 +293,54 @@ TEST (CanyonDry, BypassPassesInputsUnchangedAndTheTailSurvives)
     rig.makeCardDefaults();
     rig.render (whiteNoise (rig.samples (0.3), 1, 0.8f), whiteNoise (rig.samples (0.3), 2, 0.8f));
 
+    // The switch ramps over 10 ms; from then on the inputs pass exactly.
     rig.set ("Bypass", 1.0f);
     const Signal left = whiteNoise (rig.samples (0.2), 3, 0.8f), right = whiteNoise (rig.samples (0.2), 4, 0.8f);
     const auto out = rig.render (left, right);
-    EXPECT_EQ (out.left, left);
-    EXPECT_EQ (out.right, right);
+    const size_t ramp = rig.samples (0.01);
+    EXPECT_NE (out.left[ramp / 2], left[ramp / 2]);
+    for (size_t i = ramp; i < left.size(); ++i)
+    {
+        ASSERT_EQ (out.left[i], left[i]) << i;
+        ASSERT_EQ (out.right[i], right[i]) << i;
+    }
 
     // Back on: what is left of the tail is heard again.
     rig.set ("Bypass", 0.0f);
     const auto tail = rig.renderSilence (rig.samples (0.05));
     EXPECT_GT (peak (tail.left), 1e-3f);
+}
+
+TEST (CanyonDry, BypassedFromAClearPassesInputsFromTheFirstSample)
+{
+    CanyonRig rig;
+    rig.makeCardDefaults();
+    rig.set ("Bypass", 1.0f);
+    const Signal left = whiteNoise (rig.samples (0.05), 5, 0.8f), right = whiteNoise (rig.samples (0.05), 6, 0.8f);
+    const auto out = rig.render (left, right);
+    EXPECT_EQ (out.left, left);
+    EXPECT_EQ (out.right, right);
+}
+
+// Automating GAIN: the wet level follows OutputLevel sample by sample, from where it stood, and
+// settles exactly on the new level. The right input is silent, so the right output is wet only.
+TEST (CanyonWet, OutputLevelGlidesAndSettlesExactly)
+{
+    CanyonRig steady, moved;
+    for (auto* rig : { &steady, &moved })
+    {
+        rig->makeCardDefaults();
+        rig->set ({ { "Mix", 100.0f }, { "OutputLevel", 0.0f } });
+    }
+
+    const Signal input = whiteNoise (72000, 7, 0.5f), silent (48000, 0.0f);
+    const Signal first (input.begin(), input.begin() + 24000), second (input.begin() + 24000, input.end());
+    steady.render (first, Signal (first.size(), 0.0f));
+    moved.render (first, Signal (first.size(), 0.0f));
+    moved.set ("OutputLevel", -18.0f);
+    const auto a = steady.render (second, silent), b = moved.render (second, silent);
+
+    expectGainGlides (a.right, b.right, -18.0f, 24000);   // 22 time constants later
 }
 
 TEST (CanyonDry, RightInputComesOutDryOnly)
@@ -470,18 +509,20 @@ TEST (CanyonHoldWindow, LongWindowsKeepTheirOldestValue)
         }
 }
 
-TEST (CanyonHoldWindow, ClearForgetsEverythingWritten)
+// The engine forgets by never letting the window reach back past a clear: a used window read
+// that way, its counter restarted, answers exactly as a fresh one.
+TEST (CanyonHoldWindow, AWindowThatStopsAtTheRestartForgetsEverythingBefore)
 {
     auto used = std::make_unique<HoldWindowMaximum>();
     for (uint32_t n = 0; n < 70000; ++n)
         used->process (1.0f, n, 1000);
-    used->clear (70000);
 
     auto fresh = std::make_unique<HoldWindowMaximum>();
     const Signal values = whiteNoise (20000, 3, 0.5f);
     for (uint32_t n = 0; n < values.size(); ++n)
         for (uint32_t window : { 3u, 70001u })
-            ASSERT_EQ (used->process (std::abs (values[n]), n, window), fresh->process (std::abs (values[n]), n, window));
+            ASSERT_EQ (used->process (std::abs (values[n]), n, std::min (window, n + 1)),
+                       fresh->process (std::abs (values[n]), n, window));
 }
 
 //==============================================================================

@@ -133,6 +133,46 @@ TEST (Ramps, MoveByAtMostOneStepAndLandOnTheTarget)
     EXPECT_FLOAT_EQ (engine::cutoffBelowNyquist (7000.0f, 48000.0f), 7000.0f);
 }
 
+TEST (Ramps, SwitchesTakeTenMillisecondsAtEveryRate)
+{
+    for (float fs : { 8000.0f, 44100.0f, 48000.0f, 192000.0f })
+    {
+        float r = 0.0f;
+        int steps = 0;
+        while (r < 1.0f && steps < 100000)
+        {
+            r = engine::rampTowards (r, 1.0f, engine::switchRampStep (fs));
+            ++steps;
+        }
+        EXPECT_NEAR ((float) steps, 0.01f * fs, 1.0f) << fs;
+    }
+}
+
+// The float one-pole stalls a hair short of its target; the landing form ends exactly on it,
+// after following the same course while it moves.
+TEST (ControlSmoother, LandingFollowsTheSameCourseAndEndsOnTheTarget)
+{
+    for (float target : { 1.0f, 0.125893f, 3.981072f, 3.162278e-4f })   // 0, -18, +12 and -70 dB
+    {
+        SCOPED_TRACE (target);
+        const float pole = engine::smootherPole (48000.0f);
+        engine::ControlSmoother plain, landing;
+        plain.value = landing.value = 0.7f;
+
+        for (int i = 0; i < 2000; ++i)
+            ASSERT_EQ (landing.processLanding (target, pole), plain.process (target, pole)) << i;
+
+        for (int i = 0; i < 100000; ++i)
+        {
+            plain.process (target, pole);
+            landing.processLanding (target, pole);
+        }
+
+        EXPECT_EQ (landing.value, target);
+        EXPECT_LE (std::abs (plain.value - target), 1.0e-4f * std::max (1.0f, target));
+    }
+}
+
 TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
 {
     double phase = 0.0;

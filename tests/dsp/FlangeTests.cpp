@@ -3,6 +3,7 @@
 #include "source/dsp/Flange.h"
 #include "source/dsp/MapUI.h"
 #include "tests/support/ControlTreeRecorder.h"
+#include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
 
 #include <cmath>
@@ -485,11 +486,16 @@ TEST (FlangeOutput, BypassPassesInputsExactlyWhileTheNetworkRunsOn)
     const auto first = stereoWhiteNoise (4800, 3);
     rig.render (first);
 
+    // The switch ramps over 10 ms; from then on the inputs pass exactly.
     rig.set ("Bypass", 1.0f);
     const auto input = stereoWhiteNoise (4800, 4);
     const auto output = rig.render (input);
-    EXPECT_EQ (output.left, input.left);
-    EXPECT_EQ (output.right, input.right);
+    EXPECT_NE (output.left[240], input.left[240]);
+    for (size_t i = 480; i < input.left.size(); ++i)
+    {
+        ASSERT_EQ (output.left[i], input.left[i]) << i;
+        ASSERT_EQ (output.right[i], input.right[i]) << i;
+    }
 
     // What circulated while bypassed decays unheard; un-bypassing shows it has not vanished.
     rig.set ("Bypass", 0.0f);
@@ -506,6 +512,20 @@ TEST (FlangeOutput, BypassFeedsTheNetworkSilence)
     const auto after = rig.render (silence (9600));
     EXPECT_EQ (peak (after.left), 0.0f);
     EXPECT_EQ (peak (after.right), 0.0f);
+}
+
+// Automating GAIN: the wet level follows OutputLevel sample by sample, from where it stood, and
+// settles exactly on the new level. The right input is silent, so the right output is wet only.
+TEST (FlangeOutput, OutputLevelGlidesAndSettlesExactly)
+{
+    FlangeRig steady (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f }), moved (48000, { 1.0f, 20.0f, 0.5f, -3.0f, 100.0f });
+    const Stereo first { whiteNoise (24000, 13), Signal (24000, 0.0f) }, second { whiteNoise (48000, 14), Signal (48000, 0.0f) };
+    steady.render (first);
+    moved.render (first);
+    moved.set ("OutputLevel", -21.0f);
+    const auto a = steady.render (second), b = moved.render (second);
+
+    expectGainGlides (a.right, b.right, -18.0f, 24000);   // 22 time constants later
 }
 
 TEST (FlangeOutput, SecondInputComesOutDryScaledByOneMinusMix)

@@ -13,6 +13,7 @@ struct LevelEngine : dspFaust
 {
     float level = 1.0f;
     int inits = 0, constants = 0, clears = 0, computes = 0, lastCount = -1, rate = 0;
+    std::vector<float> lastInput;   // channel 0 of the last computed block
 
     int getNumInputs() override { return 2; }
     int getNumOutputs() override { return 2; }
@@ -31,10 +32,11 @@ struct LevelEngine : dspFaust
     dspFaust* clone() override { return new LevelEngine(); }
     void metadata (Meta*) override {}
     using dspFaust::compute;
-    void compute (int count, float**, float** outputs) override
+    void compute (int count, float** inputs, float** outputs) override
     {
         ++computes;
         lastCount = count;
+        lastInput.assign (inputs[0], inputs[0] + count);
         for (int c = 0; c < 2; ++c)
             for (int i = 0; i < count; ++i)
                 outputs[c][i] = level;
@@ -219,6 +221,44 @@ TEST (CardModule, ZeroFramesStillTakeTheEdge)
     // The attack started with the empty block: the next frame continues it.
     const auto out = runBlock (card, false, 4, 0.0f);
     EXPECT_NEAR (out[0], 1.0f / fadeFrames, 1.0e-6f);
+}
+
+// A card that has faded out is cleared, so that it holds nothing from the last time it played;
+// and whenever it comes back from silence its engine hears the input rise over 10 ms, so that
+// the first echo through its empty lines does not start with a step. A card taken back during
+// its fade-out goes on as it was.
+TEST (CardModule, ClearedWhenFadedOutAndFedARisingInputWhenBack)
+{
+    TestCard card;
+    prepare (card);
+    const int clearsAfterInit = card.engine().clears;
+
+    auto expectRisingInput = [&card]
+    {
+        const auto& in = card.engine().lastInput;
+        ASSERT_EQ (in.size(), 512u);
+        for (size_t i = 0; i < 480; ++i)
+            ASSERT_NEAR (in[i], 0.5f * (float) (i + 1) / 480.0f, 1.0e-5f) << i;   // the ramp adds its float steps
+        for (size_t i = 480; i < in.size(); ++i)
+            ASSERT_EQ (in[i], 0.5f) << i;
+    };
+
+    runBlock (card, false, 512, 0.5f);
+    expectRisingInput();
+
+    runBlock (card, true, 512, 0.5f);
+    runBlock (card, false, 512, 0.5f);
+    for (auto x : card.engine().lastInput)
+        ASSERT_EQ (x, 0.5f);
+    EXPECT_EQ (card.engine().clears, clearsAfterInit);
+
+    for (int b = 0; b < 25 && card.isSounding(); ++b)
+        runBlock (card, true, 512, 0.5f);
+    EXPECT_FALSE (card.isSounding());
+    EXPECT_EQ (card.engine().clears, clearsAfterInit + 1);
+
+    runBlock (card, false, 512, 0.5f);
+    expectRisingInput();
 }
 
 TEST (CardModule, ResetKeepsTheFadeAndReprepareKeepsItsState)

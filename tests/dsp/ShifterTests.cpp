@@ -175,6 +175,46 @@ TEST (ShifterSignal, HaasRightAndShiftLeftWithCrossTalks)
     }
 }
 
+// Moving DELAY L: the Haas read glides to the new delay with a speed that starts from rest, so
+// the pitch of what it reads bends instead of jumping. A slow ramp on the left input (the right
+// one silent) shows the delay on the right output: out = 2 x trim x slope x (n - delay).
+TEST (ShifterSignal, ADelayStepGlidesWithoutAJumpInSpeed)
+{
+    ShifterRig rig;
+    rig.set ("LDelay", 10.0f);
+    constexpr float slope = 1.0e-3f;
+    const size_t change = kRate / 2, length = 3 * kRate / 2;
+
+    Signal ramp (length);
+    for (size_t i = 0; i < length; ++i)
+        ramp[i] = slope * (float) i;
+
+    const auto first = rig.run ({ slice (ramp, 0, change), silence (change) });
+    rig.set ("LDelay", 25.0f);
+    const auto second = rig.run ({ slice (ramp, change, length), silence (length - change) });
+
+    Signal out = first.right;
+    out.insert (out.end(), second.right.begin(), second.right.end());
+
+    // The gains on the way (levels, pans, bus gain) settle a hair short of 1 in floats: the
+    // output's own slope before the change stands for 2 x trim x slope.
+    const double outputSlope = ((double) out[change - 1] - (double) out[change - 2001]) / 2000.0;
+    ASSERT_NEAR (outputSlope, 2.0 * kTrim * slope, 1.0e-3 * slope);
+
+    std::vector<double> delay (length);
+    for (size_t i = 0; i < length; ++i)
+        delay[i] = (double) i - (double) out[i] / outputSlope;
+
+    double largestSpeedChange = 0.0;
+    for (size_t i = change - 10; i < change + 2000; ++i)
+        largestSpeedChange = std::max (largestSpeedChange, std::abs (delay[i + 1] - 2.0 * delay[i] + delay[i - 1]));
+
+    // One smoother alone would change the speed by 720 x 44.1 / 48000 = 0.66 samples per sample
+    // at once; what is left here is the float resolution of the ramp.
+    EXPECT_LT (largestSpeedChange, 0.1);
+    EXPECT_NEAR (delay[length - 1] - delay[change - 1], 720.0, 0.5);
+}
+
 // Haas 0 makes both delays 0, and the Lagrange read below 2 samples lands one frame late.
 TEST (ShifterSignal, HaasZeroGivesTheInputOneFrameLate)
 {

@@ -338,6 +338,29 @@ INSTANTIATE_TEST_SUITE_P (SingularityWetAndMix, SingularityOutput,
                           ::testing::Values (OutputCase { 0.0f, 0.0f }, OutputCase { 1.0f, 0.0f },
                                              OutputCase { 0.0f, -24.0f }, OutputCase { 1.0f, 6.0f }));
 
+// WET ONLY takes the dry add away over 10 ms, and gives it back the same way.
+TEST (SingularityOutputGain, WetOnlyRampsTheDryAddOverTenMilliseconds)
+{
+    Rig rig (48000, false);
+    const auto in = whiteNoise (3 * 4800, 1);
+    const auto gain = gainCourse (48000, in.size());
+    const std::vector<float> first (in.begin(), in.begin() + 4800), second (in.begin() + 4800, in.begin() + 9600),
+                             third (in.begin() + 9600, in.end());
+    rig.render (first);
+    rig.set ("Wet", 1.0f);
+    const auto off = rig.render (second);
+    rig.set ("Wet", 0.0f);
+    const auto on = rig.render (third);
+
+    for (size_t i = 0; i < 600; ++i)
+    {
+        const float step = (float) (i + 1) / 480.0f;
+        const float dryOff = std::max (0.0f, 1.0f - step), dryOn = std::min (1.0f, step);
+        ASSERT_NEAR (off.left[i], (gain[4800 + i] + dryOff) * second[i], 1.0e-5f) << i;
+        ASSERT_NEAR (on.right[i], (gain[9600 + i] + dryOn) * third[i], 1.0e-5f) << i;
+    }
+}
+
 // The output gain fades in from silence after a clear, with a time constant of 22.7 ms.
 TEST (SingularityOutputGain, ReachesTwoThirdsAfterTheSmootherTime)
 {

@@ -2,9 +2,13 @@
 
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/TransitionMeasure.h"
 #include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
 
 // The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and driven as a host does.
 
@@ -15,6 +19,7 @@ using testing_support::render;
 
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
+const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
 
 juce::File vst3Bundle()
 {
@@ -257,6 +262,142 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+// As a host does while a project plays: the editor is opened in a window and closed again, over
+// and over, while the audio thread processes and automation moves every parameter.
+TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParametersMove)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        auto parameters = plugin->getParameters();
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
+
+            // Automation arrives with the blocks, on the audio thread.
+            for (auto* parameter : parameters)
+                parameter->setValue (random.nextFloat());
+
+            plugin->processBlock (buffer, midi);
+            ++blocks;
+            juce::Thread::sleep (2);
+        }
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        // The plug-in's own frame at its default scale: 0.4 of 1800 x 1990.
+        EXPECT_EQ (editor->getWidth(), 720);
+        EXPECT_EQ (editor->getHeight(), 796);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pumpMessagesUntil ([] { return false; }, round % 10 == 0 ? 200 : 20);
+
+        // JUCE 7.0.5's window embedding on the host's side answers a resize of the plug-in's
+        // window with an asynchronous call that holds a plain pointer to itself; the host lets
+        // such calls run before it closes the window.
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_GT (blocks.load(), 50);
+}
+
+// What a host does while a sustained two-tone plays: its own bypass, automation of the gain and
+// the card's BYPASS, each every half second. After each change the high-passed output steps no
+// more than 6 dB beyond its own settled steps.
+TEST (HostedVST3, TransitionsStayWithinSixDecibelsOfTheSignalsOwnStep)
+{
+    using namespace transitions;
+
+    auto setParameter = [] (Stage& stage, int index, float value)
+    {
+        stage.plugin.getParameters()[index]->setValueNotifyingHost (value);
+    };
+
+    // KNOB3 between two texts in the card's own unit, as a host's automation lane moves it.
+    auto gainMove = [setParameter] (const char* from, const char* to, double ramp) -> std::function<void (Stage&, float)>
+    {
+        return [=] (Stage& stage, float position)
+        {
+            auto* gain = stage.plugin.getParameters()[5];
+            const float a = gain->getValueForText (from), b = gain->getValueForText (to);
+            setParameter (stage, 5, a + (b - a) * position);
+        };
+    };
+
+    struct HostRow
+    {
+        Transition transition;
+        const juce::StringArray& names;
+        juce::StringArray defaults;   // SWITCH, WHEEL, KNOB1 .. KNOB4 as the card shows them
+    };
+
+    const juce::StringArray vevarOvezazDefaults { "OFF", "1.00", "20", "0.50", "-3.0", "60" };
+    const juce::StringArray canyonDefaults { "ON", "100", "30", "50", "0.0", "40" };
+
+    const HostRow rows[] {
+        { { "host bypass", 3, [] (Stage& stage, float position) { stage.hostBypassed = position >= 0.5f; } },
+          vevarOvezazNames, vevarOvezazDefaults },
+        { { "host bypass", 4, [] (Stage& stage, float position) { stage.hostBypassed = position >= 0.5f; } },
+          canyonNames, canyonDefaults },
+        { { "GAIN 50 ms ramp", 3, gainMove ("-3", "-21", 0.05), 0.05 }, vevarOvezazNames, vevarOvezazDefaults },
+        { { "BYPASS", 4, [setParameter] (Stage& stage, float position) { setParameter (stage, 0, position >= 0.5f ? 1.0f : 0.0f); } },
+          canyonNames, canyonDefaults },
+    };
+
+    for (const auto& row : rows)
+    {
+        SCOPED_TRACE (juce::String (row.transition.event) + " on card " + juce::String (row.transition.card));
+
+        const auto figures = measureTransitions ([&row]() -> std::unique_ptr<juce::AudioProcessor>
+        {
+            auto plugin = loadVST3 (sampleRate, blockSize);
+            if (plugin == nullptr)
+                return {};
+            plugin->prepareToPlay (sampleRate, blockSize);
+            insertCardThroughHostState (*plugin, row.transition.card, row.names);
+            EXPECT_EQ (firstNames (*plugin, 7), row.names);
+
+            // The card's own defaults, as a host sets them from a project.
+            for (int i = 0; i < row.defaults.size(); ++i)
+            {
+                auto* parameter = plugin->getParameters()[1 + i];
+                parameter->setValueNotifyingHost (parameter->getValueForText (row.defaults[i]));
+                EXPECT_EQ (parameter->getCurrentValueAsText(), row.defaults[i]) << parameter->getName (20);
+            }
+
+            return plugin;
+        }, row.transition);
+
+        std::printf ("VST3 %s on card %d: largest step %.1f dBFS, held still %.1f dBFS\n", row.transition.event,
+                     row.transition.card, figures.largestStepDb, figures.ownStepDb);
+        EXPECT_LE (figures.largestStepDb, figures.ownStepDb + 6.0f);
+    }
 }
 
 //==============================================================================

@@ -54,9 +54,12 @@ struct FakePlayHead : juce::AudioPlayHead
 };
 
 // Renders `numSamples` of a two-channel signal through the processor in blocks of `blockSize`.
+// Before each block, `beforeBlock` is told the block's first sample, may change what a host
+// changes between blocks, and answers whether the host bypasses that block.
 inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
                                                const std::function<float (int channel, int index)>& signal,
-                                               int numSamples, int blockSize, bool bypassed = false)
+                                               int numSamples, int blockSize,
+                                               const std::function<bool (int startSample)>& beforeBlock)
 {
     std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) numSamples));
     juce::AudioBuffer<float> buffer (2, blockSize);
@@ -71,7 +74,7 @@ inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
             for (int i = 0; i < n; ++i)
                 buffer.setSample (c, i, signal (c, start + i));
 
-        if (bypassed)
+        if (beforeBlock (start))
             processor.processBlockBypassed (buffer, midi);
         else
             processor.processBlock (buffer, midi);
@@ -82,6 +85,13 @@ inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
     }
 
     return out;
+}
+
+inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
+                                               const std::function<float (int channel, int index)>& signal,
+                                               int numSamples, int blockSize, bool bypassed = false)
+{
+    return render (processor, signal, numSamples, blockSize, [bypassed] (int) { return bypassed; });
 }
 
 inline float peak (const std::vector<float>& samples, size_t from = 0)

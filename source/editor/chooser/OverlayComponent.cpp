@@ -1,6 +1,7 @@
 #include "source/editor/chooser/OverlayComponent.h"
 
 #include "BinaryData.h"
+#include "container/assets/QBAssets.h"
 #include "source/PluginProcessor.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/Typefaces.h"
@@ -27,7 +28,7 @@ constexpr int descriptionX = 307;
 constexpr int descriptionBaseline = 1392;
 constexpr int descriptionWidth = 1188;
 
-juce::Font titleFont()  { return typefaces::font (typefaces::interMedium(), 45.0f, 0.12f); }
+juce::Font titleFont()  { return typefaces::font (QBAssets::interMedium(), 45.0f, 0.12f); }
 juce::Font labelFont()  { return typefaces::font (typefaces::interBold(), 50.0f, 0.1f); }
 
 void setButtonPicture (juce::ImageButton& button, const juce::Image& picture, float normal, float over, float down)

@@ -3,10 +3,9 @@
 #include "source/editor/Pictures.h"
 
 MaskedSwitch::MaskedSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                            juce::ActionListener& hintListener, juce::Image picture, juce::Image pictureMask)
+                            juce::ActionListener& hintListener, const juce::Image& picture, const juce::Image& pictureMask)
     : QBButtonWidget (hintListener),
-      image (std::move (picture)),
-      mask (std::move (pictureMask))
+      image (pictures::masked (picture, pictureMask, pictures::centredOrigin (picture, pictureMask.getBounds())))
 {
     setToggleable (true);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::ButtonAttachment> (state, parameterID, *this);
@@ -25,5 +24,6 @@ void MaskedSwitch::paint (juce::Graphics& g)
     if (getToggleState())
         return;
 
-    pictures::drawThroughMask (g, image, mask, {}, getLocalBounds());
+    // The mask sits at the switch's origin and has the switch's size.
+    g.drawImageAt (image, 0, 0);
 }

@@ -10,14 +10,14 @@ class MaskedSwitch : public QBButtonWidget
 {
 public:
     MaskedSwitch (juce::AudioProcessorValueTreeState& state, const juce::String& parameterID,
-                  juce::ActionListener& hintListener, juce::Image picture, juce::Image pictureMask);
+                  juce::ActionListener& hintListener, const juce::Image& picture, const juce::Image& pictureMask);
     ~MaskedSwitch() override;
 
     void paint (juce::Graphics& g) override;
 
 private:
+    // The lever picture as its mask lets it through, masked once when the switch is built.
     juce::Image image;
-    juce::Image mask;
     std::unique_ptr<juce::AudioProcessorValueTreeState::ButtonAttachment> attachment;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MaskedSwitch)

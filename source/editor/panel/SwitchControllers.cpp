@@ -5,14 +5,14 @@
 
 SwitchController1::SwitchController1 (juce::AudioProcessorValueTreeState& state, juce::ActionListener& hintListener)
     : MaskedSwitch (state, "BYPASS", hintListener,
-                    pictures::loadPrivate (BinaryData::switch1_png, BinaryData::switch1_pngSize),
-                    pictures::loadPrivate (BinaryData::Switch_1_Mask_png, BinaryData::Switch_1_Mask_pngSize))
+                    pictures::load (BinaryData::switch1_png, BinaryData::switch1_pngSize),
+                    pictures::load (BinaryData::Switch_1_Mask_png, BinaryData::Switch_1_Mask_pngSize))
 {
 }
 
 SwitchController2::SwitchController2 (juce::AudioProcessorValueTreeState& state, juce::ActionListener& hintListener)
     : MaskedSwitch (state, "SWITCH", hintListener,
-                    pictures::loadPrivate (BinaryData::switch2_png, BinaryData::switch2_pngSize),
-                    pictures::loadPrivate (BinaryData::switch_2_mask_png, BinaryData::switch_2_mask_pngSize))
+                    pictures::load (BinaryData::switch2_png, BinaryData::switch2_pngSize),
+                    pictures::load (BinaryData::switch_2_mask_png, BinaryData::switch_2_mask_pngSize))
 {
 }

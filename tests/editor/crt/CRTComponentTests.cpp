@@ -6,6 +6,7 @@
 #include "source/editor/crt/CrtBarGeometry.h"
 #include "source/editor/crt/CrtLayout.h"
 #include "source/parameters/TempoDivisions.h"
+#include "tests/support/EditorTesting.h"
 #include "tests/support/Screenshots.h"
 #include "BinaryData.h"
 
@@ -15,6 +16,7 @@ namespace
 {
 using Rect = juce::Rectangle<int>;
 using crt::BarGeometry;
+using editor_testing::snapshot;
 using testing_support::saveScreenshot;
 
 template <typename Type>
@@ -78,10 +80,6 @@ struct ScreenFixture : ::testing::Test
     }
 };
 
-juce::Image snapshot (juce::Component& component, float scale = 1.0f)
-{
-    return component.createComponentSnapshot (component.getLocalBounds(), true, scale);
-}
 } // namespace
 
 //==================================================================================================
@@ -355,6 +353,27 @@ TEST (CrtScanlines, TheGlowMadeForTheGlassIsTheMiddleOfTheWholeBlurredPicture)
 
     EXPECT_EQ (differences, 0);
     EXPECT_GT (brightest (glow.image, { 0, 0, 100, 100 }), 10) << "the lines are there";
+}
+
+TEST_F (ScreenFixture, HoveringAMirrorSendsItsHoverTextAndNothingWithoutACard)
+{
+    editor_testing::HintRecorder hints;
+    processor.addActionListener (&hints);
+    auto bar = bars();
+    auto sw = switches();
+
+    insert (CANYON);
+    editor_testing::enter (*bar[0]);
+    editor_testing::leave (*bar[0]);
+    editor_testing::enter (*sw[1]);
+    ASSERT_TRUE (hints.waitFor (3));
+    EXPECT_EQ (hints.messages, juce::StringArray ({ "Size", "", "Gorge" }));
+
+    insert (NONE);
+    editor_testing::enter (*bar[4]);
+    ASSERT_TRUE (hints.waitFor (4));
+    EXPECT_EQ (hints.messages[3], "");
+    processor.removeActionListener (&hints);
 }
 
 TEST (CrtSwitchCaption, StarsWhileOnSpacesWhileOffAndNoNameWithoutACard)
