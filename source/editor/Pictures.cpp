@@ -27,7 +27,7 @@ juce::Rectangle<int> contentBounds (const juce::Image& picture)
 
     for (int y = 0; y < data.height; ++y)
         for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour (x, y).getAlpha() != 0)
+            if (alphaAt (data, x, y) != 0)
             {
                 left = std::min (left, x);
                 right = std::max (right, x);

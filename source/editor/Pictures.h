@@ -14,6 +14,21 @@ juce::Image load (const char* data, int size);
 // shared cache.
 juce::Image faded (const juce::Image& picture, float amount);
 
+// The alpha of one pixel, read straight from the picture's data (RGB pictures are opaque).
+inline juce::uint8 alphaAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+{
+    const auto* pixel = data.getPixelPointer (x, y);
+
+    switch (data.pixelFormat)
+    {
+        case juce::Image::ARGB:          return pixel[juce::PixelARGB::indexA];
+        case juce::Image::SingleChannel: return pixel[0];
+        case juce::Image::RGB:
+        case juce::Image::UnknownFormat:
+        default:                         return 255;
+    }
+}
+
 // The smallest rectangle that holds every pixel of the picture that is not fully transparent.
 juce::Rectangle<int> contentBounds (const juce::Image& picture);
 

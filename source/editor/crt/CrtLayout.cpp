@@ -1,5 +1,6 @@
 #include "source/editor/crt/CrtLayout.h"
 
+#include "source/editor/Pictures.h"
 #include "source/parameters/DSPSelection.h"
 
 #include <algorithm>
@@ -60,7 +61,7 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& mask, int cornerAllowanc
         int first = -1, last = -1;
 
         for (int x = 0; x < data.width; ++x)
-            if (data.getPixelColour (x, y).getAlpha() == 255)
+            if (pictures::alphaAt (data, x, y) == 255)
             {
                 if (first < 0)
                     first = x;

@@ -33,13 +33,25 @@ ScanlineGlow ScanlineGlow::make (const juce::Image& scanlines, juce::Rectangle<i
     if (x1 <= x0 || y1 <= y0)
         return {};
 
-    const juce::Rectangle<int> source (x0 / widthFactor, y0 / heightFactor, (x1 - x0) / widthFactor, (y1 - y0) / heightFactor);
-
     ScanlineGlow glow;
-    glow.image = scanlines.getClippedImage (source).rescaled (x1 - x0, y1 - y0, juce::Graphics::lowResamplingQuality);
-    glow.image.multiplyAllAlphas (alpha);
-    crt::blurImage (glow.image, blurRadius);
     glow.topLeft = fullTopLeft + juce::Point<int> (x0, y0).toFloat();
+
+    // Kept in JUCE's image cache beside the catalogue's pictures, for the same picture and glass:
+    // an editor opened again soon after takes it from there.
+    const auto key = (juce::String ("scanline glow ") + glass.toString() + " of "
+                      + juce::String::toHexString ((juce::pointer_sized_int) scanlines.getPixelData()))
+                         .hashCode64();
+    glow.image = juce::ImageCache::getFromHashCode (key);
+
+    if (! glow.image.isValid())
+    {
+        const juce::Rectangle<int> source (x0 / widthFactor, y0 / heightFactor, (x1 - x0) / widthFactor, (y1 - y0) / heightFactor);
+        glow.image = scanlines.getClippedImage (source).rescaled (x1 - x0, y1 - y0, juce::Graphics::lowResamplingQuality);
+        glow.image.multiplyAllAlphas (alpha);
+        crt::blurImage (glow.image, blurRadius);
+        juce::ImageCache::addImageToCache (glow.image, key);
+    }
+
     return glow;
 }
 

@@ -5,7 +5,8 @@
 // The faint line structure laid over the whole CRT screen: the scanline picture stretched to twice
 // its width and three times its height, its alpha at a tenth, blurred, and centred on the glass.
 // Only its middle falls on the glass, so only that part (and the blur's reach around it) is made;
-// it is made once, when the screen is built, and a paint only draws it.
+// it is made when the screen is built (kept a while in JUCE's image cache, like the pictures, for
+// the next screen), and a paint only draws it.
 struct ScanlineGlow
 {
     static constexpr int widthFactor = 2, heightFactor = 3;

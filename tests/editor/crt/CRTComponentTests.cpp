@@ -353,6 +353,10 @@ TEST (CrtScanlines, TheGlowMadeForTheGlassIsTheMiddleOfTheWholeBlurredPicture)
 
     EXPECT_EQ (differences, 0);
     EXPECT_GT (brightest (glow.image, { 0, 0, 100, 100 }), 10) << "the lines are there";
+
+    // Made once for a picture and a glass: the next screen takes the same image.
+    EXPECT_TRUE (ScanlineGlow::make (scanlines, glass).image == glow.image);
+    EXPECT_FALSE (ScanlineGlow::make (scanlines, glass.withWidth (1400)).image == glow.image);
 }
 
 TEST_F (ScreenFixture, HoveringAMirrorSendsItsHoverTextAndNothingWithoutACard)
