@@ -74,8 +74,16 @@ file(READ "${BUNDLE}/ui.ttl" ui)
 nimbra_replace_once(ui "${t}lv2:extensionData\n${t}${t}ui:idleInterface ,\n${t}${t}opts:interface ,\n${t}${t}ui:noUserResize ,\n${t}${t}ui:resize ;"
                        "${t}lv2:extensionData\n${t}${t}ui:idleInterface ,\n${t}${t}opts:interface ,\n${t}${t}ui:resize ;"
                        ui.ttl)
-nimbra_replace_once(ui "${t}lv2:optionalFeature\n${t}${t}ui:noUserResize ,\n${t}${t}opts:interface ,\n${t}${t}opts:options ;"
-                       "${t}lv2:optionalFeature\n${t}${t}ui:noUserResize ,\n${t}${t}opts:options ;"
+# The first optional feature says whether the window can be resized: ui:resize for a resizable
+# editor, ui:noUserResize for a fixed one.
+string(FIND "${ui}" "${t}lv2:optionalFeature\n${t}${t}ui:resize ,\n" resizable)
+if(resizable EQUAL -1)
+    set(resize_feature "ui:noUserResize")
+else()
+    set(resize_feature "ui:resize")
+endif()
+nimbra_replace_once(ui "${t}lv2:optionalFeature\n${t}${t}${resize_feature} ,\n${t}${t}opts:interface ,\n${t}${t}opts:options ;"
+                       "${t}lv2:optionalFeature\n${t}${t}${resize_feature} ,\n${t}${t}opts:options ;"
                        ui.ttl)
 file(WRITE "${BUNDLE}/ui.ttl" "${ui}")
 

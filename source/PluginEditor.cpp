@@ -1,17 +1,193 @@
 #include "source/PluginEditor.h"
 
+#include "BinaryData.h"
+#include "resources/artwork/PanelLayout.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/Pictures.h"
+#include "source/editor/panel/PanelHoverTexts.h"
+#include "source/parameters/TempoDivisions.h"
+
+namespace
+{
+// Design units, shared with the artwork so that wells, slots and bezels sit under the controls.
+const auto screenArea = art::layout::screen.toNearestInt();
+const auto wheelArea = art::layout::wheel.toNearestInt();
+const juce::Rectangle<int> knobAreas[] { art::layout::knobs[0].toNearestInt(), art::layout::knobs[1].toNearestInt(),
+                                         art::layout::knobs[2].toNearestInt(), art::layout::knobs[3].toNearestInt() };
+const auto switch1Area = art::layout::switch1.toNearestInt();
+const auto switch2Area = art::layout::switch2.toNearestInt();
+const auto slotArea = art::layout::cardSlot.toNearestInt();
+const auto leverArea = art::layout::ejectLever.toNearestInt();
+
+// The click area over the slot and the lever.
+const juce::Rectangle<int> ejectArea { 558, 1557, 723, 148 };
+
+// A slot picture through the slot's opening (the mask sits at the slot's corner), or the lever
+// through its outline: drawn at its natural size, centred in the area of its mask.
+juce::Image throughMask (const char* data, int size, const char* maskData, int maskSize, juce::Rectangle<int> area)
+{
+    const auto picture = pictures::load (data, size);
+    const auto mask = pictures::load (maskData, maskSize);
+    return pictures::masked (picture, mask, pictures::centredOrigin (picture, area) - area.getPosition());
+}
+
+juce::Image slotPicture (const char* data, int size)
+{
+    return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea);
+}
+
+// The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
+float divisionGridValue (float value)
+{
+    return (float) divisionIndexFor (value) / (float) (numTempoDivisions - 1);
+}
+
+// A stored parameter value is a rounding error away from the step it was set to.
+constexpr float gridTolerance = 1.0e-6f;
+} // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& p)
-    : processor (p)
+    : juce::AudioProcessorEditor (p),
+      processor (p),
+      background (pictures::load (BinaryData::Nimbra_BG_png, BinaryData::Nimbra_BG_pngSize)),
+      notchesInsert (slotPicture (BinaryData::notches_png, BinaryData::notches_pngSize)),
+      vevarOvezazInsert (slotPicture (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
+      singularityInsert (slotPicture (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
+      canyonInsert (slotPicture (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
+      microPitchShiftInsert (slotPicture (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
+      knob1 (p.getParameterState(), "KNOB1", p),
+      knob2 (p.getParameterState(), "KNOB2", p),
+      knob3 (p.getParameterState(), "KNOB3", p),
+      knob4 (p.getParameterState(), "KNOB4", p),
+      wheel (p.getParameterState(), "WHEEL", p),
+      switch1 (p.getParameterState(), p),
+      switch2 (p.getParameterState(), p),
+      eject (p),
+      crt (p),
+      overlay (p),
+      ejectImage (throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
+                               BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea))
 {
+    for (auto* child : std::initializer_list<juce::Component*> { &crt, &wheel, &knob1, &knob2, &knob3, &knob4,
+                                                                 &switch1, &switch2, &eject })
+        addAndMakeVisible (child);
+
+    addChildComponent (overlay);
+
+    eject.setMouseCursor (juce::MouseCursor::PointingHandCursor);
+    eject.onClick = [this] { overlay.setVisible (true); };
+
+    // JUCE calls this for every change of the button's state, a toggle from the host included.
+    switch2.onStateChange = [this]
+    {
+        updateVisibility();
+        crt.repaint();
+    };
+
+    updateHelpTexts();
+    updateVisibility();
+
     setSize (designWidth, designHeight);
+    resized();
+}
+
+PluginEditor::~PluginEditor() = default;
+
+//==============================================================================
+const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
+{
+    static const juce::Image noPicture;
+
+    switch (card)
+    {
+        case NOTCHES:           return notchesInsert;
+        case SINGULARITY:       return singularityInsert;
+        case DEATH_FLANGE:      return vevarOvezazInsert;
+        case CANYON:            return canyonInsert;
+        case MICRO_PITCH_SHIFT: return microPitchShiftInsert;
+        default:                return noPicture;
+    }
 }
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    g.fillAll (juce::Colour (0xff1c1d1f));
-    g.setColour (juce::Colour (0xff7dff9a));
-    g.setFont (96.0f);
-    g.drawText ("Nimbra - card " + juce::String (processor.getDSPSelection()), getLocalBounds(), juce::Justification::centred);
+    // The picture is 7 units taller than the design height; centred, it overhangs evenly. It is
+    // kept at the window's resolution: the card pictures repaint through it 25 times a second.
+    background.draw (g, background.getBounds().withCentre (getLocalBounds().toFloat().getCentre()));
+
+    if (! overlay.isVisible())
+    {
+        const int card = processor.getDSPSelection();
+        g.drawImageAt (insertPictureFor (card), slotArea.getX(), slotArea.getY());
+
+        if (card != NONE)
+            g.drawImageAt (ejectImage, leverArea.getX(), leverArea.getY());
+    }
+
+    // A card change made anywhere (the chooser, a preset, the host) reaches the panel this way,
+    // and the screen comes back once the chooser has closed.
+    updateHelpTexts();
+    resized();
+}
+
+void PluginEditor::resized()
+{
+    overlay.setBounds (getLocalBounds());
+    crt.setBounds (screenArea);
+    crt.setVisible (! overlay.isVisible());
+    wheel.setBounds (wheelArea);
+    knob1.setBounds (knobAreas[0]);
+    knob2.setBounds (knobAreas[1]);
+    knob3.setBounds (knobAreas[2]);
+    knob4.setBounds (knobAreas[3]);
+    switch1.setBounds (switch1Area);
+    switch2.setBounds (switch2Area);
+    eject.setBounds (ejectArea);
+}
+
+//==============================================================================
+void PluginEditor::updateHelpTexts()
+{
+    auto& state = processor.getParameterState();
+    const std::pair<juce::Slider*, const char*> sliders[] { { &wheel, "WHEEL" }, { &knob1, "KNOB1" }, { &knob2, "KNOB2" },
+                                                             { &knob3, "KNOB3" }, { &knob4, "KNOB4" } };
+
+    // A double-click, or an alt-click, returns a control to the inserted card's default.
+    for (const auto& [slider, parameterID] : sliders)
+        slider->setDoubleClickReturnValue (true, state.getParameter (parameterID)->getDefaultValue(),
+                                           juce::ModifierKeys::altModifier);
+
+    panelHoverTextsFor (processor.getDSPSelection()).applyTo ({ &wheel, &knob1, &knob2, &knob3, &knob4, &switch1, &switch2 });
+
+    crt.updateHelpTexts();
+}
+
+void PluginEditor::updateVisibility()
+{
+    wheel.setVisible (true);
+
+    const int card = processor.getDSPSelection();
+    const bool selectsDivisions = (card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState();
+
+    if (! selectsDivisions)
+    {
+        wheel.setRange (0.0, 1.0, 0.0);
+        return;
+    }
+
+    // The slider would snap to its new steps without telling the parameter; the parameter is
+    // moved first, onto the step of the division it selects now, so that the host holds what the
+    // wheel shows and the division heard stays the same.
+    auto* parameter = processor.getParameterState().getParameter ("WHEEL");
+    const float current = parameter->getValue();
+    const float onGrid = divisionGridValue (current);
+
+    if (std::abs (onGrid - current) > gridTolerance)
+    {
+        parameter->beginChangeGesture();
+        parameter->setValueNotifyingHost (onGrid);
+        parameter->endChangeGesture();
+    }
+
+    wheel.setRange (0.0, 1.0, 1.0 / (double) (numTempoDivisions - 1));
 }

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
+#include "source/editor/visualisers/CanyonVis.h"
+#include "source/editor/visualisers/MicroShiftVis.h"
 #include "tests/support/TestProcessing.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <thread>
 
 // Counts heap allocations made on a thread while it is marked as the audio thread. The whole
 // test program allocates through these replacements; only the marked regions are counted.
@@ -174,4 +177,71 @@ TEST (RealtimeSafety, ClearingAPoisonedEngineAndTheLowRatePathAllocateNothing)
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+// Left alone, a card's smoothers come to rest and its engine computes what they drive once per
+// block instead of once per sample: that path allocates nothing either.
+TEST (RealtimeSafety, CardsWhoseControlsHaveSettledAllocateNothing)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 512);
+
+    juce::AudioBuffer<float> buffer (2, 512);
+    juce::MidiBuffer midi;
+    juce::Random random (11);
+    allocationsWhileCounting = 0;
+
+    for (int card = 1; card <= 5; ++card)
+    {
+        processor.setDSPSelection (card);
+        processor.resetToDefaults (card);
+
+        // Two seconds: long enough for the slowest smoother to rest.
+        for (int b = 0; b < 2 * 48000 / 512; ++b)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    buffer.setSample (c, i, random.nextFloat() - 0.5f);
+
+            AudioThreadScope audioThread;
+            processor.processBlock (buffer, midi);
+        }
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+TEST (RealtimeSafety, CardPicturesFollowAutomationOnTheAudioThreadWithoutAllocating)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    CanyonVis canyon (processor);
+    MicroShiftVis shift (processor);
+    canyon.setVisible (true);
+    shift.setVisible (true);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto* wheel = processor.getParameterState().getParameter ("WHEEL");
+    auto* knob1 = processor.getParameterState().getParameter ("KNOB1");
+    allocationsWhileCounting = 0;
+
+    // The pictures listen on these two parameters: each change, here on an audio thread of its
+    // own, stores a value and marks the picture for the message thread.
+    std::thread audio ([&]
+    {
+        for (int block = 0; block < 200; ++block)
+        {
+            buffer.clear();
+            AudioThreadScope audioThread;
+            wheel->setValueNotifyingHost ((float) (block % 17) / 16.0f);
+            knob1->setValueNotifyingHost ((float) (block % 5) / 4.0f);
+            processor.processBlock (buffer, midi);
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+    EXPECT_DOUBLE_EQ (canyon.getScale(), CanyonVis::scaleForWheel (wheel->getValue()));
+    EXPECT_DOUBLE_EQ (shift.getAmount(), MicroShiftVis::amountFor (wheel->getValue(), knob1->getValue()));
 }

@@ -1,18 +1,74 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 
-QBAudioProcessorEditor::QBAudioProcessorEditor (juce::AudioProcessor& p, std::unique_ptr<juce::Component> productEditor)
-    : juce::AudioProcessorEditor (p),
-      editor (std::move (productEditor))
+#include "container/processor/QBProcessor.h"
+
+#include <cmath>
+
+const juce::String QBAudioProcessorEditor::sizeRatioKey ("sizeRatio");
+
+double QBAudioProcessorEditor::sizeRatioFromSetting (const juce::String& stored)
 {
-    addAndMakeVisible (*editor);
-    setSize (juce::roundToInt ((float) editor->getWidth() * defaultSizeRatio),
-             juce::roundToInt ((float) editor->getHeight() * defaultSizeRatio));
+    const auto text = stored.trim();
+
+    if (text.isEmpty())
+        return defaultSizeRatio;
+
+    const auto ratio = text.getDoubleValue();
+
+    if (! std::isfinite (ratio) || ratio < minimumStoredSizeRatio || ratio > maximumStoredSizeRatio)
+        return defaultSizeRatio;
+
+    return ratio;
 }
 
-QBAudioProcessorEditor::~QBAudioProcessorEditor() = default;
+QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor)
+    : juce::AudioProcessorEditor (p),
+      baseWidth (pluginEditor->getWidth()),
+      baseHeight ((int) (pluginEditor->getHeight() * heightRatio)),
+      frame (p, std::move (pluginEditor), heightRatio),
+      properties (&p.getApplicationProperties())
+{
+    addAndMakeVisible (frame);
+
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    limits->setSizeLimits (baseWidth / 5, baseHeight / 4, 2 * baseWidth / 3, 2 * baseHeight / 3);
+
+    auto ratio = defaultSizeRatio;
+
+    if (auto* settings = commonSettings())
+        ratio = sizeRatioFromSetting (settings->getValue (sizeRatioKey));
+
+    setResizable (true, true);
+
+    // The stored scale is applied as it is; only later resizes go through the limits.
+    setSize ((int) (baseWidth * ratio), (int) (baseHeight * ratio));
+}
+
+QBAudioProcessorEditor::~QBAudioProcessorEditor()
+{
+    properties->saveIfNeeded();
+    juce::PopupMenu::dismissAllActiveMenus();
+}
+
+juce::PropertiesFile* QBAudioProcessorEditor::commonSettings() const
+{
+    return properties->getCommonSettings (true);
+}
 
 void QBAudioProcessorEditor::resized()
 {
-    const float scale = (float) getWidth() / (float) juce::jmax (1, editor->getWidth());
-    editor->setTransform (juce::AffineTransform::scale (scale));
+    const float ratio = (float) getWidth() / (float) baseWidth;
+
+    if (auto* settings = commonSettings())
+    {
+        // Another instance may have written the file since: read it first, so that this write
+        // keeps its keys.
+        settings->reload();
+        settings->setValue (sizeRatioKey, (double) ratio);
+        settings->saveIfNeeded();
+    }
+
+    frame.setTransform (juce::AffineTransform::scale (ratio));
+    frame.setBounds (0, 0, baseWidth, baseHeight);
 }

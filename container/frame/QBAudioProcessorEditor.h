@@ -1,18 +1,46 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "container/frame/QBComponent.h"
 
-// The outer editor: holds the product's editor and scales the whole frame with the window.
+class QBProcessor;
+
+// The outer editor: the window that holds the frame and scales it as a whole by window width /
+// design width. The scale is kept in the common settings as "sizeRatio" and restored at the next
+// opening; resizes keep the frame's proportions within a fifth and two thirds of the design size.
 class QBAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr float defaultSizeRatio = 0.4f;
+    // The frame's height relative to the product's editor.
+    static constexpr double heightRatio = 1.0875;
 
-    QBAudioProcessorEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::Component> productEditor);
+    static const juce::String sizeRatioKey;
+    static constexpr double defaultSizeRatio = 0.4;
+
+    // A stored scale outside these bounds (or not a number) is not used: the window would be
+    // unusably small or far larger than any resize leaves it (two thirds at most, or a host's own
+    // size a little beyond).
+    static constexpr double minimumStoredSizeRatio = 0.1;
+    static constexpr double maximumStoredSizeRatio = 1.0;
+
+    // The scale to open at from the stored text: the default when it is missing or not usable.
+    static double sizeRatioFromSetting (const juce::String& stored);
+
+    QBAudioProcessorEditor (QBProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor);
     ~QBAudioProcessorEditor() override;
 
     void resized() override;
 
+    QBComponent& getFrame() noexcept { return frame; }
+    int getBaseWidth() const noexcept { return baseWidth; }
+    int getBaseHeight() const noexcept { return baseHeight; }
+
 private:
-    std::unique_ptr<juce::Component> editor;
+    juce::PropertiesFile* commonSettings() const;
+
+    const int baseWidth;
+    const int baseHeight;
+    QBComponent frame;
+    juce::ApplicationProperties* properties;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBAudioProcessorEditor)
 };

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -34,24 +35,11 @@ constexpr float lineNormalisation = 0.35355338f;   // 1 / sqrt 8: makes the Hada
 constexpr float preDelayCrossfadePerSecond = 2.0f; // a pre-delay move takes 0.5 s
 constexpr float lineCrossfadePerSecond = 100.0f;   // a line length move takes 10 ms
 
-// Above any window the card can ask for; keeps writtenSinceClear from wrapping.
+// Above every ring's size; keeps writtenSinceClear from wrapping.
 constexpr uint32_t writtenSaturation = 1u << 30;
 
 
 float morph (float on, float off, float gate) { return on * gate + off * (1.0f - gate); }
-
-// In place: z <- H z with H(k, j) = (-1)^popcount(k & j), the Sylvester-ordered Hadamard matrix.
-void hadamard (std::array<float, canyonDSP::lineCount>& z) noexcept
-{
-    for (size_t half = 1; half < z.size(); half *= 2)
-        for (size_t block = 0; block < z.size(); block += 2 * half)
-            for (size_t i = block; i < block + half; ++i)
-            {
-                const float a = z[i], b = z[i + half];
-                z[i] = a + b;
-                z[i + half] = a - b;
-            }
-}
 
 void addSlider (UI* ui, const char* order, const char* label, float* zone, SliderRange range, const char* scale = nullptr)
 {
@@ -68,22 +56,49 @@ void openBox (UI* ui, const char* order, const char* label)
 //==============================================================================
 float HoldWindowMaximum::process (float value, uint32_t writeCounter, uint32_t window) noexcept
 {
-    at (0, writeCounter) = value;
+    // Forget what no window can reach any more (the longest covers windowMask values).
+    while (head != tail && age (at (head), writeCounter) >= windowMask)
+        ++head;
 
-    for (int k = 1; k <= stageCount; ++k)
-        at (k, writeCounter) = std::max (at (k - 1, writeCounter), at (k - 1, writeCounter - (1u << (k - 1))));
+    // A value that a newer one matches is never a window's maximum again.
+    while (tail != head && at (tail - 1).value <= value)
+        --tail;
+
+    at (tail++) = { value, writeCounter };
 
     window &= windowMask;
-    float result = emptyWindow;
 
-    for (int k = 0; k <= stageCount; ++k)
-        if ((window >> k) & 1u)
+    if (window == 0)
+        return emptyWindow;
+
+    cursor = std::min (std::max (cursor, head), tail - 1);
+
+    if (window > lastWindow)
+    {
+        // The window reaches further back than before: bisect for its oldest entry (ages fall
+        // from head to tail, and the newest entry, of age 0, is always inside).
+        uint64_t low = head, high = tail - 1;
+
+        while (low < high)
         {
-            const uint32_t newerSamples = window & ((1u << k) - 1u);
-            result = std::max (result, at (k, writeCounter - newerSamples));
+            const uint64_t middle = low + (high - low) / 2;
+
+            if (age (at (middle), writeCounter) < window)
+                high = middle;
+            else
+                low = middle + 1;
         }
 
-    return result;
+        cursor = low;
+    }
+    else
+    {
+        while (age (at (cursor), writeCounter) >= window)
+            ++cursor;
+    }
+
+    lastWindow = window;
+    return at (cursor).value;
 }
 
 //==============================================================================
@@ -175,6 +190,7 @@ void canyonDSP::instanceConstants (int rate)
     bypassStep = engine::switchRampStep (fs);
     outputLowPassCoeffs.set (fs);
     loopBands.fill (-1.0f);   // the loop coefficients depend on the rate: recompute them
+    poleSpeed = std::numeric_limits<float>::quiet_NaN();   // so does the detector pole
 }
 
 void canyonDSP::instanceResetUserInterface()
@@ -198,8 +214,7 @@ void canyonDSP::instanceResetUserInterface()
 
 void canyonDSP::instanceClear()
 {
-    // Only what was written since the last clear can be non-zero. The hold window's stages
-    // (2^22 values) are not touched: its window never reaches back past a clear (see compute).
+    // Only what was written since the last clear can be non-zero.
     preDelayRing.clearRecent (writeCounter, writtenSinceClear);
     for (auto& line : lines)
         line.clearRecent (writeCounter, writtenSinceClear);
@@ -209,8 +224,8 @@ void canyonDSP::instanceClear()
         read.clear();
     for (auto& filter : loopFilters)
         filter.clear();
-    for (auto& filter : outputLowPass)
-        filter.clear();
+    outputLowPass.clear();
+    holdWindow.clear();
 
     for (auto* s : { &thresholdSmoother, &speedSmoother, &preDelaySmoother, &decayOnSmoother, &decayOffSmoother,
                      &mixSmoother, &wetLevelSmoother })
@@ -219,10 +234,11 @@ void canyonDSP::instanceClear()
         for (auto* s : { &set->lowCutoff, &set->lowGainDb, &set->highCutoff, &set->highGainDb })
             s->clear();
 
-    lineOutputs.fill (0.0f);
+    lineOutputs.fill (engine::Lanes {});
     bypassRamp = 0.0f;
     envelope = 0.0f;
     gateGain = 1.0f;
+    gateEnvelope = std::numeric_limits<float>::quiet_NaN();   // the gain above is not computed from anything
     writeCounter = 0;
     writtenSinceClear = 0;
 }
@@ -252,44 +268,87 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     float* out0 = outputs[0];
     float* out1 = outputs[1];
 
+    // While every smoother and the bypass ramp hold, they are read, not stepped; while a line's
+    // crossfade rests, its taps are taken once for the block.
+    const bool controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
+        && thresholdSmoother.holds (thresholdDb, p) && speedSmoother.holds (0.001f * speedMs, p)
+        && preDelaySmoother.holds (0.001f * preDelayMs, p) && decayOnSmoother.holds (decayOn, p)
+        && decayOffSmoother.holds (decayOff, p) && mixSmoother.holds (0.01f * mixPercent, p)
+        && wetLevelSmoother.holdsLanding (wetLevelTarget, p)
+        && onSmoothers.lowCutoff.holds (onParams.lowCutoff, p) && onSmoothers.lowGainDb.holds (onParams.lowGainDb, p)
+        && onSmoothers.highCutoff.holds (onParams.highCutoff, p) && onSmoothers.highGainDb.holds (onParams.highGainDb, p)
+        && offSmoothers.lowCutoff.holds (offParams.lowCutoff, p) && offSmoothers.lowGainDb.holds (offParams.lowGainDb, p)
+        && offSmoothers.highCutoff.holds (offParams.highCutoff, p) && offSmoothers.highGainDb.holds (offParams.highGainDb, p);
+
+    auto smoothed = [controlsHold, p] (engine::ControlSmoother& smoother, float target)
+    {
+        return controlsHold ? smoother.value : smoother.process (target, p);
+    };
+
+    // The pre-delay's target is the smoothed PreDelay: fixed for the block while the smoothers hold.
+    const bool preDelayRests = controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);
+    const auto preDelayTaps = preDelayRead.rest (preDelayTapLimit);
+
+    std::array<bool, lineCount> lineRests {};
+    std::array<engine::CrossfadingDelay::Rest, lineCount> restingTaps {};
+    for (size_t k = 0; k < lineCount; ++k)
+    {
+        lineRests[k] = lineReads[k].restsAt (lineTargets[k]);
+        restingTaps[k] = lineReads[k].rest (lineTapLimit);
+    }
+
     for (int i = 0; i < count; ++i)
     {
-        const float threshold = thresholdSmoother.process (thresholdDb, p);
-        const float speedSeconds = speedSmoother.process (0.001f * speedMs, p);
-        const float preDelaySeconds = preDelaySmoother.process (0.001f * preDelayMs, p);
-        const float smoothDecayOn = decayOnSmoother.process (decayOn, p);
-        const float smoothDecayOff = decayOffSmoother.process (decayOff, p);
-        const float mix = mixSmoother.process (0.01f * mixPercent, p);
-        const float wetLevel = wetLevelSmoother.processLanding (wetLevelTarget, p);
-        bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
+        const float threshold = smoothed (thresholdSmoother, thresholdDb);
+        const float speedSeconds = smoothed (speedSmoother, 0.001f * speedMs);
+        const float preDelaySeconds = smoothed (preDelaySmoother, 0.001f * preDelayMs);
+        const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
+        const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
+        const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
+        const float wetLevel = controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (wetLevelTarget, p);
+        if (! controlsHold)
+            bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
         const float r = bypassRamp;
 
-        const float onLowCutoff = onSmoothers.lowCutoff.process (onParams.lowCutoff, p);
-        const float onLowGain = onSmoothers.lowGainDb.process (onParams.lowGainDb, p);
-        const float onHighCutoff = onSmoothers.highCutoff.process (onParams.highCutoff, p);
-        const float onHighGain = onSmoothers.highGainDb.process (onParams.highGainDb, p);
-        const float offLowCutoff = offSmoothers.lowCutoff.process (offParams.lowCutoff, p);
-        const float offLowGain = offSmoothers.lowGainDb.process (offParams.lowGainDb, p);
-        const float offHighCutoff = offSmoothers.highCutoff.process (offParams.highCutoff, p);
-        const float offHighGain = offSmoothers.highGainDb.process (offParams.highGainDb, p);
+        const float onLowCutoff = smoothed (onSmoothers.lowCutoff, onParams.lowCutoff);
+        const float onLowGain = smoothed (onSmoothers.lowGainDb, onParams.lowGainDb);
+        const float onHighCutoff = smoothed (onSmoothers.highCutoff, onParams.highCutoff);
+        const float onHighGain = smoothed (onSmoothers.highGainDb, onParams.highGainDb);
+        const float offLowCutoff = smoothed (offSmoothers.lowCutoff, offParams.lowCutoff);
+        const float offLowGain = smoothed (offSmoothers.lowGainDb, offParams.lowGainDb);
+        const float offHighCutoff = smoothed (offSmoothers.highCutoff, offParams.highCutoff);
+        const float offHighGain = smoothed (offSmoothers.highGainDb, offParams.highGainDb);
 
         const float dry0 = in0[i];
         const float dry1 = in1[i];
 
         // Pre-delay
         preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
-        const float u = preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
+        const float u = preDelayRests ? engine::CrossfadingDelay::readAtRest (preDelayRing, writeCounter, preDelayTaps)
+                                      : preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
 
-        // Gate detector and gain computer
-        // The window covers at most what was written since the last clear, so nothing from before
-        // it is read; before, the stages held silence there, and silence never raises a maximum.
-        const auto reach = (uint32_t) std::min<uint64_t> (window, (uint64_t) writtenSinceClear + (uint64_t) i + 1);
-        const float windowMax = holdWindow.process (std::abs (u), writeCounter, reach);
-        const float q = canyonDetectorPole (speedSeconds, fs);
+        // Gate detector and gain computer. The window holds nothing from before the last clear.
+        const float windowMax = holdWindow.process (std::abs (u), writeCounter, window);
+
+        if (speedSeconds != poleSpeed)
+        {
+            poleSpeed = speedSeconds;
+            detectorPole = canyonDetectorPole (speedSeconds, fs);
+        }
+
+        const float q = detectorPole;
         envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
-        const float levelDb = 20.0f * std::log10 (std::max (envelope, smallestLevel));
-        const float gate = canyonGateGain (levelDb, threshold, strength);
-        gateGain = gate;
+
+        if (envelope != gateEnvelope || threshold != gateThreshold || strength != gateStrength)
+        {
+            gateEnvelope = envelope;
+            gateThreshold = threshold;
+            gateStrength = strength;
+            const float levelDb = 20.0f * std::log10 (std::max (envelope, smallestLevel));
+            gateGain = canyonGateGain (levelDb, threshold, strength);
+        }
+
+        const float gate = gateGain;
 
         // Morph between the open-gate and closed-gate sets
         const float lowCutoff = engine::cutoffBelowNyquist (morph (onLowCutoff, offLowCutoff, gate), fs);
@@ -306,21 +365,26 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         }
 
         // Loop filters, Hadamard feedback, lines
-        std::array<float, lineCount> feedback;
-        for (size_t k = 0; k < lineCount; ++k)
-            feedback[k] = loopFilters[k].process (lineOutputs[k] * decay * lineNormalisation, loopCoeffs);
+        std::array<engine::Lanes, quadCount> feedback;
+        for (size_t q4 = 0; q4 < (size_t) quadCount; ++q4)
+            feedback[q4] = loopFilters[q4].process (lineOutputs[q4] * decay * lineNormalisation, loopCoeffs);
 
-        hadamard (feedback);
+        engine::hadamard8 (feedback[0], feedback[1]);
 
         for (size_t k = 0; k < lineCount; ++k)
         {
-            lines[k].write (writeCounter, std::clamp (feedback[k] + u, -lineCeiling, lineCeiling));
-            lineOutputs[k] = lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
+            const size_t q4 = k / engine::laneCount;
+            const int lane = (int) (k % engine::laneCount);
+            lines[k].write (writeCounter, std::clamp (feedback[q4][lane] + u, -lineCeiling, lineCeiling));
+            lineOutputs[q4][lane] = lineRests[k] ? engine::CrossfadingDelay::readAtRest (lines[k], writeCounter, restingTaps[k])
+                                                 : lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
         }
 
         // Outputs: each channel mixes its own dry input with its wet line
-        const float wet0 = outputLowPass[0].process (wetLevel * lineOutputs[0], outputLowPassCoeffs);
-        const float wet1 = outputLowPass[1].process (wetLevel * lineOutputs[1], outputLowPassCoeffs);
+        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * lineOutputs[0][0], wetLevel * lineOutputs[0][1]),
+                                                outputLowPassCoeffs);
+        const float wet0 = wet[0];
+        const float wet1 = wet[1];
 
         out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet0 * mix);
         out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet1 * mix);

@@ -2,41 +2,50 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "StereoFilters.h"
 
 #include <array>
 #include <cstdint>
 
 //==============================================================================
-// Maximum of the last N values of a signal (the current one included) at a constant cost per
-// sample whatever N is. Stage k keeps the maxima over blocks of 2^k samples, built by doubling
-// from stage k - 1; the set bits of N pick blocks that tile the window, smallest block newest.
-// A block is built only from the values it covers, so a window that reaches back no further
-// than a given sample reads nothing older: that is how the owner forgets without zeroing.
+// Maximum of the last N magnitudes (the current one included) at a constant cost per sample,
+// amortised, whatever N is: a monotonic queue keeps only the values that a later value has not
+// yet matched, oldest (and largest) first, and drops those that no window can reach any more.
+// The first one still inside the window is its maximum. A window that grows (a longer hold)
+// finds its new start by bisection. Values are magnitudes: zero or more, never NaN.
 class HoldWindowMaximum
 {
 public:
-    static constexpr int stageCount = 20;
     // Window lengths use the bits 0..20 only.
-    static constexpr uint32_t windowMask = (2u << stageCount) - 1u;
+    static constexpr uint32_t windowMask = (2u << 20) - 1u;
     // The result for an empty window: the lowest finite float.
     static constexpr float emptyWindow = -3.4028235e38f;
 
-    // Enters `value` at the write counter and returns the maximum of the last `window` values.
+    // Enters `value` at the write counter and returns the maximum of the last `window` values;
+    // values entered before the last clear are not in any window.
     float process (float value, uint32_t writeCounter, uint32_t window) noexcept;
 
+    // Forgets every value, at no cost that grows with what was entered.
+    void clear() noexcept { head = tail = cursor = 0; lastWindow = 0; }
+
 private:
-    // Stage k (0..20) is a ring of 2^(k+1) values, enough for the doubling and every read.
-    static constexpr size_t ringSize (int stage) { return size_t { 2 } << stage; }
-    static constexpr size_t ringOffset (int stage) { return ringSize (stage) - 2; }
-    // Stages 0..20 together: the sum of 2^(k+1) for k = 0..20.
-    static constexpr size_t storageSize = (size_t { 2 } << (stageCount + 1)) - 2;
-
-    float& at (int stage, uint32_t index) noexcept
+    struct Entry
     {
-        return stages[ringOffset (stage) + (index & (uint32_t) (ringSize (stage) - 1))];
-    }
+        float value;
+        uint32_t counter;   // the write counter it was entered at
+    };
 
-    std::array<float, storageSize> stages {};
+    // Every value younger than the longest window can be waiting: up to windowMask of them.
+    static constexpr size_t capacity = size_t { 1 } << 21;
+    static_assert (capacity > windowMask, "the queue holds every value a window can reach");
+
+    Entry& at (uint64_t position) noexcept { return entries[(size_t) (position & (capacity - 1))]; }
+    static uint32_t age (const Entry& e, uint32_t writeCounter) noexcept { return writeCounter - e.counter; }
+
+    std::array<Entry, capacity> entries;
+    uint64_t head = 0, tail = 0;   // the queue is [head, tail): counters rise, values fall
+    uint64_t cursor = 0;           // the oldest entry inside the last window
+    uint32_t lastWindow = 0;
 };
 
 //==============================================================================
@@ -66,13 +75,15 @@ struct CanyonLoopCoeffs
     }
 };
 
-struct CanyonLoopFilter
+// Filters a float, or four lines at once in the lanes of a vector.
+template <typename Sample>
+struct BasicCanyonLoopFilter
 {
-    engine::ThirdOrderHighPass aboveHigh;
-    engine::SecondOrderSection highPhase;
-    engine::ThirdOrderLowPass belowHigh;
-    engine::ThirdOrderHighPass aboveLow;
-    engine::ThirdOrderLowPass belowLow;
+    engine::BasicThirdOrderHighPass<Sample> aboveHigh;
+    engine::BasicSecondOrderSection<Sample> highPhase;
+    engine::BasicThirdOrderLowPass<Sample> belowHigh;
+    engine::BasicThirdOrderHighPass<Sample> aboveLow;
+    engine::BasicThirdOrderLowPass<Sample> belowLow;
 
     void clear() noexcept
     {
@@ -83,15 +94,17 @@ struct CanyonLoopFilter
         belowLow.clear();
     }
 
-    float process (float x, const CanyonLoopCoeffs& c) noexcept
+    Sample process (Sample x, const CanyonLoopCoeffs& c) noexcept
     {
-        const float high = highPhase.allPass (aboveHigh.process (x, c.high), c.low.second);
-        const float rest = belowHigh.process (x, c.high);
-        const float mid = aboveLow.process (rest, c.low);
-        const float low = belowLow.process (rest, c.low);
+        const Sample high = highPhase.allPass (aboveHigh.process (x, c.high), c.low.second);
+        const Sample rest = belowHigh.process (x, c.high);
+        const Sample mid = aboveLow.process (rest, c.low);
+        const Sample low = belowLow.process (rest, c.low);
         return c.highGain * high + mid + c.lowGain * low;
     }
 };
+
+using CanyonLoopFilter = BasicCanyonLoopFilter<float>;
 
 //==============================================================================
 // The Canyon card: a gated reverb. Input 0, pre-delayed, feeds an eight-line feedback delay
@@ -162,14 +175,21 @@ private:
     engine::CrossfadingDelay preDelayRead;
     std::array<engine::DelayRing<lineRingSize>, lineCount> lines;
     std::array<engine::CrossfadingDelay, lineCount> lineReads;
-    std::array<float, lineCount> lineOutputs {};
-    std::array<CanyonLoopFilter, lineCount> loopFilters;
+    // Lines 0..3 and 4..7 each fill the lanes of a vector.
+    static constexpr int quadCount = lineCount / engine::laneCount;
+    std::array<engine::Lanes, quadCount> lineOutputs {};
+    std::array<BasicCanyonLoopFilter<engine::Lanes>, quadCount> loopFilters;
     CanyonLoopCoeffs loopCoeffs;
     std::array<float, 4> loopBands {};   // low and high cutoff (Hz), low and high gain (dB) of loopCoeffs
     HoldWindowMaximum holdWindow;
     float envelope = 0.0f;
+    // The detector pole and the gate gain for the inputs they were last computed from: a settled
+    // smoother or envelope gives the same inputs, and so the same results, sample after sample.
+    float poleSpeed = -1.0f, detectorPole = 0.0f;
+    float gateEnvelope = -1.0f, gateThreshold = 0.0f, gateStrength = 0.0f;
     float gateGain = 1.0f;
     // 0 plays, 1 bypasses; moves in 10 ms, so that the switch does not click.
     float bypassRamp = 0.0f;
-    std::array<engine::OutputLowPass, 2> outputLowPass;
+    // Both channels in the lanes of one vector.
+    engine::stereo::OutputLowPass outputLowPass;
 };

@@ -75,6 +75,20 @@ struct BasicControlSmoother
 
         return value;
     }
+
+    // True when a step towards `target` would leave the value exactly where it is. The step is
+    // deterministic, so the value then stays put for as long as the target does: a block whose
+    // smoothers all hold can compute what depends on them once instead of once per sample.
+    bool holds (Value target, Value pole) const noexcept
+    {
+        return pole * value + (1 - pole) * target == value;
+    }
+
+    // The same for processLanding, which rests only on the target itself.
+    bool holdsLanding (Value target, Value pole) const noexcept
+    {
+        return value == target && holds (target, pole);
+    }
 };
 
 // Controls are smoothed in single precision, like the signal.
@@ -95,6 +109,12 @@ inline float rampTowards (float r, float target, float step) noexcept
     return std::max (r - step, target);
 }
 
+// True when the ramp stands still at its target.
+inline bool rampHolds (float r, float target, float step) noexcept
+{
+    return rampTowards (r, target, step) == r;
+}
+
 //==============================================================================
 // Oscillator phases are kept in double precision, so slow rates neither stall nor drift.
 
@@ -106,7 +126,17 @@ inline double wrapPhase (double phase) noexcept
 // phase <- frac(phase + increment)
 inline double advancePhase (double phase, double increment) noexcept
 {
-    const double next = wrapPhase (phase + increment);
+    const double sum = phase + increment;
+
+    // A phase in 0..1 moved by less than a cycle: floor(sum) is 0 or 1, and sum - 1 is exact,
+    // so these give what wrapPhase gives, without the call to floor.
+    if (sum > 0.0 && sum < 1.0)
+        return sum;
+
+    if (sum >= 1.0 && sum < 2.0)
+        return sum - 1.0;
+
+    const double next = wrapPhase (sum);
     return std::isfinite (next) ? next : 0.0;
 }
 
@@ -237,31 +267,36 @@ struct ThirdOrderCoeffs
     }
 };
 
-struct ThirdOrderLowPass
+template <typename Sample>
+struct BasicThirdOrderLowPass
 {
-    FirstOrderSection first;
-    SecondOrderSection second;
+    BasicFirstOrderSection<Sample> first;
+    BasicSecondOrderSection<Sample> second;
 
     void clear() noexcept { first.clear(); second.clear(); }
 
-    float process (float x, const ThirdOrderCoeffs& c) noexcept
+    Sample process (Sample x, const ThirdOrderCoeffs& c) noexcept
     {
         return second.lowPass (first.lowPass (x, c.first), c.second);
     }
 };
 
-struct ThirdOrderHighPass
+template <typename Sample>
+struct BasicThirdOrderHighPass
 {
-    FirstOrderSection first;
-    SecondOrderSection second;
+    BasicFirstOrderSection<Sample> first;
+    BasicSecondOrderSection<Sample> second;
 
     void clear() noexcept { first.clear(); second.clear(); }
 
-    float process (float x, const ThirdOrderCoeffs& c) noexcept
+    Sample process (Sample x, const ThirdOrderCoeffs& c) noexcept
     {
         return second.highPass (first.highPass (x, c.first), c.second);
     }
 };
+
+using ThirdOrderLowPass = BasicThirdOrderLowPass<float>;
+using ThirdOrderHighPass = BasicThirdOrderHighPass<float>;
 
 //==============================================================================
 // The ninth-order Butterworth output low-pass at 22 kHz: a first-order section, then four
@@ -367,10 +402,36 @@ struct DelayRing
         return (1.0f - f) * a + f * b;
     }
 
-    // Fifth-order Lagrange interpolation at delay d. n = trunc(d - 1.999995) and the fraction
-    // comes from floor(d - 1.999995), so from 2 samples on the read lands exactly at d and
-    // below that one sample later. Taps are clamped to 0..maxTap.
-    float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept
+    // Fifth-order Lagrange interpolation at delay d (see Lagrange5Read).
+    float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept;
+};
+
+// Lagrange basis polynomials at t for the nodes 0..5, for a float or for the lanes of a vector.
+template <typename Sample>
+inline void lagrange5Weights (Sample t, Sample* weights) noexcept
+{
+    const Sample d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
+    weights[0] = d1 * d2 * d3 * d4 * d5 / -120.0f;
+    weights[1] = d0 * d2 * d3 * d4 * d5 / 24.0f;
+    weights[2] = d0 * d1 * d3 * d4 * d5 / -12.0f;
+    weights[3] = d0 * d1 * d2 * d4 * d5 / 12.0f;
+    weights[4] = d0 * d1 * d2 * d3 * d5 / -24.0f;
+    weights[5] = d0 * d1 * d2 * d3 * d4 / 120.0f;
+}
+
+// A fifth-order Lagrange read at delay d, prepared apart from the ring so that a delay that holds
+// for a block costs its taps and weights once. n = trunc(d - 1.999995) and the fraction comes
+// from floor(d - 1.999995), so from 2 samples on the read lands exactly at d and below that one
+// sample later. Taps are clamped to 0..maxTap.
+struct Lagrange5Read
+{
+    std::array<int, 6> taps {};        // delays behind the write position
+    std::array<float, 6> weights {};
+    // The delay of tap 0 when no tap needed clamping (-1 otherwise): the six taps are then the
+    // six samples that end there.
+    int unclampedFirst = -1;
+
+    void set (float d, int maxTap) noexcept
     {
         // Beyond these bounds every tap clamps to the same sample, so the result is unchanged.
         if (! (d == d))
@@ -381,32 +442,48 @@ struct DelayRing
         const int n = (int) shifted;
         const float t = d - std::floor (shifted);
 
-        float taps[6];
         for (int k = 0; k < 6; ++k)
-            taps[k] = read (writeCounter, std::min (std::max (n + k, 0), maxTap));
+            taps[(size_t) k] = std::min (std::max (n + k, 0), maxTap);
 
-        float weights[6];
-        lagrange5Weights (t, weights);
+        unclampedFirst = n >= 0 && n + 5 <= maxTap ? n : -1;
+        lagrange5Weights (t, weights.data());
+    }
 
+    template <size_t Size>
+    float read (const DelayRing<Size>& ring, uint32_t writeCounter) const noexcept
+    {
         float sum = 0.0f;
-        for (int k = 0; k < 6; ++k)
-            sum += weights[k] * taps[k];
+
+        if (unclampedFirst >= 0)
+        {
+            // Tap k sits k samples before tap 0; where they do not wrap round the ring's end
+            // they are read straight from memory, oldest first.
+            const size_t oldest = (size_t) ((writeCounter - (uint32_t) unclampedFirst - 5u) & DelayRing<Size>::mask);
+
+            if (oldest + 5 < Size)
+            {
+                const float* p = ring.data.data() + oldest + 5;
+                for (size_t k = 0; k < 6; ++k)
+                    sum += weights[k] * p[-(std::ptrdiff_t) k];
+
+                return sum;
+            }
+        }
+
+        for (size_t k = 0; k < 6; ++k)
+            sum += weights[k] * ring.read (writeCounter, taps[k]);
 
         return sum;
     }
-
-    // Lagrange basis polynomials at t for the nodes 0..5.
-    static void lagrange5Weights (float t, float* weights) noexcept
-    {
-        const float d0 = t, d1 = t - 1.0f, d2 = t - 2.0f, d3 = t - 3.0f, d4 = t - 4.0f, d5 = t - 5.0f;
-        weights[0] = d1 * d2 * d3 * d4 * d5 / -120.0f;
-        weights[1] = d0 * d2 * d3 * d4 * d5 / 24.0f;
-        weights[2] = d0 * d1 * d3 * d4 * d5 / -12.0f;
-        weights[3] = d0 * d1 * d2 * d4 * d5 / 12.0f;
-        weights[4] = d0 * d1 * d2 * d3 * d5 / -24.0f;
-        weights[5] = d0 * d1 * d2 * d3 * d4 / 120.0f;
-    }
 };
+
+template <size_t Size>
+inline float DelayRing<Size>::readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept
+{
+    Lagrange5Read lagrange;
+    lagrange.set (d, maxTap);
+    return lagrange.read (*this, writeCounter);
+}
 
 //==============================================================================
 // Delay-line transposer: a read position that slides through a 1024-sample window at
@@ -420,7 +497,17 @@ constexpr int kTransposerMaxTap = 65537;
 // X <- fmod(X + 1 - ratio + 1024, 1024)
 inline double advanceTransposer (double phase, double ratio) noexcept
 {
-    double next = std::fmod (phase + 1.0 - ratio + kTransposerWindow, kTransposerWindow);
+    const double sum = phase + 1.0 - ratio + kTransposerWindow;
+
+    // Within one window either side the remainder is the sum itself or the sum less one window,
+    // and that difference is exact: the same value as fmod, without its division loop.
+    if (sum > 0.0 && sum < kTransposerWindow)
+        return sum;
+
+    if (sum >= kTransposerWindow && sum < 2.0 * kTransposerWindow)
+        return sum - kTransposerWindow;
+
+    double next = std::fmod (sum, kTransposerWindow);
 
     if (next < 0.0)
         next += kTransposerWindow;
@@ -510,6 +597,29 @@ struct CrossfadingDelay
 
         return (1.0f - next) * ring.read (writeCounter, tap (d1, limit))
              + next * ring.read (writeCounter, tap (d0, limit));
+    }
+
+    // True when no crossfade runs and none would start for this target: read() then leaves the
+    // state as it is, so it stays so for as long as the target does.
+    bool restsAt (float target) const noexcept
+    {
+        return increment == 0.0f && ((position == 0.0f && target == d1) || (position == 1.0f && target == d0));
+    }
+
+    // The two taps and the weight that a read at rest uses, to be taken once for a block.
+    struct Rest
+    {
+        int newer = 0, older = 0;   // the taps of d1 and d0
+        float weight = 0.0f;        // the position
+    };
+
+    Rest rest (float limit) const noexcept { return { tap (d1, limit), tap (d0, limit), position }; }
+
+    // What read() returns while at rest.
+    template <size_t Size>
+    static float readAtRest (const DelayRing<Size>& ring, uint32_t writeCounter, const Rest& r) noexcept
+    {
+        return (1.0f - r.weight) * ring.read (writeCounter, r.newer) + r.weight * ring.read (writeCounter, r.older);
     }
 
 private:

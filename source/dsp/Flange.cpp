@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <limits>
 
 namespace
 {
@@ -26,55 +27,13 @@ void FlangeCrossoverCoeffs::set (float fs) noexcept
     }
 }
 
-void FlangeCrossover::clear() noexcept
-{
-    for (auto& h : highs)
-        h.clear();
-    for (auto& l : lows)
-        l.clear();
-    for (auto& a : allPasses)
-        a.clear();
-}
-
-float FlangeCrossover::process (float x, const FlangeCrossoverCoeffs& c) noexcept
-{
-    float sum = 0.0f;
-    float rest = x;
-    int allPass = 0;
-
-    std::array<float, splitCount> bands {};
-
-    for (int split = 0; split < splitCount; ++split)
-    {
-        bands[(size_t) split] = highs[(size_t) split].process (rest, c.splits[(size_t) split]);
-        rest = lows[(size_t) split].process (rest, c.splits[(size_t) split]);
-    }
-
-    // The band above split i has not passed the splits below it: match their phase.
-    for (int band = 0; band < splitCount; ++band)
-    {
-        float y = bands[(size_t) band];
-
-        for (int later = band + 1; later < splitCount; ++later)
-            y = allPasses[(size_t) allPass++].allPass (y, c.splits[(size_t) later].second);
-
-        sum += y;
-    }
-
-    return sum + rest;
-}
-
 void hadamard8 (std::array<float, 8>& values) noexcept
 {
-    for (size_t span = 1; span < values.size(); span <<= 1)
-        for (size_t start = 0; start < values.size(); start += 2 * span)
-            for (size_t i = start; i < start + span; ++i)
-            {
-                const float a = values[i];
-                const float b = values[i + span];
-                values[i] = a + b;
-                values[i + span] = a - b;
-            }
+    auto low = engine::loadLanes (values.data());
+    auto high = engine::loadLanes (values.data() + 4);
+    engine::hadamard8 (low, high);
+    engine::storeLanes (values.data(), low);
+    engine::storeLanes (values.data() + 4, high);
 }
 
 //==============================================================================
@@ -120,8 +79,10 @@ float flangeDSP::longestDelay (float rate, float minMetres, float maxMetres,
 
 flangeDSP::LineProbe flangeDSP::probeLine (int line) const noexcept
 {
-    const auto& l = lines[(size_t) std::clamp (line, 0, lineCount - 1)];
-    return { l.phase, l.heldRandom, l.delay, l.output };
+    const auto k = (size_t) std::clamp (line, 0, lineCount - 1);
+    const size_t quad = k / engine::laneCount;
+    const int lane = (int) (k % engine::laneCount);
+    return { lines.phase[k], lines.heldRandom[quad][lane], lines.delay[quad][lane], lines.output[quad][lane] };
 }
 
 //==============================================================================
@@ -217,7 +178,7 @@ void flangeDSP::instanceConstants (int rate)
     bypassStep = engine::switchRampStep (fs);
     crossover.set (fs);
     outputLowPassCoeffs.set (fs);
-    gainDecay = -1.0f;   // lengths in samples follow the rate
+    gainDecay = std::numeric_limits<float>::quiet_NaN();   // lengths in samples follow the rate
 }
 
 void flangeDSP::instanceResetUserInterface()
@@ -240,17 +201,16 @@ void flangeDSP::instanceResetUserInterface()
 void flangeDSP::instanceClear()
 {
     // Runs on the audio thread at a transport start: only what was written since the last clear.
-    for (auto& line : lines)
-    {
-        line.ring.clearRecent (writeCounter, samplesSinceClear);
-        line.loopFilter.clear();
-        line.depth.clear();
-        line.phase = 0.0;
-        line.heldRandom = 0.0f;
-        line.randomSweep = 0.0f;
-        line.delay = 0.0f;
-        line.output = 0.0f;
-    }
+    for (auto& ring : lines.rings)
+        ring.clearRecent (writeCounter, samplesSinceClear);
+
+    for (auto& filter : lines.loopFilters)
+        filter.clear();
+
+    for (auto* values : { &lines.depth, &lines.heldRandom, &lines.randomSweep, &lines.delay, &lines.output })
+        values->fill (engine::Lanes {});
+
+    lines.phase.fill (0.0);
 
     noise.clear();
     started = false;
@@ -258,8 +218,7 @@ void flangeDSP::instanceClear()
     mixSmoother.clear();
     wetLevelSmoother.clear();
     bypassRamp = 0.0f;
-    for (auto& lowPass : outputLowPass)
-        lowPass.clear();
+    outputLowPass.clear();
 
     writeCounter = 0;
     samplesSinceClear = 0;
@@ -275,6 +234,11 @@ struct flangeDSP::BlockSettings
     std::array<double, lineCount> increments {};
     std::array<float, lineCount> depthTargets {};
     float sinSamples = 0.0f, randomSamples = 0.0f;
+
+    engine::Lanes quad (const std::array<float, lineCount>& values, size_t q) const noexcept
+    {
+        return engine::loadLanes (values.data() + q * engine::laneCount);
+    }
 };
 
 flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
@@ -298,16 +262,24 @@ flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
     return s;
 }
 
-void flangeDSP::updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept
+void flangeDSP::setGainLengths (const std::array<float, lineCount>& lengths) noexcept
 {
-    if (decaySeconds == gainDecay && lengths == gainLengths)
+    if (lengths == gainLengths)
+        return;
+
+    gainLengths = lengths;
+    gainDecay = std::numeric_limits<float>::quiet_NaN();   // no decay matches: recompute
+}
+
+void flangeDSP::updateDecayGains (float decaySeconds) noexcept
+{
+    if (decaySeconds == gainDecay)
         return;
 
     for (size_t k = 0; k < (size_t) lineCount; ++k)
-        decayGains[k] = decayGain (lengths[k], fs, decaySeconds);
+        decayGains[k] = decayGain (gainLengths[k], fs, decaySeconds);
 
     gainDecay = decaySeconds;
-    gainLengths = lengths;
 }
 
 void flangeDSP::compute (int count, float** inputs, float** outputs)
@@ -315,6 +287,7 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
     if (count <= 0)
         return;
 
+    using engine::Lanes;
     const auto& sine = ftbl0flangeDSPSIG0();
     const BlockSettings s = readControls();
     const float decayTarget = decay;
@@ -333,55 +306,83 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
         wetLevelSmoother.value = s.wetLevel;
     }
 
+    setGainLengths (s.lengths);
+
+    std::array<Lanes, quadCount> lengths, depthTargets;
+    std::array<const Ring*, lineCount> rings;
+    for (size_t q = 0; q < (size_t) quadCount; ++q)
+    {
+        lengths[q] = s.quad (s.lengths, q);
+        depthTargets[q] = s.quad (s.depthTargets, q);
+    }
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+        rings[k] = &lines.rings[k];
+
     for (int i = 0; i < count; ++i)
     {
         const float x0 = in0[i];
         const float x1 = in1[i];
 
         // Loop filters and decay gains on last sample's line outputs, then the Hadamard mix.
-        updateDecayGains (decaySmoother.process (decayTarget, smoothing), s.lengths);
+        updateDecayGains (decaySmoother.process (decayTarget, smoothing));
 
-        std::array<float, lineCount> feedback {};
-        for (size_t k = 0; k < (size_t) lineCount; ++k)
-            feedback[k] = decayGains[k] * lines[k].loopFilter.process (lines[k].output, crossover);
+        std::array<Lanes, quadCount> feedback;
+        for (size_t q = 0; q < (size_t) quadCount; ++q)
+            feedback[q] = s.quad (decayGains, q) * lines.loopFilters[q].process (lines.output[q], crossover);
 
-        hadamard8 (feedback);
+        engine::hadamard8 (feedback[0], feedback[1]);
 
         bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
         const float r = bypassRamp;
         const float excitation = (1.0f - r) * x0;
         const auto candidates = noise.nextCandidates();
 
-        for (size_t k = 0; k < (size_t) lineCount; ++k)
+        for (size_t q = 0; q < (size_t) quadCount; ++q)
         {
-            auto& line = lines[k];
-            line.ring.write (writeCounter, kHadamardNorm * feedback[k] + excitation);
+            const Lanes lineInput = kHadamardNorm * feedback[q] + excitation;
+            Lanes held = lines.heldRandom[q];
+            Lanes sines;
 
-            const double previousPhase = line.phase;
-            line.phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
+            for (int lane = 0; lane < engine::laneCount; ++lane)
+            {
+                const size_t k = q * engine::laneCount + (size_t) lane;
+                lines.rings[k].write (writeCounter, lineInput[lane]);
 
-            const float depth = line.depth.process (s.depthTargets[k], smoothing);
+                const double previousPhase = lines.phase[k];
+                const double phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
+                lines.phase[k] = phase;
 
-            if (previousPhase > line.phase)
-                line.heldRandom = candidates[k];
+                // The phase wrapped: the line holds a new random value.
+                if (previousPhase > phase)
+                    held[lane] = candidates[k];
 
-            line.randomSweep = s.randomPole * line.randomSweep
-                             + (1.0f - s.randomPole) * (s.randomSamples * depth * line.heldRandom);
+                const int sineIndex = (int) std::clamp (phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
+                sines[lane] = sine[(size_t) sineIndex];
+            }
 
-            const int sineIndex = (int) std::clamp (line.phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
-            line.delay = s.lengths[k] + depth * s.sinSamples * sine[(size_t) sineIndex] + line.randomSweep;
-            line.output = line.ring.readLagrange5 (writeCounter, line.delay, maxTap);
+            const Lanes depth = smoothing * lines.depth[q] + (1.0f - smoothing) * depthTargets[q];
+            const Lanes sweep = s.randomPole * lines.randomSweep[q] + (1.0f - s.randomPole) * (s.randomSamples * depth * held);
+            const Lanes delay = lengths[q] + depth * s.sinSamples * sines + sweep;
+
+            engine::Lagrange5Lanes lagrange;
+            lagrange.set (delay, maxTap);
+
+            lines.depth[q] = depth;
+            lines.heldRandom[q] = held;
+            lines.randomSweep[q] = sweep;
+            lines.delay[q] = delay;
+            lines.output[q] = lagrange.read (rings.data() + q * engine::laneCount, writeCounter, maxTap);
         }
 
         started = true;
 
         const float m = mixSmoother.process (mixTarget, smoothing);
         const float wetLevel = wetLevelSmoother.processLanding (s.wetLevel, smoothing);
-        const float wet0 = outputLowPass[0].process (wetLevel * lines[0].output, outputLowPassCoeffs);
-        const float wet1 = outputLowPass[1].process (wetLevel * lines[1].output, outputLowPassCoeffs);
+        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * lines.output[0][0], wetLevel * lines.output[0][1]),
+                                                outputLowPassCoeffs);
 
-        out0[i] = r * x0 + (1.0f - r) * (x0 * (1.0f - m) + wet0 * m);
-        out1[i] = r * x1 + (1.0f - r) * (x1 * (1.0f - m) + wet1 * m);
+        out0[i] = r * x0 + (1.0f - r) * (x0 * (1.0f - m) + wet[0] * m);
+        out1[i] = r * x1 + (1.0f - r) * (x1 * (1.0f - m) + wet[1] * m);
 
         ++writeCounter;
         samplesSinceClear = std::min (samplesSinceClear + 1, (uint32_t) ringSize);

@@ -2,9 +2,11 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "StereoFilters.h"
 
 #include <array>
 #include <cstdint>
+#include <limits>
 
 // The random source of the swept lines: one 32-bit linear congruential state shared by the eight
 // lines. Every sample steps it eight times; line 7 takes the first value and line 0 the eighth.
@@ -55,22 +57,61 @@ struct FlangeCrossoverCoeffs
 };
 
 // Five-band crossover summed at unity: every band is all-pass compensated for the splits it did
-// not pass, so the sum is a pure phase disperser with a flat magnitude.
-class FlangeCrossover
+// not pass, so the sum is a pure phase disperser with a flat magnitude. It filters a float, or
+// four lines at once in the lanes of a vector.
+template <typename Sample>
+class BasicFlangeCrossover
 {
 public:
-    void clear() noexcept;
-    float process (float x, const FlangeCrossoverCoeffs& c) noexcept;
+    void clear() noexcept
+    {
+        for (auto& h : highs)
+            h.clear();
+        for (auto& l : lows)
+            l.clear();
+        for (auto& a : allPasses)
+            a.clear();
+    }
+
+    Sample process (Sample x, const FlangeCrossoverCoeffs& c) noexcept
+    {
+        Sample rest = x;
+        std::array<Sample, splitCount> bands {};
+
+        for (size_t split = 0; split < splitCount; ++split)
+        {
+            bands[split] = highs[split].process (rest, c.splits[split]);
+            rest = lows[split].process (rest, c.splits[split]);
+        }
+
+        // The band above split i has not passed the splits below it: match their phase.
+        Sample sum {};
+        size_t allPass = 0;
+
+        for (size_t band = 0; band < splitCount; ++band)
+        {
+            Sample y = bands[band];
+
+            for (size_t later = band + 1; later < splitCount; ++later)
+                y = allPasses[allPass++].allPass (y, c.splits[later].second);
+
+            sum += y;
+        }
+
+        return sum + rest;
+    }
 
 private:
-    static constexpr int splitCount = FlangeCrossoverCoeffs::splitCount;
+    static constexpr size_t splitCount = FlangeCrossoverCoeffs::splitCount;
     // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1.
-    static constexpr int allPassCount = splitCount * (splitCount - 1) / 2;
+    static constexpr size_t allPassCount = splitCount * (splitCount - 1) / 2;
 
-    std::array<engine::ThirdOrderHighPass, splitCount> highs;
-    std::array<engine::ThirdOrderLowPass, splitCount> lows;
-    std::array<engine::SecondOrderSection, allPassCount> allPasses;
+    std::array<engine::BasicThirdOrderHighPass<Sample>, splitCount> highs;
+    std::array<engine::BasicThirdOrderLowPass<Sample>, splitCount> lows;
+    std::array<engine::BasicSecondOrderSection<Sample>, allPassCount> allPasses;
 };
+
+using FlangeCrossover = BasicFlangeCrossover<float>;
 
 // In-place 8-point Hadamard transform, Sylvester order: entry (k, j) is +1 when k AND j has an
 // even number of set bits and -1 otherwise. Unnormalised.
@@ -134,22 +175,28 @@ public:
     void compute (int count, float** inputs, float** outputs) override;
 
 private:
-    struct Line
+    using Ring = engine::DelayRing<ringSize>;
+    static constexpr int quadCount = lineCount / engine::laneCount;
+
+    // The eight lines side by side: lines 0..3 and 4..7 each fill the lanes of a vector.
+    struct Lines
     {
-        engine::DelayRing<ringSize> ring;
-        FlangeCrossover loopFilter;
-        engine::ControlSmoother depth;
-        double phase = 0.0;
-        float heldRandom = 0.0f;
-        float randomSweep = 0.0f;
-        float delay = 0.0f;
-        float output = 0.0f;
+        std::array<Ring, lineCount> rings;
+        std::array<BasicFlangeCrossover<engine::Lanes>, quadCount> loopFilters;
+        std::array<engine::Lanes, quadCount> depth {};       // the smoothed depths
+        std::array<engine::Lanes, quadCount> heldRandom {};
+        std::array<engine::Lanes, quadCount> randomSweep {};
+        std::array<engine::Lanes, quadCount> delay {};       // the delays read on the last sample
+        std::array<engine::Lanes, quadCount> output {};      // the values read on the last sample
+        std::array<double, lineCount> phase {};
     };
 
     // Everything that compute derives from the controls once per block.
     struct BlockSettings;
     BlockSettings readControls() const noexcept;
-    void updateDecayGains (float decaySeconds, const std::array<float, lineCount>& lengths) noexcept;
+    // The decay gains follow the smoothed Decay and the lengths of the block.
+    void setGainLengths (const std::array<float, lineCount>& lengths) noexcept;
+    void updateDecayGains (float decaySeconds) noexcept;
 
 
     // controls
@@ -175,19 +222,20 @@ private:
     engine::OutputLowPassCoeffs outputLowPassCoeffs;
 
     // state
-    std::array<Line, lineCount> lines;
+    Lines lines;
     FlangeNoise noise;
     bool started = false;
     // The wet level follows OutputLevel per sample, so that gain automation does not step.
     engine::ControlSmoother decaySmoother, mixSmoother, wetLevelSmoother;
     // 0 plays, 1 bypasses; moves in 10 ms, so that the switch does not click.
     float bypassRamp = 0.0f;
-    std::array<engine::OutputLowPass, 2> outputLowPass;
+    // Both channels in the lanes of one vector.
+    engine::stereo::OutputLowPass outputLowPass;
     uint32_t writeCounter = 0;
     uint32_t samplesSinceClear = 0;   // saturates at the ring size
 
     // The decay gains follow the smoothed Decay; recomputed only when it or a length moves.
     std::array<float, lineCount> decayGains {};
     std::array<float, lineCount> gainLengths {};
-    float gainDecay = -1.0f;
+    float gainDecay = std::numeric_limits<float>::quiet_NaN();
 };

@@ -125,48 +125,145 @@ void shifterDSP::instanceClear()
     bypassRamp = 0.0f;
     previousHaas = 0.0f;
     leftShiftPhase = rightShiftPhase = 0.0;
-
-    for (auto& filter : lowPass)
-        filter.clear();
+    lowPass.clear();
 }
 
-void shifterDSP::compute (int count, float** inputs, float** outputs)
+//==============================================================================
+struct shifterDSP::Targets
 {
-    if (count <= 0)
-        return;
+    float bypass, leftShift, rightShift, leftDelay, rightDelay, haas, mix, feedbackGate, xTalkHaas,
+          xTalkShift, feedback, feedbackXTalk, width, leftGain, rightGain;
+    std::array<float, sourceCount> level, pan;
+};
 
-    const float bypassTarget = bypass;
-    const float leftShiftTarget = kShiftSemitonesPerUnit * leftShiftAmount;
-    const float rightShiftTarget = kShiftSemitonesPerUnit * rightShiftAmount;
-    const float leftDelayTarget = fromMilliseconds (leftDelayMs);
-    const float rightDelayTarget = fromMilliseconds (rightDelayMs);
-    const float haasTarget = fromPercent (haas);
-    const float mixTarget = fromPercent (mix);
-    const float feedbackGate = feedbackOn;
-    const float xTalkHaasTarget = fromPercent (xTalkHaas);
-    const float xTalkShiftTarget = fromPercent (xTalkShift);
-    const float feedbackTarget = fromPercent (feedback);
-    const float feedbackXTalkTarget = fromPercent (feedbackXTalk);
-    const float widthTarget = fromPercent (width);
-    const float leftGainTarget = engine::decibelsToGain (leftOutDb);
-    const float rightGainTarget = engine::decibelsToGain (rightOutDb);
+struct shifterDSP::FrameControls
+{
+    std::array<float, sourceCount> level, pan;
+    float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift, leftGain, rightGain, width, mix;
+    engine::Lagrange5Read haasLeftRead, haasRightRead;
+    double leftRatio, rightRatio;
+};
 
-    std::array<float, sourceCount> levelTargets {}, panTargets {};
+shifterDSP::Targets shifterDSP::readTargets() const noexcept
+{
+    Targets t;
+    t.bypass = bypass;
+    t.leftShift = kShiftSemitonesPerUnit * leftShiftAmount;
+    t.rightShift = kShiftSemitonesPerUnit * rightShiftAmount;
+    t.leftDelay = fromMilliseconds (leftDelayMs);
+    t.rightDelay = fromMilliseconds (rightDelayMs);
+    t.haas = fromPercent (haas);
+    t.mix = fromPercent (mix);
+    t.feedbackGate = feedbackOn;
+    t.xTalkHaas = fromPercent (xTalkHaas);
+    t.xTalkShift = fromPercent (xTalkShift);
+    t.feedback = fromPercent (feedback);
+    t.feedbackXTalk = fromPercent (feedbackXTalk);
+    t.width = fromPercent (width);
+    t.leftGain = engine::decibelsToGain (leftOutDb);
+    t.rightGain = engine::decibelsToGain (rightOutDb);
+
     for (size_t s = 0; s < sourceCount; ++s)
     {
-        levelTargets[s] = fromPercent (levels[s]);
-        panTargets[s] = rightShare (pans[s]);
+        t.level[s] = fromPercent (levels[s]);
+        t.pan[s] = rightShare (pans[s]);
     }
 
-    auto glide = [this] (engine::BasicControlSmoother<double>& smoother, float value)
-    {
-        return (float) smoother.process ((double) value, (double) pole);
-    };
+    return t;
+}
 
+bool shifterDSP::smoothersHold (const Targets& t) const noexcept
+{
+    const float p = pole;
+    bool hold = engine::rampHolds (bypassRamp, t.bypass, bypassStep);
+
+    for (size_t s = 0; s < sourceCount; ++s)
+        hold = hold && smooth.level[s].holds (t.level[s], p) && smooth.pan[s].holds (t.pan[s], p);
+
+    return hold
+        && smooth.feedback.holds (t.feedback, p) && smooth.feedbackXTalk.holds (t.feedbackXTalk, p)
+        && smooth.leftDelay.holds (t.leftDelay, p) && smooth.rightDelay.holds (t.rightDelay, p)
+        && smooth.leftDelayGlide.holds ((double) smooth.leftDelay.value, (double) p)
+        && smooth.rightDelayGlide.holds ((double) smooth.rightDelay.value, (double) p)
+        && smooth.haas.holds (t.haas, p) && smooth.xTalkHaas.holds (t.xTalkHaas, p)
+        && smooth.xTalkShift.holds (t.xTalkShift, p)
+        && smooth.leftShift.holds (t.leftShift, p) && smooth.rightShift.holds (t.rightShift, p)
+        && smooth.leftGain.holds (t.leftGain, p) && smooth.rightGain.holds (t.rightGain, p)
+        && smooth.width.holds (t.width, p) && smooth.mix.holds (t.mix, p);
+}
+
+// The smoothed values as they stand, and what the frame derives from them: the Haas reads and the
+// transposer ratios.
+shifterDSP::FrameControls shifterDSP::currentControls (const Targets&) const noexcept
+{
+    FrameControls c;
+
+    for (size_t s = 0; s < sourceCount; ++s)
+    {
+        c.level[s] = smooth.level[s].value;
+        c.pan[s] = smooth.pan[s].value;
+    }
+
+    c.feedback = smooth.feedback.value;
+    c.feedbackXTalk = smooth.feedbackXTalk.value;
+    c.ramp = bypassRamp;
+    c.haas = smooth.haas.value;
+    c.xTalkHaas = smooth.xTalkHaas.value;
+    c.xTalkShift = smooth.xTalkShift.value;
+    c.leftGain = smooth.leftGain.value;
+    c.rightGain = smooth.rightGain.value;
+    c.width = smooth.width.value;
+    c.mix = smooth.mix.value;
+
+    c.haasLeftRead.set ((float) smooth.leftDelayGlide.value * fs * c.haas, maxHaasTap);
+    c.haasRightRead.set ((float) smooth.rightDelayGlide.value * fs * c.haas, maxHaasTap);
+    c.leftRatio = std::exp2 ((double) smooth.leftShift.value / 12.0);
+    c.rightRatio = std::exp2 ((double) smooth.rightShift.value / 12.0);
+    return c;
+}
+
+shifterDSP::FrameControls shifterDSP::advanceSmoothers (const Targets& t) noexcept
+{
+    const float p = pole;
+
+    for (size_t s = 0; s < sourceCount; ++s)
+    {
+        smooth.level[s].process (t.level[s], p);
+        smooth.pan[s].process (t.pan[s], p);
+    }
+
+    smooth.feedback.process (t.feedback, p);
+    smooth.feedbackXTalk.process (t.feedbackXTalk, p);
+    bypassRamp = engine::rampTowards (bypassRamp, t.bypass, bypassStep);
+    smooth.haas.process (t.haas, p);
+    smooth.xTalkHaas.process (t.xTalkHaas, p);
+    // Each delay passes two smoothers in a row: its speed, and so the pitch of what it reads,
+    // then bends smoothly instead of jumping when the knob moves.
+    smooth.leftDelayGlide.process ((double) smooth.leftDelay.process (t.leftDelay, p), (double) p);
+    smooth.rightDelayGlide.process ((double) smooth.rightDelay.process (t.rightDelay, p), (double) p);
+    smooth.xTalkShift.process (t.xTalkShift, p);
+    smooth.leftShift.process (t.leftShift, p);
+    smooth.rightShift.process (t.rightShift, p);
+    smooth.leftGain.process (t.leftGain, p);
+    smooth.rightGain.process (t.rightGain, p);
+    smooth.width.process (t.width, p);
+    smooth.mix.process (t.mix, p);
+
+    return currentControls (t);
+}
+
+template <bool ControlsHold>
+void shifterDSP::computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept
+{
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
+
+    // Controls that hold for the block are read, and their reads and ratios derived, once.
+    FrameControls held;
+    if constexpr (ControlsHold)
+        held = currentControls (t);
 
     for (int i = 0; i < count; ++i)
     {
@@ -174,18 +271,13 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
         const float xR = inR[i];
         const uint32_t w = writeCounter;
 
-        std::array<float, sourceCount> level {}, pan {};
-        for (size_t s = 0; s < sourceCount; ++s)
-        {
-            level[s] = smooth.level[s].process (levelTargets[s], pole);
-            pan[s] = smooth.pan[s].process (panTargets[s], pole);
-        }
+        FrameControls advanced;
+        if constexpr (! ControlsHold)
+            advanced = advanceSmoothers (t);
+        const FrameControls& c = ControlsHold ? held : advanced;
 
-        const float fb = smooth.feedback.process (feedbackTarget, pole);
-        const float fbx = smooth.feedbackXTalk.process (feedbackXTalkTarget, pole);
-        bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
-        const float r = bypassRamp;
-        const float loop = feedbackGate * (fb + fbx) * previousHaas;
+        const float r = c.ramp;
+        const float loop = t.feedbackGate * (c.feedback + c.feedbackXTalk) * previousHaas;
 
         const float xr = xR * (1.0f - r);
         dryRight.write (w, xr);
@@ -196,51 +288,53 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
         haasLeft.write (w, xl + loop);
 
         // Haas signal
-        const float ha = smooth.haas.process (haasTarget, pole);
-        const float xh = smooth.xTalkHaas.process (xTalkHaasTarget, pole);
-        // Each delay passes two smoothers in a row: its speed, and so the pitch of what it reads,
-        // then bends smoothly instead of jumping when the knob moves.
-        const float delayLeft = glide (smooth.leftDelayGlide, smooth.leftDelay.process (leftDelayTarget, pole)) * fs * ha;
-        const float delayRight = glide (smooth.rightDelayGlide, smooth.rightDelay.process (rightDelayTarget, pole)) * fs * ha;
-        const float h = haasLeft.readLagrange5 (w, delayLeft, maxHaasTap)
-                      + xh * haasRight.readLagrange5 (w, delayRight, maxHaasTap);
+        const float h = c.haasLeftRead.read (haasLeft, w) + c.xTalkHaas * c.haasRightRead.read (haasRight, w);
         previousHaas = h;
 
         // Shift signal
-        const float xs = smooth.xTalkShift.process (xTalkShiftTarget, pole);
-        const float sL = smooth.leftShift.process (leftShiftTarget, pole);
-        const float sR = smooth.rightShift.process (rightShiftTarget, pole);
-        leftShiftPhase = engine::advanceTransposer (leftShiftPhase, std::exp2 ((double) sL / 12.0));
-        rightShiftPhase = engine::advanceTransposer (rightShiftPhase, std::exp2 ((double) sR / 12.0));
+        leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
+        rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
         const float shiftLeft = engine::transposerRead (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
         const float shiftRight = engine::transposerRead (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
-        const float sh = shiftLeft + xs * shiftRight;
+        const float sh = shiftLeft + c.xTalkShift * shiftRight;
 
         // Mixer: both delay sources carry the Haas signal, both shift sources the shift signal.
         const std::array<float, sourceCount> signal { h, sh, h, sh };
         float busLeft = 0.0f, busRight = 0.0f;
         for (size_t s = 0; s < sourceCount; ++s)
         {
-            const float v = level[s] * signal[s];
-            busRight += pan[s] * v;
-            busLeft += (1.0f - pan[s]) * v;
+            const float v = c.level[s] * signal[s];
+            busRight += c.pan[s] * v;
+            busLeft += (1.0f - c.pan[s]) * v;
         }
-        busLeft *= smooth.leftGain.process (leftGainTarget, pole);
-        busRight *= smooth.rightGain.process (rightGainTarget, pole);
+        busLeft *= c.leftGain;
+        busRight *= c.rightGain;
 
-        const float wd = smooth.width.process (widthTarget, pole);
-        const float wideLeft = busLeft + busRight - wd * busRight;
-        const float wideRight = busLeft + busRight - wd * busLeft;
+        const float wideLeft = busLeft + busRight - c.width * busRight;
+        const float wideRight = busLeft + busRight - c.width * busLeft;
 
-        const float m = smooth.mix.process (mixTarget, pole);
-        const float yL = xl * (1.0f - m) + wideLeft * m;
-        const float yR = xr * (1.0f - m) + wideRight * m;
+        const float yL = xl * (1.0f - c.mix) + wideLeft * c.mix;
+        const float yR = xr * (1.0f - c.mix) + wideRight * c.mix;
 
-        outL[i] = xL * r + (1.0f - r) * lowPass[0].process (kOutputTrim * yL, lowPassCoeffs);
-        outR[i] = xR * r + (1.0f - r) * lowPass[1].process (kOutputTrim * yR, lowPassCoeffs);
+        const auto filtered = lowPass.process (engine::stereo::frame (kOutputTrim * yL, kOutputTrim * yR), lowPassCoeffs);
+        outL[i] = xL * r + (1.0f - r) * filtered[0];
+        outR[i] = xR * r + (1.0f - r) * filtered[1];
 
         ++writeCounter;
     }
+}
+
+void shifterDSP::compute (int count, float** inputs, float** outputs)
+{
+    if (count <= 0)
+        return;
+
+    const Targets t = readTargets();
+
+    if (smoothersHold (t))
+        computeFrames<true> (count, inputs, outputs, t);
+    else
+        computeFrames<false> (count, inputs, outputs, t);
 
     framesSinceClear += (uint64_t) count;
 }

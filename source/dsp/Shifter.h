@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "StereoFilters.h"
 
 #include <array>
 #include <cstdint>
@@ -29,6 +30,19 @@ public:
     void compute (int count, float** inputs, float** outputs) override;
 
 private:
+    // The controls of one block, in the units the signal path uses.
+    struct Targets;
+    // One frame's smoothed controls and what follows from them.
+    struct FrameControls;
+
+    Targets readTargets() const noexcept;
+    bool smoothersHold (const Targets& t) const noexcept;
+    FrameControls advanceSmoothers (const Targets& t) noexcept;
+    FrameControls currentControls (const Targets& t) const noexcept;
+
+    // Frames from `start` on, with the controls advanced per frame or, when they hold, once.
+    template <bool ControlsHold>
+    void computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept;
 
     // controls
     float bypass = 0.0f;
@@ -65,5 +79,6 @@ private:
     float bypassRamp = 0.0f;
     float previousHaas = 0.0f;
     double leftShiftPhase = 0.0, rightShiftPhase = 0.0;
-    std::array<engine::OutputLowPass, 2> lowPass;
+    // Both channels in the lanes of one vector: each lane does what the float filter does.
+    engine::stereo::OutputLowPass lowPass;
 };

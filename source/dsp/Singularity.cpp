@@ -52,7 +52,10 @@ float flangerOscillator (double phase, float stereoDegrees, float side)
 
 float rotationGain (float u)
 {
-    return std::sqrt (std::max (0.0f, 1.0f - 2.0f * std::abs (std::fmod (u, 1.0f) - 0.5f)));
+    // fmod(u, 1) is u - trunc(u), exactly, wherever u has a fraction (below 2^23); the truncation
+    // by conversion spares the call.
+    const float fraction = std::abs (u) < 8388608.0f ? u - (float) (int) u : std::fmod (u, 1.0f);
+    return std::sqrt (std::max (0.0f, 1.0f - 2.0f * std::abs (fraction - 0.5f)));
 }
 
 double transposerReadOffset (float amFactor, float onRamp, float signal)
@@ -300,7 +303,7 @@ float singularityDSP::metaFlange (Channel& ch, float input, float flangerDelay, 
                                                      frame.filters);
     ch.flangerOut = flanged;
 
-    const float dryTap = ch.input.readLagrange5 (writeCounter, frame.dryTapDelay, inputMaxTap);
+    const float dryTap = frame.dryTap->read (ch.input, writeCounter);
     const float mixed = (1.0f - frame.pulseMix) * dryTap
                       + frame.pulseMix * frame.triChorusScale * (frame.triChorus * shortOut + flanged);
 
@@ -339,7 +342,7 @@ singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
     b.amOffset = c.mondoPhaseAM * kPi / 180.0f;
     b.dry = 1.0f - c.wet;
     b.triChorusScale = std::exp2 (-c.triChorus);
-    b.dryTapDelay = c.delayC * samplesPerMs;
+    b.dryTap.set (c.delayC * samplesPerMs, inputMaxTap);
     return b;
 }
 
@@ -360,7 +363,46 @@ void singularityDSP::advanceRampsAndSmoothers (const BlockSettings& b) noexcept
         smoothers[s].process (b.targets[s], smoothingPole);
 }
 
-singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b) noexcept
+float singularityDSP::nextAmount (const BlockSettings& b) const noexcept
+{
+    return b.amountSmoothing * amount + (1.0f - b.amountSmoothing) * b.amountTarget;
+}
+
+bool singularityDSP::rampsAndSmoothersHold (const BlockSettings& b) const noexcept
+{
+    const Controls& c = b.controls;
+    bool hold = started
+             && engine::rampHolds (ramps.bypass, c.bypass, rampStep)
+             && engine::rampHolds (ramps.metaFlangeOff, 1.0f - c.metaFlange, rampStep)
+             && engine::rampHolds (ramps.lowPassOff, 1.0f - c.lowPass, rampStep)
+             && engine::rampHolds (ramps.highPassOff, 1.0f - c.highPass, rampStep)
+             && engine::rampHolds (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep)
+             && engine::rampHolds (ramps.microPitchOff, 1.0f - c.microPitch, rampStep)
+             && engine::rampHolds (ramps.dry, b.dry, rampStep)
+             && nextAmount (b) == amount;
+
+    for (size_t s = 0; s < smoothers.size() && hold; ++s)
+        hold = smoothers[s].holds (b.targets[s], smoothingPole);
+
+    return hold;
+}
+
+singularityDSP::Derived singularityDSP::derive() const noexcept
+{
+    Derived d;
+    updateFilterFrame (d.filters);
+
+    const float haasScale = fs * smoothed (haasShare);
+    d.haasLeft.set (smoothed (leftDelaySeconds) * haasScale, lineMaxTap);
+    d.haasRight.set (smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
+
+    const float detune = smoothed (detuneSemitones);
+    d.upRatio = (double) std::exp2 (detune / 12.0f);
+    d.downRatio = (double) std::exp2 (-detune / 12.0f);
+    return d;
+}
+
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b, const Derived& derived) noexcept
 {
     const Controls& c = b.controls;
     const float stereo = smoothed (stereoDegrees);
@@ -383,14 +425,14 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
 
     FlangeFrame frame;
-    updateFilterFrame (frame.filters);
+    frame.filters = derived.filters;
     frame.sectionOn = 1.0f - ramps.metaFlangeOff;
     frame.notBypassed = 1.0f - ramps.bypass;
     frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
     frame.pulseMix = smoothed (pulseMixShare);
     frame.triChorus = c.triChorus;
     frame.triChorusScale = b.triChorusScale;
-    frame.dryTapDelay = b.dryTapDelay;
+    frame.dryTap = &b.dryTap;
 
     return { metaFlange (channels[0], input.left, delayL, frame), metaFlange (channels[1], input.right, delayR, frame) };
 }
@@ -418,7 +460,6 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     }
 
     const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - b.fmOffset);
-    const float amOscillator = std::sin ((float) (kTwoPi * amPhase) - b.amOffset);
 
     const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
     mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
@@ -427,7 +468,11 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     // the crossfade exists to hide the phase's wrap, which the shift does not move; so the two
     // weights stay in 0..1 and the signal never modulates the read's gain.
     const float weight = engine::transposerWeight (mondoTransposer);
-    const float amFactor = (amOscillator + 1.0f) * smoothed (amDepthShare) + 1.0f;
+    // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
+    // the sine is then not needed.
+    const float amDepth = smoothed (amDepthShare);
+    const float amOscillator = amDepth != 0.0f ? std::sin ((float) (kTwoPi * amPhase) - b.amOffset) : 0.0f;
+    const float amFactor = (amOscillator + 1.0f) * amDepth + 1.0f;
     auto shiftedRead = [&] (const auto& ring, float signal)
     {
         const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
@@ -448,7 +493,7 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     return { mix (flanged.left, rotationGainL), mix (flanged.right, rotationGainR) };
 }
 
-singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated) noexcept
+singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, const Derived& derived) noexcept
 {
     const float on = 1.0f - ramps.microPitchOff;
     const float shiftMix = smoothed (shiftMixShare);
@@ -458,14 +503,12 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated) noex
     ringR.write (writeCounter, on * modulated.right);
 
     // Left: two Haas delays.
-    const float haasScale = fs * smoothed (haasShare);
-    const float haasL = (1.0f - shiftMix) * ringL.readLagrange5 (writeCounter, smoothed (leftDelaySeconds) * haasScale, lineMaxTap)
-                      + shiftMix * ringL.readLagrange5 (writeCounter, smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
+    const float haasL = (1.0f - shiftMix) * derived.haasLeft.read (ringL, writeCounter)
+                      + shiftMix * derived.haasRight.read (ringL, writeCounter);
 
     // Right: transposed up and down by the detune.
-    const float detune = smoothed (detuneSemitones);
-    upTransposer = engine::advanceTransposer (upTransposer, (double) std::exp2 (detune / 12.0f));
-    downTransposer = engine::advanceTransposer (downTransposer, (double) std::exp2 (-detune / 12.0f));
+    upTransposer = engine::advanceTransposer (upTransposer, derived.upRatio);
+    downTransposer = engine::advanceTransposer (downTransposer, derived.downRatio);
     const float up = engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
     const float down = engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
     const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
@@ -473,22 +516,28 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated) noex
     return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
 }
 
-void singularityDSP::compute (int count, float** inputs, float** outputs)
+template <bool ControlsHold>
+void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept
 {
-    if (count <= 0)
-        return;
-
-    const BlockSettings block = readControls();
+    Derived held;
+    if constexpr (ControlsHold)
+        held = derive();
 
     for (int i = 0; i < count; ++i)
     {
         // Both inputs are read before an output is written: the buffers may be shared.
         const Stereo input { inputs[0][i], inputs[1][i] };
 
-        advanceRampsAndSmoothers (block);
-        amount = block.amountSmoothing * amount + (1.0f - block.amountSmoothing) * block.amountTarget;
+        Derived moving;
+        if constexpr (! ControlsHold)
+        {
+            advanceRampsAndSmoothers (block);
+            amount = nextAmount (block);
+            moving = derive();
+        }
+        const Derived& derived = ControlsHold ? held : moving;
 
-        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block), block));
+        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block, derived), block), derived);
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;
@@ -498,6 +547,19 @@ void singularityDSP::compute (int count, float** inputs, float** outputs)
         started = true;
         ++writeCounter;
     }
+}
+
+void singularityDSP::compute (int count, float** inputs, float** outputs)
+{
+    if (count <= 0)
+        return;
+
+    const BlockSettings block = readControls();
+
+    if (rampsAndSmoothersHold (block))
+        computeFrames<true> (count, inputs, outputs, block);
+    else
+        computeFrames<false> (count, inputs, outputs, block);
 
     writtenSinceClear = std::min<uint64_t> (writtenSinceClear + (uint64_t) count, lineRingSize);
 }

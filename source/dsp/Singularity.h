@@ -116,7 +116,8 @@ private:
         std::array<float, smoothedCount> targets {};
         float amountTarget = 0.0f, amountSmoothing = 0.0f;
         float fmScale = 0.0f, rotationScale = 0.0f, fmOffset = 0.0f, amOffset = 0.0f;
-        float dry = 1.0f, triChorusScale = 1.0f, dryTapDelay = 0.0f;
+        float dry = 1.0f, triChorusScale = 1.0f;
+        engine::Lagrange5Read dryTap;   // the dry tap's delay holds for the block
     };
 
     struct Stereo
@@ -129,7 +130,18 @@ private:
     {
         FilterFrame filters;
         float sectionOn = 1.0f, notBypassed = 1.0f, feedback = 0.0f, pulseMix = 0.0f;
-        float triChorus = 0.0f, triChorusScale = 1.0f, dryTapDelay = 0.0f;
+        float triChorus = 0.0f, triChorusScale = 1.0f;
+        const engine::Lagrange5Read* dryTap = nullptr;
+    };
+
+    // What a sample derives from the ramps and smoothed controls through costly functions (the
+    // filter tangents, the Haas reads, the detune ratios): once per sample while they move, once
+    // per block while they all hold.
+    struct Derived
+    {
+        FilterFrame filters;
+        engine::Lagrange5Read haasLeft, haasRight;
+        double upRatio = 1.0, downRatio = 1.0;
     };
 
     struct Channel
@@ -146,12 +158,18 @@ private:
 
     BlockSettings readControls() const noexcept;
     void advanceRampsAndSmoothers (const BlockSettings& block) noexcept;
+    float nextAmount (const BlockSettings& block) const noexcept;
+    bool rampsAndSmoothersHold (const BlockSettings& block) const noexcept;
+    Derived derive() const noexcept;
+
+    template <bool ControlsHold>
+    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept;
     float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
 
     // The three sections, one sample each, in signal order.
-    Stereo metaFlangeSection (Stereo input, const BlockSettings& block) noexcept;
+    Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived) noexcept;
     Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
-    Stereo microPitchSection (Stereo modulated) noexcept;
+    Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
 
     float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
     void updateFilterFrame (FilterFrame& frame) const noexcept;

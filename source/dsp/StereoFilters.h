@@ -6,12 +6,11 @@
 // precision, so each channel comes out the same to the last bit; the two channels only share
 // the instructions.
 
-#include "EngineHelpers.h"
+#include "Lanes.h"
 
 namespace engine::stereo
 {
-// A four-lane float vector of the compiler (SSE2 on x86-64); arithmetic works lane by lane.
-using Frame = float __attribute__ ((vector_size (16)));
+using Frame = Lanes;
 
 inline Frame frame (float left, float right) noexcept { return Frame { left, right, 0.0f, 0.0f }; }
 

@@ -509,6 +509,36 @@ TEST (CanyonHoldWindow, LongWindowsKeepTheirOldestValue)
         }
 }
 
+// A longer hold reaches back to values the shorter one had already passed over, and a shorter one
+// drops them again: the window changes length between values, by steps large and small.
+TEST (CanyonHoldWindow, AWindowThatGrowsAndShrinksMatchesBruteForce)
+{
+    const Signal values = [] { auto s = whiteNoise (12000, 5); for (auto& x : s) x = std::abs (x); return s; }();
+    const uint32_t lengths[] { 1000u, 1001u, 4000u, 3u, 2999u, 1u, 0u, 7000u, 64u, 65u, 11000u };
+
+    auto hold = std::make_unique<HoldWindowMaximum>();
+    for (size_t n = 0; n < values.size(); ++n)
+    {
+        const uint32_t window = lengths[(n / 37) % std::size (lengths)];
+        ASSERT_EQ (hold->process (values[n], (uint32_t) n, window), bruteForceMaximum (values, n, window))
+            << "window " << window << " at " << n;
+    }
+}
+
+// After a clear nothing entered before it is in any window, whatever the counter does.
+TEST (CanyonHoldWindow, AClearForgetsEverythingBefore)
+{
+    auto used = std::make_unique<HoldWindowMaximum>();
+    for (uint32_t n = 0; n < 5000; ++n)
+        used->process (1.0f, n, 4000);
+    used->clear();
+
+    auto fresh = std::make_unique<HoldWindowMaximum>();
+    const Signal values = whiteNoise (6000, 9, 0.5f);
+    for (uint32_t n = 0; n < values.size(); ++n)
+        ASSERT_EQ (used->process (std::abs (values[n]), n + 5000, 4000), fresh->process (std::abs (values[n]), n, 4000)) << n;
+}
+
 // The engine forgets by never letting the window reach back past a clear: a used window read
 // that way, its counter restarted, answers exactly as a fresh one.
 TEST (CanyonHoldWindow, AWindowThatStopsAtTheRestartForgetsEverythingBefore)

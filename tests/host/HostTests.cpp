@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/EditorTesting.h"
 #include "tests/support/HostedPlugins.h"
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
+#include "tests/support/UserFiles.h"
 #include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <atomic>
+#include <thread>
 
 // The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and driven as a host does.
 
@@ -130,6 +135,49 @@ TEST_P (HostedPlugin, StateTravelsBetweenTwoInstances)
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
 
+//==============================================================================
+TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
+{
+    testing_support::resetUserFiles();
+
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+
+    // The host's window for the plug-in's view, on the (virtual) desktop as a host shows it.
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible (true);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return window->getWidth() == 720 && window->getHeight() == 796; }, 5000))
+        << window->getWidth() << " x " << window->getHeight();
+
+    // The host asks for sizes beyond the limits; the plug-in answers with the nearest it allows,
+    // keeping its proportions.
+    const std::pair<juce::Point<int>, bool> requests[] { { { 3000, 3000 }, true }, { { 100, 100 }, false }, { { 900, 995 }, false } };
+
+    for (auto [size, large] : requests)
+    {
+        window->setSize (size.x, size.y);
+        pumpMessagesUntil ([] { return false; }, 200);
+
+        const auto width = window->getWidth();
+        const auto height = window->getHeight();
+        EXPECT_TRUE (width >= 360 && width <= 1200 && height >= 497 && height <= 1326) << width << " x " << height;
+        EXPECT_NEAR ((double) width / height, 1800.0 / 1990.0, 0.01) << width << " x " << height;
+
+        if (large)
+            EXPECT_GE (width, 1190);
+    }
+
+    EXPECT_EQ (window->getWidth(), 900);
+    EXPECT_EQ (testing_support::storedSetting ("sizeRatio"), "0.5");
+
+    plugin->editorBeingDeleted (window.get());
+    window.reset();
+    testing_support::resetUserFiles();
+}
+
 TEST (HostedVST3, AcceptsMonoInAndReportsItsTail)
 {
     auto plugin = loadVST3();
@@ -186,6 +234,69 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+// As a host does while a project plays: the editor is opened in a window and closed again, over
+// and over, while the audio thread processes and automation moves every parameter.
+TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParametersMove)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    ASSERT_TRUE (plugin->hasEditor());
+    plugin->prepareToPlay (48000.0, 512);
+
+    std::atomic<bool> running { true };
+    std::atomic<int> blocks { 0 };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        juce::Random random (3);
+        auto parameters = plugin->getParameters();
+
+        while (running)
+        {
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < buffer.getNumSamples(); ++i)
+                    buffer.setSample (c, i, random.nextFloat() * 0.2f - 0.1f);
+
+            // Automation arrives with the blocks, on the audio thread.
+            for (auto* parameter : parameters)
+                parameter->setValue (random.nextFloat());
+
+            plugin->processBlock (buffer, midi);
+            ++blocks;
+            juce::Thread::sleep (2);
+        }
+    });
+
+    for (int round = 0; round < 50; ++round)
+    {
+        std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+        ASSERT_NE (editor, nullptr) << "round " << round;
+        // The plug-in's own frame at its default scale: 0.4 of 1800 x 1990.
+        EXPECT_EQ (editor->getWidth(), 720);
+        EXPECT_EQ (editor->getHeight(), 796);
+
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        pumpMessagesUntil ([] { return false; }, round % 10 == 0 ? 200 : 20);
+
+        // JUCE 7.0.5's window embedding on the host's side answers a resize of the plug-in's
+        // window with an asynchronous call that holds a plain pointer to itself; the host lets
+        // such calls run before it closes the window.
+        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
+
+        plugin->editorBeingDeleted (editor.get());
+        editor.reset();
+    }
+
+    running = false;
+    audio.join();
+    plugin->releaseResources();
+
+    EXPECT_GT (blocks.load(), 50);
 }
 
 // What a host does while a sustained two-tone plays: its own bypass, automation of the gain and

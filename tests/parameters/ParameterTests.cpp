@@ -109,6 +109,14 @@ TEST (Parameters, WheelBecomesTempoDivisionsWhenSyncedOnRateCards)
     for (int k = 0; k < 14; ++k)
         EXPECT_EQ (w.getText ((float) k / 13.0f, 32), WheelParameter::divisionNames[k]) << k;
 
+    // A step that a host or the stepped wheel stores comes back a rounding error off, and still
+    // reads (and plays) its own division.
+    for (int k = 0; k < 14; ++k)
+    {
+        w.setValueNotifyingHost ((float) k / 13.0f);
+        EXPECT_EQ (w.getCurrentValueAsText(), WheelParameter::divisionNames[k]) << k;
+    }
+
     // Synced but on a card whose wheel is not a rate: continuous.
     for (int card : { SINGULARITY, CANYON, MICRO_PITCH_SHIFT })
     {

@@ -39,6 +39,7 @@ struct Case
     std::function<std::unique_ptr<dspFaust>()> makeEngine;
     Settings settings;                          // by path or label, after init
     float inputGain = 1.0f;
+    size_t settleFrames = 0;                    // rendered before the stored frames, then dropped
 };
 
 // Test reports name a case instead of dumping its bytes.
@@ -63,6 +64,10 @@ std::function<std::unique_ptr<dspFaust>()> maker()
     return [] { return std::make_unique<Engine>(); };
 }
 
+// Frames rendered before the stored ones in the settled cases: two seconds, after which every
+// smoother has come to rest, as it does while a card plays with its controls left alone.
+constexpr size_t settleFrames = 2 * rate;
+
 // Each card at its defaults and with every control at the low and the high end of the card's
 // range (switches off and on), in engine units as the parameter mapping delivers them.
 inline std::vector<Case> cases()
@@ -77,7 +82,7 @@ inline std::vector<Case> cases()
     const float decayAtFullSize = 100.0f * 0.01f * 0.39999998f + 0.5f;
     const float minDelayAtHalfFlow = 0.1f + 33.9f * std::exp (std::log (0.5f) / 0.45f);
 
-    return {
+    std::vector<Case> list {
         { "notches-defaults", maker<notchesDSP>(), { { speed, 0.03f }, { feedback, 17.0f }, { q, 0.5f }, { gain, 0.0f }, { mix, 50.0f } } },
         { "notches-lowest", maker<notchesDSP>(), { { speed, 0.001f }, { feedback, -99.0f }, { q, 0.5f }, { gain, -24.0f }, { mix, 0.0f } } },
         { "notches-highest", maker<notchesDSP>(), { { speed, 0.5f }, { feedback, 99.0f }, { q, 2.0f }, { gain, 24.0f }, { mix, 100.0f } } },
@@ -103,22 +108,37 @@ inline std::vector<Case> cases()
         { "limiter-quiet", maker<limiterDSP>(), {}, 0.5f },
         { "limiter-hot", maker<limiterDSP>(), {}, 4.0f },
     };
+
+    // The card defaults again, settled: "<name>-settled".
+    for (const char* name : { "singularity-defaults", "vevarovezaz-defaults", "canyon-defaults", "zozadozirodorod-defaults" })
+        for (size_t i = 0; i < list.size(); ++i)
+            if (list[i].name == name)
+            {
+                Case c = list[i];
+                c.name += "-settled";
+                c.settleFrames = settleFrames;
+                list.push_back (c);
+                break;
+            }
+
+    return list;
 }
 
 // A fixed input that needs no library's random generator: a 32-bit LCG per channel, uniform in
-// -0.5..0.5, with a 220 Hz sine on top and a loud burst in the middle, so that limiters,
-// envelopes and feedback paths all move.
-inline std::pair<std::vector<float>, std::vector<float>> input (float gain)
+// -0.5..0.5, with a 220 Hz sine on top and a loud burst in the middle of the stored frames, so
+// that limiters, envelopes and feedback paths all move.
+inline std::pair<std::vector<float>, std::vector<float>> input (float gain, size_t settle = 0)
 {
-    std::vector<float> left (frames), right (frames);
+    const size_t length = settle + frames;
+    std::vector<float> left (length), right (length);
     uint32_t l = 12345u, r = 67890u;
 
-    for (size_t i = 0; i < frames; ++i)
+    for (size_t i = 0; i < length; ++i)
     {
         l = l * 1664525u + 1013904223u;
         r = r * 1664525u + 1013904223u;
         const float tone = 0.3f * (float) std::sin (2.0 * 3.141592653589793 * 220.0 * (double) i / rate);
-        const float burst = (i >= frames / 2 && i < frames / 2 + 256) ? 2.0f : 1.0f;
+        const float burst = (i >= settle + frames / 2 && i < settle + frames / 2 + 256) ? 2.0f : 1.0f;
         left[i] = gain * burst * ((float) (l >> 8) / 16777216.0f - 0.5f + tone);
         right[i] = gain * burst * ((float) (r >> 8) / 16777216.0f - 0.5f - tone);
     }
@@ -126,11 +146,12 @@ inline std::pair<std::vector<float>, std::vector<float>> input (float gain)
     return { left, right };
 }
 
-// The case rendered in blocks of 512: interleaved left, right.
+// The case rendered in blocks of 512: interleaved left, right, of the frames after the settling.
 inline std::vector<float> render (const Case& c)
 {
-    auto [left, right] = input (c.inputGain);
-    std::vector<float> outLeft (frames), outRight (frames);
+    auto [left, right] = input (c.inputGain, c.settleFrames);
+    const size_t length = left.size();
+    std::vector<float> outLeft (length), outRight (length);
 
     std::vector<std::unique_ptr<dspFaust>> engines;
     engines.push_back (c.makeEngine());
@@ -149,9 +170,9 @@ inline std::vector<float> render (const Case& c)
             registry.setParamValue (name, value);
     }
 
-    for (size_t start = 0; start < frames; start += blockSize)
+    for (size_t start = 0; start < length; start += blockSize)
     {
-        const int n = (int) std::min ((size_t) blockSize, frames - start);
+        const int n = (int) std::min ((size_t) blockSize, length - start);
 
         if (engines.size() == 1)
         {
@@ -173,8 +194,8 @@ inline std::vector<float> render (const Case& c)
     std::vector<float> interleaved (2 * frames);
     for (size_t i = 0; i < frames; ++i)
     {
-        interleaved[2 * i] = outLeft[i];
-        interleaved[2 * i + 1] = outRight[i];
+        interleaved[2 * i] = outLeft[c.settleFrames + i];
+        interleaved[2 * i + 1] = outRight[c.settleFrames + i];
     }
 
     return interleaved;

@@ -1,0 +1,96 @@
+#include <benchmark/benchmark.h>
+
+#include "source/PluginProcessor.h"
+
+#include "tests/support/BareDisplay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// Wall time to open the editor as a host does (build it and paint it once at the default scale,
+// 720 x 796 window pixels) and to repaint the whole window once per card. Run under a display
+// (xvfb-run) like the editor tests.
+
+namespace
+{
+// The processor is built once: opening an editor does not build a new one.
+PluginProcessor& sharedProcessor()
+{
+    static PluginProcessor processor;
+    return processor;
+}
+
+void paintOnce (juce::Component& editor, juce::Image& canvas)
+{
+    juce::Graphics g (canvas);
+    editor.paintEntireComponent (g, false);
+}
+
+void openEditor (benchmark::State& state, bool pictureCacheWarm)
+{
+    auto& processor = sharedProcessor();
+    juce::Image canvas (juce::Image::ARGB, 720, 796, true);
+
+    for (auto _ : state)
+    {
+        if (! pictureCacheWarm)
+        {
+            state.PauseTiming();
+            juce::ImageCache::releaseUnusedImages();
+            state.ResumeTiming();
+        }
+
+        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+        paintOnce (*editor, canvas);
+
+        state.PauseTiming();
+        processor.editorBeingDeleted (editor.get());
+        editor.reset();
+        state.ResumeTiming();
+    }
+}
+
+void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, false); }
+void EditorOpenAgain (benchmark::State& state)       { openEditor (state, true); }
+
+// Argument: the card (0..5), or 6 for the chooser shown over card 1.
+void EditorFullRepaint (benchmark::State& state)
+{
+    auto& processor = sharedProcessor();
+    const auto card = (int) state.range (0);
+    const bool chooser = card > MICRO_PITCH_SHIFT;
+
+    processor.setDSPSelection (chooser ? NOTCHES : card);
+    processor.resetToDefaults (chooser ? NOTCHES : card);
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
+    juce::Image canvas (juce::Image::ARGB, editor->getWidth(), editor->getHeight(), true);
+
+    if (chooser)
+    {
+        // The frame holds the product editor; its last child is the chooser.
+        auto* productEditor = editor->getChildComponent (0)->getChildComponent (0);
+        productEditor->getChildComponent (productEditor->getNumChildComponents() - 1)->setVisible (true);
+    }
+
+    paintOnce (*editor, canvas);
+
+    for (auto _ : state)
+        paintOnce (*editor, canvas);
+
+    processor.editorBeingDeleted (editor.get());
+}
+} // namespace
+
+BENCHMARK (EditorOpenFirstTime)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EditorOpenAgain)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EditorFullRepaint)->DenseRange (0, 6)->Unit (benchmark::kMillisecond)->UseRealTime();
+
+int main (int argc, char** argv)
+{
+    testing_support::prepareBareDisplay(); // the idle figures open a window
+    juce::ScopedJuceInitialiser_GUI juce;
+    benchmark::Initialize (&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

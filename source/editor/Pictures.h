@@ -1,0 +1,44 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+// The editor's pictures: decoded once through JUCE's image cache when their owner is built, and
+// held as software images so that painting is a plain copy of pixels.
+namespace pictures
+{
+// The software image of a compiled-in picture. Its pixels are shared with JUCE's image cache (a
+// software conversion of a software image is the same image), so they must never be changed.
+juce::Image load (const char* data, int size);
+
+// Every pixel's alpha multiplied by `amount`, on a private copy: nothing done here reaches the
+// shared cache.
+juce::Image faded (const juce::Image& picture, float amount);
+
+// The alpha of one pixel, read straight from the picture's data (RGB pictures are opaque).
+inline juce::uint8 alphaAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+{
+    const auto* pixel = data.getPixelPointer (x, y);
+
+    switch (data.pixelFormat)
+    {
+        case juce::Image::ARGB:          return pixel[juce::PixelARGB::indexA];
+        case juce::Image::SingleChannel: return pixel[0];
+        case juce::Image::RGB:
+        case juce::Image::UnknownFormat:
+        default:                         return 255;
+    }
+}
+
+// The smallest rectangle that holds every pixel of the picture that is not fully transparent.
+juce::Rectangle<int> contentBounds (const juce::Image& picture);
+
+// The picture as seen through a mask: a new image of the mask's size holding `picture` (its
+// top-left corner at `pictureOffset` inside the mask) only where the mask's alpha lets it through.
+// Masking once, when the owner is built, keeps painting a plain copy of pixels; clipping to an
+// image's alpha at every paint, under the frame's scaling, costs far more. An invalid picture or
+// mask gives an invalid image, which draws nothing.
+juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::Point<int> pictureOffset);
+
+// Where a picture drawn at its natural size, centred in `area`, puts its top-left corner.
+juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int> area) noexcept;
+} // namespace pictures
