@@ -173,8 +173,7 @@ TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
     EXPECT_EQ (window->getWidth(), 900);
     EXPECT_EQ (testing_support::storedSetting ("sizeRatio"), "0.5");
 
-    plugin->editorBeingDeleted (window.get());
-    window.reset();
+    testing_support::closeHostedEditor (*plugin, window);
     testing_support::resetUserFiles();
 }
 
@@ -282,14 +281,7 @@ TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParamete
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
         pumpMessagesUntil ([] { return false; }, round % 10 == 0 ? 200 : 20);
-
-        // JUCE 7.0.5's window embedding on the host's side answers a resize of the plug-in's
-        // window with an asynchronous call that holds a plain pointer to itself; the host lets
-        // such calls run before it closes the window.
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
+        testing_support::closeHostedEditor (*plugin, editor);
     }
 
     running = false;

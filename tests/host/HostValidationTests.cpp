@@ -61,6 +61,10 @@ struct Format
 
 const Format formats[] { { "VST3", true }, { "LV2", false } };
 
+// Test listings name the cases instead of printing their bytes.
+void PrintTo (const ValidationCase& validationCase, std::ostream* os) { *os << validationCase.name; }
+void PrintTo (const Format& format, std::ostream* os) { *os << format.name; }
+
 std::unique_ptr<juce::AudioPluginInstance> load (const Format& format, double rate, int blockSize)
 {
     return format.isVST3 ? testing_support::loadVST3 (rate, blockSize) : testing_support::loadLV2 (rate, blockSize);
@@ -316,7 +320,7 @@ TEST_P (HostValidationPerFormat, EditorOpensAndClosesWhileAudioRuns)
         EXPECT_TRUE (pumpMessagesUntil ([&] { return blocks > before + 20; }));
         pumpMessagesUntil ([] { return false; }, 100);
 
-        editor.reset();
+        testing_support::closeHostedEditor (*plugin, editor);
         pumpMessagesUntil ([] { return false; }, 20);
     }
 

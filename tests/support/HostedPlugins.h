@@ -3,12 +3,13 @@
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <functional>
+#include "tests/support/HostState.h"
+#include "tests/support/TestProcessing.h"
+
 #include <memory>
 
-// Loading the built VST3 and LV2 plug-ins through JUCE's own hosting, and reaching the plug-in's
-// own state inside the state that the host keeps for it. For the host-test program, which has its
-// own JUCE with hosting.
+// Loading the built VST3 and LV2 plug-ins through JUCE's own hosting. For the host-test program,
+// which has its own JUCE with hosting.
 namespace testing_support
 {
 inline juce::File vst3Bundle()
@@ -63,73 +64,14 @@ inline juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& 
     return nullptr;
 }
 
-using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
-
-// The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
-// the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
-inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
+// Closes a plug-in window the way a host does. JUCE 7.0.5's window embedding on the host's side
+// answers a resize of the plug-in's window with an asynchronous call that holds a plain pointer to
+// itself; the host lets such calls run before it closes the window.
+inline void closeHostedEditor (juce::AudioPluginInstance& instance, std::unique_ptr<juce::AudioProcessorEditor>& editor)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
+    while (juce::dispatchNextMessageOnSystemQueue (true)) {}
 
-    if (isVST3)
-    {
-        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-
-        if (component == nullptr)
-            return {};
-
-        juce::MemoryBlock pluginState;
-        pluginState.fromBase64Encoding (component->getAllSubText());
-        component->deleteAllTextElements();
-        component->addTextElement (change (pluginState).toBase64Encoding());
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*head, result);
-        return result;
-    }
-
-    const auto text = hostState.toString();
-    const auto key = juce::String (":StateString> \"");
-    const int start = text.indexOf (key) + key.length();
-    const int end = text.indexOfChar (start, '"');
-
-    if (start < key.length() || end < start)
-        return {};
-
-    juce::MemoryBlock pluginState;
-    pluginState.fromBase64Encoding (text.substring (start, end));
-
-    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
-    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
-}
-
-// The host's state for the plug-in with another card in the plug-in's own state: how a host that
-// restores a project changes the card.
-inline juce::MemoryBlock hostStateWithCard (juce::AudioPluginInstance& instance, bool isVST3, int card)
-{
-    return changePluginState (instance, isVST3, [card] (const juce::MemoryBlock& pluginState)
-    {
-        // The plug-in's state is JUCE's binary XML form, perhaps followed by the VST3 wrapper's
-        // trailer; this program has its own copy of JUCE, so it reads and writes the form itself.
-        auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-
-        if (xml == nullptr)
-            return pluginState;
-
-        xml->setAttribute ("dspSelection", card);
-
-        const auto storedLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4);
-        const auto trailerStart = (size_t) storedLength + 9;
-
-        juce::MemoryBlock rewritten;
-        juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
-
-        if (trailerStart < pluginState.getSize())
-            rewritten.append (static_cast<const char*> (pluginState.getData()) + trailerStart, pluginState.getSize() - trailerStart);
-
-        return rewritten;
-    });
+    instance.editorBeingDeleted (editor.get());
+    editor.reset();
 }
 } // namespace testing_support
