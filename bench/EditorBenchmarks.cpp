@@ -2,6 +2,8 @@
 
 #include "source/PluginProcessor.h"
 
+#include "tests/support/BareDisplay.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Wall time to open the editor as a host does (build it and paint it once at the default scale,
@@ -85,6 +87,7 @@ BENCHMARK (EditorFullRepaint)->DenseRange (0, 6)->Unit (benchmark::kMillisecond)
 
 int main (int argc, char** argv)
 {
+    testing_support::prepareBareDisplay(); // the idle figures open a window
     juce::ScopedJuceInitialiser_GUI juce;
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();

@@ -111,9 +111,9 @@ const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 
 void PluginEditor::paint (juce::Graphics& g)
 {
-    // The picture is 7 units taller than the design height; centred, it overhangs evenly.
-    const auto& panel = background.getPicture();
-    background.draw (g, { (float) (getWidth() - panel.getWidth()) * 0.5f, (float) (getHeight() - panel.getHeight()) * 0.5f });
+    // The picture is 7 units taller than the design height; centred, it overhangs evenly. It is
+    // kept at the window's resolution: the card pictures repaint through it 25 times a second.
+    background.draw (g, background.getBounds().withCentre (getLocalBounds().toFloat().getCentre()));
 
     if (! overlay.isVisible())
     {
@@ -157,14 +157,7 @@ void PluginEditor::updateHelpTexts()
         slider->setDoubleClickReturnValue (true, state.getParameter (parameterID)->getDefaultValue(),
                                            juce::ModifierKeys::altModifier);
 
-    const auto& texts = panelHoverTextsFor (processor.getDSPSelection());
-    wheel.setHelpText (texts.wheel);
-    knob1.setHelpText (texts.knobs[0]);
-    knob2.setHelpText (texts.knobs[1]);
-    knob3.setHelpText (texts.knobs[2]);
-    knob4.setHelpText (texts.knobs[3]);
-    switch1.setHelpText (texts.bypass);
-    switch2.setHelpText (texts.modeSwitch);
+    panelHoverTextsFor (processor.getDSPSelection()).applyTo ({ &wheel, &knob1, &knob2, &knob3, &knob4, &switch1, &switch2 });
 
     crt.updateHelpTexts();
 }

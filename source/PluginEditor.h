@@ -1,6 +1,7 @@
 #pragma once
 
 #include "source/editor/Pictures.h"
+#include "source/editor/ScaledPicture.h"
 #include "source/editor/chooser/OverlayComponent.h"
 #include "source/editor/crt/CRTComponent.h"
 #include "source/editor/panel/KnobController.h"
@@ -41,7 +42,7 @@ private:
 
     PluginProcessor& processor;
 
-    pictures::ScaledPicture background;
+    ScaledPicture background;
 
     // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
     // the lever's outline.

@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
+#include "source/editor/visualisers/CanyonVis.h"
+#include "source/editor/visualisers/MicroShiftVis.h"
 #include "tests/support/TestProcessing.h"
 
 #include <atomic>
 #include <cstdlib>
 #include <limits>
 #include <new>
+#include <thread>
 
 // Counts heap allocations made on a thread while it is marked as the audio thread. The whole
 // test program allocates through these replacements; only the marked regions are counted.
@@ -168,4 +171,39 @@ TEST (RealtimeSafety, CardsWhoseControlsHaveSettledAllocateNothing)
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+TEST (RealtimeSafety, CardPicturesFollowAutomationOnTheAudioThreadWithoutAllocating)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
+    CanyonVis canyon (processor);
+    MicroShiftVis shift (processor);
+    canyon.setVisible (true);
+    shift.setVisible (true);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    auto* wheel = processor.getParameterState().getParameter ("WHEEL");
+    auto* knob1 = processor.getParameterState().getParameter ("KNOB1");
+    allocationsWhileCounting = 0;
+
+    // The pictures listen on these two parameters: each change, here on an audio thread of its
+    // own, stores a value and marks the picture for the message thread.
+    std::thread audio ([&]
+    {
+        for (int block = 0; block < 200; ++block)
+        {
+            buffer.clear();
+            AudioThreadScope audioThread;
+            wheel->setValueNotifyingHost ((float) (block % 17) / 16.0f);
+            knob1->setValueNotifyingHost ((float) (block % 5) / 4.0f);
+            processor.processBlock (buffer, midi);
+        }
+    });
+    audio.join();
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+    EXPECT_DOUBLE_EQ (canyon.getScale(), CanyonVis::scaleForWheel (wheel->getValue()));
+    EXPECT_DOUBLE_EQ (shift.getAmount(), MicroShiftVis::amountFor (wheel->getValue(), knob1->getValue()));
 }

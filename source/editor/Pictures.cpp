@@ -17,6 +17,27 @@ juce::Image faded (const juce::Image& picture, float amount)
     return copy;
 }
 
+juce::Rectangle<int> contentBounds (const juce::Image& picture)
+{
+    if (! picture.isValid())
+        return {};
+
+    const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+    int left = data.width, right = -1, top = data.height, bottom = -1;
+
+    for (int y = 0; y < data.height; ++y)
+        for (int x = 0; x < data.width; ++x)
+            if (alphaAt (data, x, y) != 0)
+            {
+                left = std::min (left, x);
+                right = std::max (right, x);
+                top = std::min (top, y);
+                bottom = std::max (bottom, y);
+            }
+
+    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+}
+
 juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::Point<int> pictureOffset)
 {
     if (! picture.isValid() || ! mask.isValid())
@@ -38,40 +59,5 @@ juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int>
 {
     return { area.getX() + (area.getWidth() - picture.getWidth()) / 2,
              area.getY() + (area.getHeight() - picture.getHeight()) / 2 };
-}
-
-ScaledPicture::ScaledPicture (juce::Image pictureToDraw)
-    : picture (std::move (pictureToDraw))
-{
-}
-
-void ScaledPicture::draw (juce::Graphics& g, juce::Point<float> origin)
-{
-    if (! picture.isValid())
-        return;
-
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    const auto width = juce::roundToInt ((float) picture.getWidth() * scale);
-    const auto height = juce::roundToInt ((float) picture.getHeight() * scale);
-
-    if (juce::approximatelyEqual (scale, 1.0f) || width < 1 || height < 1)
-    {
-        g.drawImageAt (picture, juce::roundToInt (origin.x), juce::roundToInt (origin.y));
-        return;
-    }
-
-    if (! juce::approximatelyEqual (scale, scaledFor))
-    {
-        scaled = picture.rescaled (width, height, juce::Graphics::mediumResamplingQuality);
-        scaledFor = scale;
-    }
-
-    // Scaled back by the context, the copy lands on whole window pixels: low quality means no
-    // interpolation, only the offset rounded.
-    juce::Graphics::ScopedSaveState saved (g);
-    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.drawImageTransformed (scaled, juce::AffineTransform::scale ((float) picture.getWidth() / (float) width,
-                                                                  (float) picture.getHeight() / (float) height)
-                                        .translated (origin));
 }
 } // namespace pictures

@@ -14,6 +14,24 @@ juce::Image load (const char* data, int size);
 // shared cache.
 juce::Image faded (const juce::Image& picture, float amount);
 
+// The alpha of one pixel, read straight from the picture's data (RGB pictures are opaque).
+inline juce::uint8 alphaAt (const juce::Image::BitmapData& data, int x, int y) noexcept
+{
+    const auto* pixel = data.getPixelPointer (x, y);
+
+    switch (data.pixelFormat)
+    {
+        case juce::Image::ARGB:          return pixel[juce::PixelARGB::indexA];
+        case juce::Image::SingleChannel: return pixel[0];
+        case juce::Image::RGB:
+        case juce::Image::UnknownFormat:
+        default:                         return 255;
+    }
+}
+
+// The smallest rectangle that holds every pixel of the picture that is not fully transparent.
+juce::Rectangle<int> contentBounds (const juce::Image& picture);
+
 // The picture as seen through a mask: a new image of the mask's size holding `picture` (its
 // top-left corner at `pictureOffset` inside the mask) only where the mask's alpha lets it through.
 // Masking once, when the owner is built, keeps painting a plain copy of pixels; clipping to an
@@ -23,24 +41,4 @@ juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::P
 
 // Where a picture drawn at its natural size, centred in `area`, puts its top-left corner.
 juce::Point<int> centredOrigin (const juce::Image& picture, juce::Rectangle<int> area) noexcept;
-
-// A large picture that the frame draws scaled down. Scaling it at every paint, with interpolation
-// for each window pixel, is most of the cost of a repaint; instead it is scaled once for the scale
-// in use (again when the window's scale changes) and then copied pixel for pixel, its position
-// rounded to whole window pixels. At the design scale it is drawn as it is.
-class ScaledPicture
-{
-public:
-    explicit ScaledPicture (juce::Image picture);
-
-    // Draws the picture at its natural size (in the context's units) with its top-left at `origin`.
-    void draw (juce::Graphics& g, juce::Point<float> origin);
-
-    const juce::Image& getPicture() const noexcept  { return picture; }
-
-private:
-    juce::Image picture;
-    juce::Image scaled;
-    float scaledFor = 0.0f;
-};
 } // namespace pictures

@@ -10,6 +10,9 @@ namespace typefaces
 // Inter Medium is the container's (QBAssets::interMedium): one typeface for the whole editor.
 juce::Typeface::Ptr interBold();
 
+// The dot-matrix face of every text on the CRT screen.
+juce::Typeface::Ptr checkbook();
+
 // A font of the typeface at `height` with the extra kerning `kerning` (a share of the height).
 juce::Font font (const juce::Typeface::Ptr& typeface, float height, float kerning);
 } // namespace typefaces

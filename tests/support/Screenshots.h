@@ -11,11 +11,9 @@ inline juce::File screenshotFolder()
     return juce::File (NIMBRA_SCREENSHOT_DIR);
 }
 
-// Draws the component as it would appear on screen, at `scale` of its size, and writes it as a
-// PNG named `name`. Returns the file, or an empty file when writing failed.
-inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f)
+// Writes the picture as a PNG named `name`. Returns the file, or an empty file when writing failed.
+inline juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
 {
-    const auto image = component.createComponentSnapshot (component.getLocalBounds(), true, scale);
     const auto file = screenshotFolder().getChildFile (name + ".png");
 
     screenshotFolder().createDirectory();
@@ -28,5 +26,12 @@ inline juce::File saveScreenshot (juce::Component& component, const juce::String
         return {};
 
     return file;
+}
+
+// Draws the component as it would appear on screen, at `scale` of its size, and writes it as a
+// PNG named `name`. Returns the file, or an empty file when writing failed.
+inline juce::File saveScreenshot (juce::Component& component, const juce::String& name, float scale = 1.0f)
+{
+    return saveScreenshot (component.createComponentSnapshot (component.getLocalBounds(), true, scale), name);
 }
 } // namespace testing_support

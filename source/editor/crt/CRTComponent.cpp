@@ -1,7 +1,133 @@
 #include "source/editor/crt/CRTComponent.h"
 
-CRTComponent::CRTComponent (PluginProcessor& p)
-    : processor (p)
+#include "BinaryData.h"
+#include "source/PluginProcessor.h"
+#include "source/editor/Pictures.h"
+#include "source/editor/panel/PanelHoverTexts.h"
+
+namespace
 {
-    juce::ignoreUnused (processor);
+constexpr float cornerSize = 35.0f;
+const juce::Rectangle<int> glass { 0, 0, 1470, 1125 };
+
+juce::Image maskPicture()
+{
+    return pictures::load (BinaryData::crtMask_png, BinaryData::crtMask_pngSize);
+}
+
+// Clips to the glass: the alpha of the mask at the screen's origin. Inside the mask's opaque
+// interior (where the card pictures repaint every frame) that clip would change nothing, so it is
+// left out there.
+void clipToGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior)
+{
+    if (! interior.contains (g.getClipBounds()))
+        mask.clipTo (g, mask.getBounds());
+}
+} // namespace
+
+CRTComponent::CRTComponent (PluginProcessor& p)
+    : processor (p),
+      mask (maskPicture()),
+      scanlineGlow (ScanlineGlow::make (pictures::load (BinaryData::scanlines_png, BinaryData::scanlines_pngSize),
+                                        mask.isValid() ? mask.getBounds().toNearestInt() : glass)),
+      glassInterior (crt::opaqueInterior (maskPicture())),
+      wheel (p.getParameterState(), "WHEEL", p),
+      knob1 (p.getParameterState(), "KNOB1", p),
+      knob2 (p.getParameterState(), "KNOB2", p),
+      knob3 (p.getParameterState(), "KNOB3", p),
+      knob4 (p.getParameterState(), "KNOB4", p),
+      bypassSwitch (p.getParameterState(), "BYPASS", p),
+      modeSwitch (p.getParameterState(), "SWITCH", p),
+      frame (pictures::load (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
+      notchesVis (p),
+      singularityVis (p),
+      vevarOvezazVis (p),
+      canyonVis (p),
+      microShiftVis (p)
+{
+    for (auto* widget : std::initializer_list<juce::Component*> { &bypassSwitch, &modeSwitch, &wheel, &knob1, &knob2, &knob3, &knob4 })
+        addAndMakeVisible (widget);
+
+    // The card pictures lie above the widgets; updateHelpTexts shows the inserted card's.
+    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+        addChildComponent (picture);
+}
+
+CRTComponent::~CRTComponent() = default;
+
+std::array<CRTBarWidget*, 5> CRTComponent::bars() noexcept
+{
+    return { &wheel, &knob1, &knob2, &knob3, &knob4 };
+}
+
+//==================================================================================================
+
+void CRTComponent::updateHelpTexts()
+{
+    const int card = processor.getDSPSelection();
+
+    for (auto* bar : bars())
+        bar->updateDoubleClickDefault();
+
+    const auto& names = crt::captionsFor (card);
+    for (size_t i = 0; i < captions.size(); ++i)
+        captions[i] = names[i];
+
+    // The same hover texts as the panel's controls.
+    panelHoverTextsFor (card).applyTo ({ &wheel, &knob1, &knob2, &knob3, &knob4, &bypassSwitch, &modeSwitch });
+
+    notchesVis.setVisible (card == NOTCHES);
+    singularityVis.setVisible (card == SINGULARITY);
+    vevarOvezazVis.setVisible (card == DEATH_FLANGE);
+    canyonVis.setVisible (card == CANYON);
+    microShiftVis.setVisible (card == MICRO_PITCH_SHIFT);
+}
+
+void CRTComponent::resized()
+{
+    layout = crt::layoutFor (getLocalBounds());
+
+    bypassSwitch.setBounds (layout.bypassSwitch);
+    modeSwitch.setBounds (layout.modeSwitch);
+
+    const auto barWidgets = bars();
+    for (size_t i = 0; i < barWidgets.size(); ++i)
+        barWidgets[i]->setBounds (layout.bars[i]);
+
+    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+        picture->setBounds (crt::visualiserCell);
+}
+
+void CRTComponent::paint (juce::Graphics& g)
+{
+    clipToGlass (g, mask, glassInterior);
+
+    // Away from the corners the rounded fill is a plain one, without building its outline.
+    g.setColour (crt::colours::screen);
+    const auto clip = g.getClipBounds();
+
+    if (getLocalBounds().reduced ((int) cornerSize).contains (clip))
+        g.fillRect (clip);
+    else
+        g.fillRoundedRectangle (getLocalBounds().toFloat(), cornerSize);
+    frame.draw (g, crt::visualiserCell.toFloat());
+
+    g.setFont (crt::font (crt::captionHeight, crt::captionKerning));
+    g.setColour (crt::colours::phosphor);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        captionGlow.glow.render (g, captions[i], layout.captions[i].toFloat(), juce::Justification::centred);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        captionGlow.darkEdge.render (g, captions[i], layout.captions[i].toFloat(), juce::Justification::centred);
+
+    for (size_t i = 0; i < captions.size(); ++i)
+        g.drawText (captions[i], layout.captions[i].toFloat(), juce::Justification::centred, false);
+}
+
+void CRTComponent::paintOverChildren (juce::Graphics& g)
+{
+    clipToGlass (g, mask, glassInterior);
+
+    scanlineGlow.draw (g);
 }

@@ -2,6 +2,14 @@
 
 #include "source/parameters/DSPSelection.h"
 
+void PanelHoverTexts::applyTo (const std::array<juce::Component*, 7>& controls) const
+{
+    const char* texts[] { wheel, knobs[0], knobs[1], knobs[2], knobs[3], bypass, modeSwitch };
+
+    for (size_t i = 0; i < controls.size(); ++i)
+        controls[i]->setHelpText (texts[i]);
+}
+
 const PanelHoverTexts& panelHoverTextsFor (int card) noexcept
 {
     static const PanelHoverTexts none { "", { "", "", "", "" }, "", "" };

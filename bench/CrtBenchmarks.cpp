@@ -1,0 +1,158 @@
+#include <benchmark/benchmark.h>
+
+#include "source/PluginEditor.h"
+#include "source/PluginProcessor.h"
+#include "source/editor/crt/CRTComponent.h"
+#include "source/editor/visualisers/CanyonVis.h"
+#include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/MicroShiftVis.h"
+#include "source/editor/visualisers/NimbraVis.h"
+#include "source/editor/visualisers/SingularityVis.h"
+
+#include <sys/resource.h>
+
+// The CRT screen's painting figures, as CPU time per frame: one frame of each card picture alone, one full paint
+// of the CRT screen, and the repaint that an animated picture asks for every 40 ms, drawn through
+// the whole editor as a window would (editor background, screen, picture, scanlines). Each at the
+// editor's default scale (0.4) and at 1.0. Then the editor open on each card for a few seconds under
+// a real window (run under Xvfb), as the share of one core that the process used.
+
+namespace juce
+{
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+}
+
+namespace
+{
+constexpr double defaultScale = 0.4;
+
+double scaleOf (const benchmark::State& state) { return state.range (0) == 0 ? defaultScale : 1.0; }
+
+void labelScale (benchmark::State& state) { state.SetLabel ("scale " + std::to_string (scaleOf (state)).substr (0, 3)); }
+
+// Paints a component and its children into an image at the scale, as the window's renderer does.
+void paintFrames (benchmark::State& state, juce::Component& component, juce::Rectangle<int> area)
+{
+    const auto scale = (float) scaleOf (state);
+    juce::Image image (juce::Image::ARGB, juce::roundToInt ((float) area.getWidth() * scale),
+                       juce::roundToInt ((float) area.getHeight() * scale), true, juce::SoftwareImageType());
+
+    for (auto _ : state)
+    {
+        juce::Graphics g (image);
+        g.addTransform (juce::AffineTransform::translation (area.getPosition().toFloat() * -1.0f).scaled (scale));
+        g.reduceClipRegion (area);
+        component.paintEntireComponent (g, true);
+    }
+
+    labelScale (state);
+}
+
+template <typename Picture>
+void visualiserFrame (benchmark::State& state)
+{
+    PluginProcessor processor;
+    Picture picture (processor);
+    picture.setBounds (0, 0, 1331, 754);
+    picture.setVisible (true);
+    paintFrames (state, picture, picture.getLocalBounds());
+}
+
+void crtFullPaint (benchmark::State& state)
+{
+    PluginProcessor processor;
+    processor.setDSPSelection (NOTCHES);
+    CRTComponent screen (processor);
+    screen.setBounds (0, 0, 1470, 1125);
+    screen.updateHelpTexts();
+    paintFrames (state, screen, screen.getLocalBounds());
+}
+
+// The area an animated picture repaints, drawn through the whole editor.
+void editorPictureRepaint (benchmark::State& state)
+{
+    PluginProcessor processor;
+    processor.setDSPSelection (NOTCHES);
+    PluginEditor editor (processor);
+    editor.createComponentSnapshot ({ 0, 0, 1, 1 }); // the first paint follows the card
+    const juce::Rectangle<int> pictureInEditor (170 + 67, 117 + 61, 1331, 754);
+    paintFrames (state, editor, pictureInEditor);
+}
+
+// The process's CPU time (user and system), in seconds.
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
+         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+// Runs the message loop of this thread for a while. The loop waits for messages; a slow timer
+// makes sure that one comes when nothing else happens.
+void runMessagesFor (double seconds)
+{
+    struct Waker : juce::Timer
+    {
+        Waker() { startTimer (100); }
+        void timerCallback() override {}
+    } waker;
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    while (juce::Time::getMillisecondCounterHiRes() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+// The share of one core that the process uses over three seconds of its message loop.
+void measureIdle (benchmark::State& state)
+{
+    for (auto _ : state)
+    {
+        constexpr double seconds = 3.0;
+        const auto cpuBefore = processCpuSeconds();
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        runMessagesFor (seconds);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+        const auto cpu = processCpuSeconds() - cpuBefore;
+        state.SetIterationTime (wall);
+        state.counters["core_percent"] = 100.0 * cpu / wall;
+    }
+}
+
+// For comparison: a processor and its message loop, no editor.
+void processorIdle (benchmark::State& state)
+{
+    PluginProcessor processor;
+    runMessagesFor (1.0);
+    measureIdle (state);
+}
+
+// The editor open in a window at its default size, timers running.
+void editorIdle (benchmark::State& state)
+{
+    const auto card = (int) state.range (0);
+    PluginProcessor processor;
+    processor.setDSPSelection (card);
+    processor.resetToDefaults (card);
+    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    editor->setVisible (true);
+    editor->addToDesktop (0);
+
+    // Let the window appear and the first paints settle.
+    runMessagesFor (1.0);
+    measureIdle (state);
+
+    editor->removeFromDesktop();
+    state.SetLabel ("card " + std::to_string (card) + ", scale 0.4");
+}
+} // namespace
+
+BENCHMARK_TEMPLATE (visualiserFrame, NimbraVis)->Name ("picture/Notches")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (visualiserFrame, SingularityVis)->Name ("picture/Singularity")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (visualiserFrame, FlangeVis)->Name ("picture/VevarOvezaz")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (visualiserFrame, CanyonVis)->Name ("picture/Canyon")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK_TEMPLATE (visualiserFrame, MicroShiftVis)->Name ("picture/ZozadOziroDorod")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (editorIdle)->Name ("editor/idle")->DenseRange (0, 5)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

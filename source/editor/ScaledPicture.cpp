@@ -1,0 +1,95 @@
+#include "source/editor/ScaledPicture.h"
+
+#include <cmath>
+
+float exactInverse (float scale) noexcept
+{
+    const auto inverse = 1.0f / scale;
+
+    for (auto candidate : { inverse, std::nextafter (inverse, 0.0f), std::nextafter (inverse, 2.0f * inverse) })
+        if (candidate * scale == 1.0f)
+            return candidate;
+
+    return inverse;
+}
+
+ScaledPicture::ScaledPicture (juce::Image source)
+    : picture (std::move (source))
+{
+}
+
+void ScaledPicture::draw (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    render (g, picture.getBounds(), area, {}, juce::Graphics::lowResamplingQuality);
+}
+
+void ScaledPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::AffineTransform& then,
+                          juce::Graphics::ResamplingQuality quality)
+{
+    render (g, picture.getBounds(), area, then, quality);
+}
+
+void ScaledPicture::drawPart (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area)
+{
+    render (g, part.getIntersection (picture.getBounds()), area, {}, juce::Graphics::lowResamplingQuality);
+}
+
+bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area,
+                             juce::AffineTransform& placement)
+{
+    const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
+
+    if (! picture.isValid() || part.isEmpty() || area.isEmpty() || ! (s > 0.0f))
+        return false;
+
+    const int width = std::max (1, juce::roundToInt (area.getWidth() * s));
+    const int height = std::max (1, juce::roundToInt (area.getHeight() * s));
+
+    if (s != scale || part != scaledPart || scaled.getWidth() != width || scaled.getHeight() != height)
+    {
+        // At its own size (the design scale) the picture is drawn as it is.
+        scaled = part == picture.getBounds() && width == part.getWidth() && height == part.getHeight()
+                   ? picture
+                   : picture.getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
+        scale = s;
+        scaledPart = part;
+        ++resampleCount;
+    }
+
+    placement = juce::AffineTransform::scale (exactInverse (s)).translated (area.getPosition());
+    return true;
+}
+
+void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area,
+                            const juce::AffineTransform& then, juce::Graphics::ResamplingQuality quality)
+{
+    juce::AffineTransform placement;
+
+    if (! prepare (g, part, area, placement))
+        return;
+
+    // At the design scale, the picture itself where JUCE would put it at its natural size.
+    if (then.isIdentity() && scaled == picture && scale == 1.0f)
+    {
+        g.drawImageAt (scaled, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()));
+        return;
+    }
+
+    // Low quality: a position between device pixels is rounded instead of interpolated.
+    const juce::Graphics::ScopedSaveState state (g);
+    g.setImageResamplingQuality (quality);
+    g.drawImageTransformed (scaled, placement.followedBy (then));
+}
+
+void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area)
+{
+    juce::AffineTransform placement;
+
+    if (! prepare (g, picture.getBounds(), area, placement))
+        return;
+
+    // The clip must outlive this call, so the quality cannot be restored by a saved state.
+    g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
+    g.reduceClipRegion (scaled, placement);
+    g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
+}

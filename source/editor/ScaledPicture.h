@@ -1,0 +1,56 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+// A picture drawn stretched into a rectangle, kept resampled at the device resolution of the
+// context it is drawn into. The editor is scaled as a whole, so every picture would otherwise be
+// resampled on every repaint; this resamples it once per scale, size and part (in high quality)
+// and then only copies pixels, snapped to whole device pixels. It draws nothing for an invalid
+// picture.
+class ScaledPicture
+{
+public:
+    ScaledPicture() = default;
+    explicit ScaledPicture (juce::Image picture);
+
+    // The whole picture, stretched into `area`.
+    void draw (juce::Graphics& g, juce::Rectangle<float> area);
+
+    // The same, moved afterwards by a transform in the area's coordinates (a shear or a turn),
+    // sampled with the given quality (the nearest device pixel unless said otherwise).
+    void draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::AffineTransform& then,
+               juce::Graphics::ResamplingQuality quality = juce::Graphics::lowResamplingQuality);
+
+    // A part of the picture (in its pixels), stretched into `area`.
+    void drawPart (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area);
+
+    // Reduces the clip region to the alpha of the picture stretched into `area`. The context's
+    // resampling quality is left at JUCE's default (medium) afterwards.
+    void clipTo (juce::Graphics& g, juce::Rectangle<float> area);
+
+    bool isValid() const noexcept { return picture.isValid(); }
+
+    // The picture's own size, at (0, 0).
+    juce::Rectangle<float> getBounds() const { return picture.getBounds().toFloat(); }
+
+    // How many times the picture was resampled (once per new scale, size or part).
+    int getResampleCount() const noexcept { return resampleCount; }
+
+private:
+    void render (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, const juce::AffineTransform& then,
+                 juce::Graphics::ResamplingQuality quality);
+
+    // The picture's part at the device resolution of `g` for `area`, and the transform that puts
+    // it there; false when there is nothing to draw.
+    bool prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, juce::AffineTransform& placement);
+
+    juce::Image picture, scaled;
+    float scale = 0.0f;
+    juce::Rectangle<int> scaledPart;
+    int resampleCount = 0;
+};
+
+// The inverse of a scale factor whose product with it is exactly 1 where one exists, so that a
+// device-resolution image drawn under scale(inverse) inside a context scaled by `scale` is
+// copied, not resampled.
+float exactInverse (float scale) noexcept;

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "source/editor/visualisers/CardPicture.h"
+#include "source/editor/visualisers/FrameClock.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+class PluginProcessor;
+
+// A card picture that moves on its own: every frame it advances by an amount that the wheel sets
+// and repaints the part of its area where anything moves. It runs from construction to destruction, visible or not, so a hidden
+// picture shows the state it has reached when it becomes visible.
+class AnimatedVisualiser : public CardPicture,
+                           private FrameClock::Listener
+{
+public:
+    ~AnimatedVisualiser() override;
+
+    // One frame: advance by the wheel's current normalised value, then repaint where it moves.
+    void tick();
+
+    // Where the moving layers can be, in any frame (the whole picture unless a picture says less).
+    virtual juce::Rectangle<int> getMovingArea() const { return getLocalBounds(); }
+
+    // A phase moved on by a step and wrapped by one turn once it passes 2π, so it stays in [0, 2π].
+    static float advancePhase (float phase, float step) noexcept
+    {
+        phase += step;
+        return phase > juce::MathConstants<float>::twoPi ? phase - juce::MathConstants<float>::twoPi : phase;
+    }
+
+protected:
+    explicit AnimatedVisualiser (PluginProcessor& processor);
+
+    virtual void advance (float wheel) = 0;
+
+private:
+    void frameDue() override { tick(); }
+
+    juce::RangedAudioParameter& wheelParameter;
+    juce::SharedResourcePointer<FrameClock> clock;
+};

@@ -1,0 +1,39 @@
+#include "source/editor/visualisers/FollowingVisualiser.h"
+
+FollowingVisualiser::FollowingVisualiser (std::vector<juce::AudioProcessorParameter*> parameters,
+                                          std::function<double()> deriveValue)
+    : followed (std::move (parameters)),
+      derive (std::move (deriveValue)),
+      value (derive())
+{
+    for (auto* parameter : followed)
+        parameter->addListener (this);
+
+    // A change between the first reading and the listening would otherwise be missed.
+    value.store (derive(), std::memory_order_release);
+    clock->addListener (this);
+}
+
+FollowingVisualiser::~FollowingVisualiser()
+{
+    clock->removeListener (this);
+
+    for (auto* parameter : followed)
+        parameter->removeListener (this);
+}
+
+void FollowingVisualiser::parameterValueChanged (int, float)
+{
+    value.store (derive(), std::memory_order_release);
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        repaint();
+    else
+        stale.store (true, std::memory_order_release);
+}
+
+void FollowingVisualiser::frameDue()
+{
+    if (stale.exchange (false, std::memory_order_acq_rel))
+        repaint();
+}

@@ -1,0 +1,61 @@
+#include "source/editor/visualisers/NimbraVis.h"
+
+#include "source/editor/Pictures.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+
+NimbraVis::NimbraVis (PluginProcessor& processor)
+    : AnimatedVisualiser (processor),
+      background (pictures::load (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
+      sheet (pictures::load (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
+{
+}
+
+float NimbraVis::nextPhase (float phase, float wheel) noexcept
+{
+    return advancePhase (phase, 0.02f + 0.06f * wheel);
+}
+
+int NimbraVis::spriteFrame (float phase) noexcept
+{
+    return sheetColumns * sheetRows - 1 - (int) (phase * 100.0f / juce::MathConstants<float>::twoPi);
+}
+
+juce::Rectangle<int> NimbraVis::spriteCell (float phase) noexcept
+{
+    const auto frame = spriteFrame (phase);
+    const auto column = frame % sheetColumns;
+    const auto row = (int) std::floor ((float) frame / (float) sheetColumns);
+
+    if (column < 0 || row < 0 || row >= sheetRows)
+        return {};
+
+    return { column * cellWidth, row * cellHeight, cellWidth, cellHeight };
+}
+
+void NimbraVis::paintStill (juce::Graphics& g)
+{
+    background.draw (g, getLocalBounds().toFloat());
+}
+
+void NimbraVis::paintMoving (juce::Graphics& g)
+{
+    const auto cell = spriteCell (phase);
+
+    if (cell.isEmpty() || ! sheet.isValid())
+        return;
+
+    g.drawImageTransformed (sheet.getClippedImage (cell), juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()));
+}
+
+juce::Rectangle<float> NimbraVis::spriteArea (juce::Rectangle<int> bounds) noexcept
+{
+    return juce::Rectangle<float> ((float) cellWidth, (float) cellHeight).withCentre (bounds.toFloat().getCentre());
+}
+
+juce::Rectangle<int> NimbraVis::getMovingArea() const
+{
+    return spriteArea (getLocalBounds()).getSmallestIntegerContainer();
+}

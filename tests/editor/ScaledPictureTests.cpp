@@ -1,0 +1,103 @@
+#include <gtest/gtest.h>
+
+#include "source/editor/ScaledPicture.h"
+
+namespace
+{
+// A picture with detail at every pixel: a diagonal gradient with a hard-edged square.
+juce::Image testPicture()
+{
+    juce::Image picture (juce::Image::ARGB, 200, 100, true, juce::SoftwareImageType());
+    juce::Graphics g (picture);
+    g.setGradientFill ({ juce::Colours::red, 0, 0, juce::Colours::blue, 200, 100, false });
+    g.fillAll();
+    g.setColour (juce::Colours::white);
+    g.fillRect (60, 20, 40, 40);
+    return picture;
+}
+
+juce::Image render (float scale, const std::function<void (juce::Graphics&)>& draw)
+{
+    juce::Image image (juce::Image::ARGB, 300, 200, true, juce::SoftwareImageType());
+    juce::Graphics g (image);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    draw (g);
+    return image;
+}
+
+int largestDifference (const juce::Image& a, const juce::Image& b, juce::Rectangle<int> area)
+{
+    int largest = 0;
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+        for (int x = area.getX(); x < area.getRight(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
+            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                  std::abs (p.getBlue() - q.getBlue()), std::abs (p.getAlpha() - q.getAlpha()) });
+        }
+    return largest;
+}
+} // namespace
+
+TEST (ScaledPicture, DrawsWhatAStretchedPictureDrawsAtTheDevicesResolution)
+{
+    const auto picture = testPicture();
+    ScaledPicture scaled (picture);
+    const juce::Rectangle<float> area (20, 10, 400, 200);
+
+    for (auto scale : { 0.4f, 0.5f, 1.0f / 3.0f })
+    {
+        const auto direct = render (scale, [&] (auto& g) { g.drawImage (picture, area); });
+        const auto cached = render (scale, [&] (auto& g) { scaled.draw (g, area); });
+
+        // Inside the area, away from its edges and the square's (which may move by up to half a
+        // device pixel, the cached copy being placed on whole pixels).
+        const auto inside = (area * scale).reduced (2.0f).getSmallestIntegerContainer();
+        const auto gradient = inside.withRight ((int) ((area.getX() + 110.0f) * scale));
+        EXPECT_LE (largestDifference (direct, cached, gradient), 8) << "scale " << scale;
+        const auto square = (juce::Rectangle<float> (140, 50, 60, 60) + area.getPosition()) * scale;
+        EXPECT_EQ (cached.getPixelAt ((int) square.getCentreX(), (int) square.getCentreY()).getARGB(), 0xffffffff);
+        EXPECT_EQ (cached.getPixelAt (inside.getCentreX(), inside.getY()).getAlpha(), 255);
+        EXPECT_EQ (cached.getPixelAt (2, 2).getAlpha(), 0) << "nothing outside the area";
+    }
+}
+
+TEST (ScaledPicture, ResamplesOncePerScaleSizeAndPartAndOnlyCopiesOtherwise)
+{
+    ScaledPicture scaled (testPicture());
+    const juce::Rectangle<float> area (0, 0, 400, 200);
+
+    render (0.4f, [&] (auto& g) { scaled.draw (g, area); scaled.draw (g, area + juce::Point<float> (30, 7)); });
+    EXPECT_EQ (scaled.getResampleCount(), 1) << "a move reuses it";
+
+    render (0.4f, [&] (auto& g) { scaled.draw (g, area, juce::AffineTransform::shear (0.2f, 0.0f)); });
+    EXPECT_EQ (scaled.getResampleCount(), 1) << "a transform afterwards reuses it";
+
+    render (0.5f, [&] (auto& g) { scaled.draw (g, area); });
+    EXPECT_EQ (scaled.getResampleCount(), 2) << "a new scale resamples";
+
+    render (0.5f, [&] (auto& g) { scaled.draw (g, area.withWidth (300)); });
+    EXPECT_EQ (scaled.getResampleCount(), 3) << "a new size resamples";
+
+    render (0.5f, [&] (auto& g) { scaled.drawPart (g, { 100, 50, 100, 50 }, area.withWidth (300)); });
+    EXPECT_EQ (scaled.getResampleCount(), 4) << "a new part resamples";
+}
+
+TEST (ScaledPicture, APartIsTheBottomRightOfThePictureStretched)
+{
+    ScaledPicture scaled (testPicture());
+    const auto image = render (1.0f, [&] (auto& g) { scaled.drawPart (g, { 100, 50, 100, 50 }, { 0, 0, 200, 100 }); });
+
+    // The part holds no white square; its corners are the gradient's purple and blue.
+    for (int y = 5; y < 95; y += 10)
+        for (int x = 5; x < 195; x += 10)
+            EXPECT_NE (image.getPixelAt (x, y).getARGB(), 0xffffffff);
+
+    EXPECT_GT (image.getPixelAt (195, 95).getBlue(), 200);
+}
+
+TEST (ScaledPicture, TheExactInverseUndoesTheScaleInFloat)
+{
+    for (auto scale : { 0.4f, 0.3f, 0.7f, 1.0f / 3.0f, 0.43333f, 0.55f, 1.5f, 2.0f })
+        EXPECT_EQ (scale * exactInverse (scale), 1.0f) << scale;
+}

@@ -1,0 +1,373 @@
+#include <gtest/gtest.h>
+
+#include "source/PluginProcessor.h"
+#include "source/editor/Pictures.h"
+#include "source/editor/visualisers/CanyonVis.h"
+#include "source/editor/visualisers/CardPicture.h"
+#include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/MicroShiftVis.h"
+#include "source/editor/visualisers/NimbraVis.h"
+#include "source/editor/visualisers/SingularityVis.h"
+#include "tests/support/TestProcessing.h"
+
+#include "BinaryData.h"
+
+#include <cmath>
+#include <thread>
+
+using testing_support::pumpMessagesUntil;
+
+namespace
+{
+constexpr float twoPi = juce::MathConstants<float>::twoPi;
+
+// Frames until a phase, advanced from 0, first wraps past a full turn.
+template <typename Next>
+int framesPerTurn (Next next, float wheel)
+{
+    float phase = 0.0f;
+    for (int frame = 1; frame < 100000; ++frame)
+    {
+        const auto after = next (phase, wheel);
+        if (after < phase)
+            return frame;
+        phase = after;
+    }
+    return -1;
+}
+} // namespace
+
+//==================================================================================================
+// The pictures' formulas.
+
+struct SpriteCase
+{
+    const char* name;
+    float phase;
+    juce::Rectangle<int> cell;
+};
+
+class NotchesSprite : public ::testing::TestWithParam<SpriteCase> {};
+
+TEST_P (NotchesSprite, ShowsTheCellOfThePhasePlayingTheSheetBackwards)
+{
+    EXPECT_EQ (NimbraVis::spriteCell (GetParam().phase), GetParam().cell);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Visualisers, NotchesSprite,
+    ::testing::Values (SpriteCase { "phase_0_shows_the_last_cell", 0.0f, { 9 * 196, 9 * 415, 196, 415 } },
+                       SpriteCase { "phase_1_shows_cell_84", 1.0f, { 4 * 196, 8 * 415, 196, 415 } },
+                       SpriteCase { "phase_3_shows_cell_52", 3.0f, { 2 * 196, 5 * 415, 196, 415 } },
+                       SpriteCase { "just_below_a_turn_shows_the_first_cell", std::nextafter (twoPi, 0.0f), { 0, 0, 196, 415 } },
+                       SpriteCase { "a_full_turn_lies_outside_the_sheet_and_draws_nothing", twoPi, {} }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (Visualisers, NotchesTurnsIn314FramesAtWheel0And79AtWheel1)
+{
+    EXPECT_NEAR (framesPerTurn (NimbraVis::nextPhase, 0.0f), 314, 1);
+    EXPECT_NEAR (framesPerTurn (NimbraVis::nextPhase, 1.0f), 79, 1);
+}
+
+TEST (Visualisers, VevarOvezazStillTurnsAtWheel0OnceIn6283Frames)
+{
+    EXPECT_NEAR (framesPerTurn (FlangeVis::nextPhase, 0.0f), 6283, 2);
+    EXPECT_NEAR (framesPerTurn (FlangeVis::nextPhase, 1.0f), 837, 2);
+}
+
+TEST (Visualisers, VevarOvezazPlacesThePartInItsRectangleAndTurnsItClockwiseAboutTheCentre)
+{
+    EXPECT_EQ (FlangeVis::partPlacement ({ 0, 0, 596, 590 }), juce::Rectangle<float> (365, 0, 596, 590));
+    EXPECT_EQ (FlangeVis::partPlacement ({ 0, 0, 298, 590 }), juce::Rectangle<float> (514, 0, 298, 590)) << "proportions kept, centred";
+
+    auto turned = [] (float phase, float x, float y)
+    {
+        FlangeVis::partTurn (phase).transformPoint (x, y);
+        return juce::Point<float> (x, y);
+    };
+
+    const auto quarter = juce::MathConstants<float>::halfPi;
+    EXPECT_EQ (turned (0.0f, 365, 0), juce::Point<float> (365, 0));
+    EXPECT_NEAR (turned (quarter, 663, 295).x, 663.0f, 1e-3f);
+    EXPECT_NEAR (turned (quarter, 663, 295).y, 295.0f, 1e-3f);
+    EXPECT_NEAR (turned (quarter, 961, 295).x, 663.0f, 1e-3f) << "the right edge turns to the bottom";
+    EXPECT_NEAR (turned (quarter, 961, 295).y, 295.0f + 298.0f, 1e-3f);
+}
+
+TEST (Visualisers, SingularitySwingsBetweenAboutMinusAndPlusHalfAndNeverStops)
+{
+    for (auto wheel : { 0.0f, 1.0f })
+    {
+        const auto step = (0.0001f + 0.00018f * wheel) * 10.0f;
+        SingularityVis::Swing swing;
+        int turns = 0;
+        bool firstTurnAtTheTop = false;
+
+        for (int frame = 0; frame < 20000; ++frame)
+        {
+            const auto next = SingularityVis::nextSwing (swing, wheel);
+
+            if (next.direction != swing.direction)
+            {
+                if (turns++ == 0)
+                    firstTurnAtTheTop = next.offset > 0.5f;
+                EXPECT_GT (std::abs (next.offset), 0.5f);
+            }
+
+            EXPECT_LE (std::abs (next.offset), 0.5f + step + 1e-5f);
+            EXPECT_NE (next.offset, swing.offset) << "it never stops";
+            swing = next;
+        }
+
+        EXPECT_TRUE (firstTurnAtTheTop) << "it rises first";
+        EXPECT_GE (turns, wheel == 0.0f ? 1 : 5);
+    }
+}
+
+TEST (Visualisers, SingularityShearsAboutTheMiddleLine)
+{
+    const auto shear = SingularityVis::shear (0.5f, 754.0f);
+    auto moved = [&] (float x, float y) { shear.transformPoint (x, y); return juce::Point<float> (x, y); };
+
+    EXPECT_EQ (moved (100, 0), juce::Point<float> (100 - 188.5f, 0));
+    EXPECT_EQ (moved (100, 754), juce::Point<float> (100 + 188.5f, 754));
+    EXPECT_EQ (moved (100, 377), juce::Point<float> (100, 377));
+}
+
+TEST (Visualisers, CanyonZoomsIntoTheBottomRightOfThePicture)
+{
+    EXPECT_EQ (CanyonVis::scaleForWheel (1.0f), 1.0);
+    EXPECT_EQ (CanyonVis::scaleForWheel (0.0f), 0.5);
+    EXPECT_EQ (CanyonVis::sourceArea (1331, 754, 1.0), juce::Rectangle<int> (2, 2, 1327, 750)) << "almost the whole picture";
+    EXPECT_EQ (CanyonVis::sourceArea (1331, 754, 0.5), juce::Rectangle<int> (667, 379, 661, 373)) << "its bottom-right quarter";
+    EXPECT_TRUE (CanyonVis::sourceArea (3, 3, 0.5).isEmpty());
+}
+
+TEST (Visualisers, ZozadOziroDorodCopiesSitUnderThePeacockUntilWheelAndKnob1BothOpen)
+{
+    EXPECT_EQ (MicroShiftVis::shiftFor (1331, MicroShiftVis::amountFor (0.0f, 1.0f)), 0);
+    EXPECT_EQ (MicroShiftVis::shiftFor (1331, MicroShiftVis::amountFor (1.0f, 0.0f)), 0);
+    EXPECT_EQ (MicroShiftVis::shiftFor (1331, MicroShiftVis::amountFor (0.5f, 0.5f)), 166);
+    EXPECT_EQ (MicroShiftVis::shiftFor (1331, MicroShiftVis::amountFor (1.0f, 1.0f)), 665);
+}
+
+//==================================================================================================
+// The components, on a real processor.
+
+namespace
+{
+// Stands in for a component's cached image to see every repaint it asks for, and on which thread.
+struct RepaintRecorder : juce::CachedComponentImage
+{
+    std::atomic<int> repaints { 0 }, offMessageThread { 0 };
+    juce::Rectangle<int> lastArea;
+
+    bool invalidateAll() override
+    {
+        ++repaints;
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++offMessageThread;
+        return false;
+    }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        lastArea = area;
+        return invalidateAll();
+    }
+    void paint (juce::Graphics&) override {}
+    void releaseResources() override {}
+};
+
+RepaintRecorder& recordRepaints (juce::Component& component)
+{
+    auto recorder = std::make_unique<RepaintRecorder>();
+    auto& result = *recorder;
+    component.setVisible (true);
+    component.setCachedComponentImage (recorder.release());
+    return result;
+}
+
+void setFromAnotherThread (juce::AudioProcessorParameter& parameter, float value)
+{
+    std::thread ([&] { parameter.setValueNotifyingHost (value); }).join();
+}
+
+struct VisualiserFixture : ::testing::Test
+{
+    PluginProcessor processor;
+    juce::AudioProcessorParameter& wheel = *processor.getParameterState().getParameter ("WHEEL");
+    juce::AudioProcessorParameter& knob1 = *processor.getParameterState().getParameter ("KNOB1");
+    juce::AudioProcessorParameter& knob2 = *processor.getParameterState().getParameter ("KNOB2");
+};
+} // namespace
+
+TEST_F (VisualiserFixture, FollowingPicturesShowTheCurrentValuesWhenTheyAreBuilt)
+{
+    wheel.setValueNotifyingHost (0.2f);
+    knob1.setValueNotifyingHost (0.5f);
+
+    EXPECT_DOUBLE_EQ (CanyonVis (processor).getScale(), CanyonVis::scaleForWheel (0.2f));
+    EXPECT_DOUBLE_EQ (MicroShiftVis (processor).getAmount(), MicroShiftVis::amountFor (0.2f, 0.5f));
+}
+
+TEST_F (VisualiserFixture, AWheelChangeOnAnotherThreadReachesThePictureOnlyThroughTheMessageThread)
+{
+    CanyonVis canyon (processor);
+    MicroShiftVis shift (processor);
+    auto& canyonRepaints = recordRepaints (canyon);
+    auto& shiftRepaints = recordRepaints (shift);
+    knob1.setValueNotifyingHost (1.0f);
+    const auto before = canyonRepaints.repaints.load();
+
+    setFromAnotherThread (wheel, 0.0f);
+    EXPECT_DOUBLE_EQ (canyon.getScale(), 0.5) << "the value is stored at once";
+    EXPECT_EQ (canyonRepaints.repaints, before) << "but the picture is not touched on that thread";
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return canyonRepaints.repaints > before; }, 2000));
+    EXPECT_EQ (canyonRepaints.offMessageThread, 0);
+
+    setFromAnotherThread (knob1, 0.5f);
+    setFromAnotherThread (wheel, 1.0f);
+    EXPECT_DOUBLE_EQ (shift.getAmount(), 0.5);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return canyon.getScale() == 1.0 && canyonRepaints.repaints > before + 1 && shiftRepaints.repaints > 2; }, 2000));
+    EXPECT_EQ (shiftRepaints.offMessageThread, 0);
+}
+
+TEST_F (VisualiserFixture, AChangeOnTheMessageThreadRepaintsAtOnceAndOtherParametersLeaveThePicturesAlone)
+{
+    CanyonVis canyon (processor);
+    MicroShiftVis shift (processor);
+    auto& canyonRepaints = recordRepaints (canyon);
+    auto& shiftRepaints = recordRepaints (shift);
+    const int canyonBefore = canyonRepaints.repaints, shiftBefore = shiftRepaints.repaints;
+
+    wheel.setValueNotifyingHost (0.4f);
+    EXPECT_EQ (canyonRepaints.repaints, canyonBefore + 1);
+    EXPECT_EQ (shiftRepaints.repaints, shiftBefore + 1);
+    EXPECT_DOUBLE_EQ (canyon.getScale(), CanyonVis::scaleForWheel (0.4f));
+
+    knob1.setValueNotifyingHost (0.3f);
+    EXPECT_EQ (canyonRepaints.repaints, canyonBefore + 1) << "knob 1 leaves the canyon's zoom alone";
+    EXPECT_EQ (shiftRepaints.repaints, shiftBefore + 2);
+    EXPECT_DOUBLE_EQ (shift.getAmount(), MicroShiftVis::amountFor (0.4f, 0.3f));
+
+    knob2.setValueNotifyingHost (0.9f);
+    EXPECT_EQ (canyonRepaints.repaints, canyonBefore + 1);
+    EXPECT_EQ (shiftRepaints.repaints, shiftBefore + 2);
+}
+
+TEST_F (VisualiserFixture, AnimatedPicturesAdvanceByTheWheelEveryFrameVisibleOrNot)
+{
+    NimbraVis notches (processor);
+    SingularityVis singularity (processor);
+    FlangeVis flange (processor);
+
+    wheel.setValueNotifyingHost (1.0f);
+    notches.tick();
+    singularity.tick();
+    flange.tick();
+    EXPECT_FLOAT_EQ (notches.getPhase(), 0.08f);
+    EXPECT_FLOAT_EQ (singularity.getSwing().offset, 0.0028f);
+    EXPECT_FLOAT_EQ (flange.getPhase(), 0.0075f);
+
+    wheel.setValueNotifyingHost (0.0f);
+    notches.tick();
+    EXPECT_FLOAT_EQ (notches.getPhase(), 0.10f);
+
+    // The timers run although nothing is visible.
+    EXPECT_FALSE (notches.isVisible());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return notches.getPhase() > 0.11f && flange.getPhase() > 0.0076f
+                                                 && singularity.getSwing().offset > 0.0029f; }, 2000));
+}
+
+TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
+{
+    NimbraVis notches (processor);
+    SingularityVis singularity (processor);
+    FlangeVis flange (processor);
+    const juce::Rectangle<int> cell (0, 0, 1331, 754);
+
+    for (auto* picture : std::initializer_list<AnimatedVisualiser*> { &notches, &singularity, &flange })
+    {
+        picture->setBounds (cell);
+        auto& recorder = recordRepaints (*picture);
+        picture->tick();
+        EXPECT_EQ (recorder.lastArea, picture->getMovingArea().getIntersection (cell));
+        EXPECT_FALSE (recorder.lastArea.isEmpty());
+        EXPECT_LT (recorder.lastArea.getWidth() * recorder.lastArea.getHeight(), cell.getWidth() * cell.getHeight());
+    }
+
+    EXPECT_EQ (notches.getMovingArea(), juce::Rectangle<int> (567, 169, 197, 416)) << "the sprite's cell, centred";
+    EXPECT_TRUE (flange.getMovingArea().contains (juce::Rectangle<int> (365, 0, 596, 590)));
+
+    // Everything the sheared layer shows, at either end of its swing, lies in its moving area (the
+    // layer's picture has the cell's size).
+    const auto content = pictures::contentBounds (pictures::load (BinaryData::Singularity_crt_png, BinaryData::Singularity_crt_pngSize));
+    ASSERT_FALSE (content.isEmpty());
+
+    for (auto offset : { -0.503f, 0.503f })
+    {
+        const auto shown = content.toFloat().transformedBy (SingularityVis::shear (offset, 754.0f)).getIntersection (cell.toFloat());
+        EXPECT_TRUE (singularity.getMovingArea().toFloat().contains (shown)) << "offset " << offset;
+    }
+}
+
+namespace
+{
+// A card picture with nothing of its own: all it shows is its backdrop.
+struct EmptyPicture : CardPicture
+{
+    void paintMoving (juce::Graphics&) override {}
+};
+
+// A parent with a picture of its own under the card picture.
+struct Patterned : juce::Component
+{
+    void paint (juce::Graphics& g) override
+    {
+        g.setGradientFill ({ juce::Colours::orange, 0, 0, juce::Colours::darkgreen, (float) getWidth(), (float) getHeight(), false });
+        g.fillAll();
+        g.setColour (juce::Colours::white);
+        g.drawEllipse (getLocalBounds().reduced (30).toFloat(), 9.0f);
+    }
+};
+} // namespace
+
+TEST (CardPictures, AnOpaquePicturePaintsExactlyWhatLiesUnderItFromOneRenderPerScale)
+{
+    // A scaled frame holding a parent holding the picture, as the editor holds the screen.
+    juce::Component frame;
+    Patterned parent;
+    EmptyPicture picture;
+    frame.setBounds (0, 0, 720, 400);
+    parent.setBounds (0, 0, 1800, 1000);
+    parent.setTransform (juce::AffineTransform::scale (0.4f));
+    picture.setBounds (237, 178, 1331, 754);
+    frame.addAndMakeVisible (parent);
+    parent.addAndMakeVisible (picture);
+    EXPECT_TRUE (picture.isOpaque());
+
+    for (auto scale : { 1.0f, 2.0f })
+    {
+        const auto withPicture = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+        picture.setVisible (false);
+        const auto without = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
+        picture.setVisible (true);
+
+        int largest = 0;
+        for (int y = 0; y < without.getHeight(); ++y)
+            for (int x = 0; x < without.getWidth(); ++x)
+            {
+                const auto p = withPicture.getPixelAt (x, y), q = without.getPixelAt (x, y);
+                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
+                                      std::abs (p.getBlue() - q.getBlue()) });
+            }
+
+        EXPECT_LE (largest, 2) << "scale " << scale;
+    }
+
+    const auto renders = picture.getBackdropRenderCount();
+    frame.createComponentSnapshot (frame.getLocalBounds(), true, 2.0f);
+    EXPECT_EQ (picture.getBackdropRenderCount(), renders) << "kept while the scale stays";
+}
