@@ -3,7 +3,7 @@
 //
 // Every call below computeFramesAvx2 is inlined into it (flatten): this file then leaves no
 // out-of-line copy of a shared inline function, which the linker could otherwise pick for the
-// baseline code as well (tests/dsp/avx2-symbols.cmake checks the object file).
+// baseline code as well (tests/dsp/VectorUnitTests.cpp checks the object file).
 
 #include "FlangeFrames.h"
 

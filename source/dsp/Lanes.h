@@ -132,7 +132,7 @@ struct BasicLagrange5Lanes
     using Traits = LaneTraits<V>;
     static constexpr int count = Traits::count;
 
-    std::array<int, count> first {};   // the delay of each lane's tap 0, before clamping
+    std::array<int, (size_t) count> first {};   // the delay of each lane's tap 0, before clamping
     std::array<V, 6> weights {};
 
     void set (V d, int maxTap) noexcept

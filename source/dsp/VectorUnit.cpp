@@ -1,6 +1,8 @@
 #include "VectorUnit.h"
 
 #include <atomic>
+#include <cstdlib>
+#include <cstring>
 
 namespace
 {
@@ -12,9 +14,17 @@ engine::VectorUnit detect() noexcept
     return __builtin_cpu_supports ("avx2") ? engine::VectorUnit::avx2 : engine::VectorUnit::sse2;
 }
 
-// Detected when the library loads, so that no audio thread ever waits on a first-use guard.
+// NIMBRA_VECTOR_UNIT=sse2 keeps a whole process on the baseline kernels, so that their tests and
+// benchmarks run on a machine with AVX2 too.
+engine::VectorUnit initialLimit() noexcept
+{
+    const char* asked = std::getenv ("NIMBRA_VECTOR_UNIT");
+    return asked != nullptr && std::strcmp (asked, "sse2") == 0 ? engine::VectorUnit::sse2 : engine::VectorUnit::avx2;
+}
+
+// Both decided when the library loads, so that no audio thread ever waits on a first-use guard.
 const engine::VectorUnit available = detect();
-std::atomic<int> limit { (int) engine::VectorUnit::avx2 };
+std::atomic<int> limit { (int) initialLimit() };
 } // namespace
 
 namespace engine
