@@ -15,6 +15,23 @@ namespace engine
 {
 constexpr int lineLaneCount = 8;
 
+// The six taps of a Lagrange read of eight rings, fetched four lanes at a time and joined into
+// the eight-lane type V (LaneTraits<V>::join).
+template <typename V, size_t Size>
+std::array<V, 6> lagrangeTapsByHalves (const int* first, const DelayRing<Size>* const* rings, uint32_t writeCounter,
+                                       int maxTap) noexcept
+{
+    using Half = LaneTraits<Lanes>;
+    const auto low = Half::lagrangeTaps (first, rings, writeCounter, maxTap);
+    const auto high = Half::lagrangeTaps (first + laneCount, rings + laneCount, writeCounter, maxTap);
+
+    std::array<V, 6> taps;
+    for (size_t k = 0; k < taps.size(); ++k)
+        taps[k] = LaneTraits<V>::join (low[k], high[k]);
+
+    return taps;
+}
+
 //==============================================================================
 // Lines 0..3 in `low`, 4..7 in `high`.
 struct LanePair
@@ -83,19 +100,14 @@ struct LaneTraits<LanePair>
 
     static void hadamard (LanePair& v) noexcept { hadamard8 (v.low, v.high); }
 
+    static LanePair join (Lanes low, Lanes high) noexcept { return { low, high }; }
+
     template <int used = count, size_t Size>
     static std::array<LanePair, 6> lagrangeTaps (const int* first, const DelayRing<Size>* const* rings, uint32_t writeCounter,
                                                  int maxTap) noexcept
     {
         static_assert (used == count, "every line is read");
-        const auto low = Half::lagrangeTaps (first, rings, writeCounter, maxTap);
-        const auto high = Half::lagrangeTaps (first + laneCount, rings + laneCount, writeCounter, maxTap);
-
-        std::array<LanePair, 6> taps;
-        for (size_t k = 0; k < taps.size(); ++k)
-            taps[k] = { low[k], high[k] };
-
-        return taps;
+        return lagrangeTapsByHalves<LanePair> (first, rings, writeCounter, maxTap);
     }
 };
 
@@ -113,7 +125,6 @@ struct LaneTraits<avx2::Lanes8>
 {
     using V = avx2::Lanes8;
     using Int = avx2::IntLanes8;
-    using Half = LaneTraits<Lanes>;
     static constexpr int count = lineLaneCount;
 
     static V load (const float* p) noexcept
@@ -141,19 +152,14 @@ struct LaneTraits<avx2::Lanes8>
           + __builtin_shufflevector (v, v, 4, 5, 6, 7, 4, 5, 6, 7) * V { 1.0f, 1.0f, 1.0f, 1.0f, -1.0f, -1.0f, -1.0f, -1.0f };
     }
 
+    static V join (Lanes low, Lanes high) noexcept { return __builtin_shufflevector (low, high, 0, 1, 2, 3, 4, 5, 6, 7); }
+
     template <int used = count, size_t Size>
     static std::array<V, 6> lagrangeTaps (const int* first, const DelayRing<Size>* const* rings, uint32_t writeCounter,
                                           int maxTap) noexcept
     {
         static_assert (used == count, "every line is read");
-        const auto low = Half::lagrangeTaps (first, rings, writeCounter, maxTap);
-        const auto high = Half::lagrangeTaps (first + laneCount, rings + laneCount, writeCounter, maxTap);
-
-        std::array<V, 6> taps;
-        for (size_t k = 0; k < taps.size(); ++k)
-            taps[k] = __builtin_shufflevector (low[k], high[k], 0, 1, 2, 3, 4, 5, 6, 7);
-
-        return taps;
+        return lagrangeTapsByHalves<V> (first, rings, writeCounter, maxTap);
     }
 };
 #endif
