@@ -7,16 +7,7 @@
 
 #include "FlangeFrames.h"
 
-#include <cstring>
-#include <type_traits>
-
 [[gnu::flatten]] void flangeDSP::computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& s) noexcept
 {
-    LineVectors<engine::avx2::Lanes8> vectors;
-    static_assert (sizeof (vectors) == sizeof (lineVectors), "both carry the same bytes");
-    static_assert (std::is_trivially_copyable_v<decltype (vectors)> && std::is_trivially_copyable_v<decltype (lineVectors)>);
-
-    std::memcpy (static_cast<void*> (&vectors), &lineVectors, sizeof (vectors));
-    computeFrames (count, inputs, outputs, s, vectors);
-    std::memcpy (static_cast<void*> (&lineVectors), &vectors, sizeof (vectors));
+    engine::avx2::inAvxVectors (lineVectors, [&] (auto& vectors) { computeFrames (count, inputs, outputs, s, vectors); });
 }

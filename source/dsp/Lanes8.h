@@ -11,6 +11,9 @@
 
 #include "Lanes.h"
 
+#include <cstring>
+#include <type_traits>
+
 namespace engine
 {
 constexpr int lineLaneCount = 8;
@@ -162,5 +165,22 @@ struct LaneTraits<avx2::Lanes8>
         return lagrangeTapsByHalves<V> (first, rings, writeCounter, maxTap);
     }
 };
+
+namespace avx2
+{
+// Runs `run` on a state made only of eight-lane values, carried in AVX vectors for the call: both
+// forms have the same bytes, so the state is copied in and back out.
+template <template <typename> class State, typename Run>
+void inAvxVectors (State<LanePair>& state, Run&& run) noexcept
+{
+    State<Lanes8> vectors;
+    static_assert (sizeof (vectors) == sizeof (state), "both carry the same bytes");
+    static_assert (std::is_trivially_copyable_v<State<Lanes8>> && std::is_trivially_copyable_v<State<LanePair>>);
+
+    std::memcpy (static_cast<void*> (&vectors), &state, sizeof (vectors));
+    run (vectors);
+    std::memcpy (static_cast<void*> (&state), &vectors, sizeof (vectors));
+}
+} // namespace avx2
 #endif
 } // namespace engine

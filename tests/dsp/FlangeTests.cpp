@@ -2,10 +2,10 @@
 
 #include "source/dsp/Flange.h"
 #include "source/dsp/MapUI.h"
-#include "source/dsp/VectorUnit.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
+#include "tests/support/VectorKernels.h"
 
 #include <cmath>
 #include <complex>
@@ -645,58 +645,15 @@ TEST (FlangeEdges, ZeroFramesChangeNothing)
 // The lines run in two SSE2 vectors or, where the processor has AVX2, in one AVX vector: the same
 // operations in the same order, so the same bits, and the state passes between the two kernels
 // at any block boundary.
-namespace
-{
-// Restores the unit the process ran on before the test.
-struct VectorUnitLimit
-{
-    const engine::VectorUnit before = engine::vectorUnit();
-    ~VectorUnitLimit() { engine::limitVectorUnit (before); }
-};
-
-struct KernelCase
-{
-    const char* name;
-    int rate;
-    int block;
-    CardSettings card;
-    CardSettings changedHalfway;
-};
-
-// Alternating chooses the other unit for every block, starting on AVX2.
-enum class Kernels { sse2, avx2, alternating };
-
-Stereo renderOn (Kernels kernels, const KernelCase& c, const Stereo& input)
-{
-    FlangeRig rig (c.rate, c.card);
-    Stereo out { std::vector<float> (input.left.size()), std::vector<float> (input.left.size()) };
-    bool onAvx2 = kernels != Kernels::sse2;
-
-    for (size_t start = 0; start < input.left.size(); start += (size_t) c.block)
-    {
-        if (start >= input.left.size() / 2 && start < input.left.size() / 2 + (size_t) c.block)
-            applyCard (rig.registry, c.changedHalfway);
-
-        engine::limitVectorUnit (onAvx2 ? engine::VectorUnit::avx2 : engine::VectorUnit::sse2);
-        onAvx2 = kernels == Kernels::alternating ? ! onAvx2 : onAvx2;
-
-        const int n = (int) std::min ((size_t) c.block, input.left.size() - start);
-        float* ins[] { const_cast<float*> (input.left.data() + start), const_cast<float*> (input.right.data() + start) };
-        float* outs[] { out.left.data() + start, out.right.data() + start };
-        rig.engine->compute (n, ins, outs);
-    }
-
-    return out;
-}
-} // namespace
-
 TEST (FlangeKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
 {
-    VectorUnitLimit restore;
-    engine::limitVectorUnit (engine::VectorUnit::avx2);
-
-    if (engine::vectorUnit() != engine::VectorUnit::avx2)
-        GTEST_SKIP() << "this processor has no AVX2: only the baseline kernels can run";
+    struct KernelCase
+    {
+        const char* name;
+        int rate;
+        int block;
+        CardSettings card, changedHalfway;
+    };
 
     const KernelCase cases[] {
         { "defaults", 48000, 512, {}, { 3.0f, 60.0f, 1.5f, 0.0f, 80.0f } },
@@ -710,13 +667,11 @@ TEST (FlangeKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
     {
         SCOPED_TRACE (c.name);
         const auto input = stereoWhiteNoise ((size_t) c.rate / 2, 5);
-        const auto sse2 = renderOn (Kernels::sse2, c, input);
 
-        for (auto kernels : { Kernels::avx2, Kernels::alternating })
+        expectTheSameBitsOnEveryKernel ([&] (Kernels kernels)
         {
-            const auto other = renderOn (kernels, c, input);
-            EXPECT_EQ (sse2.left, other.left);
-            EXPECT_EQ (sse2.right, other.right);
-        }
+            FlangeRig rig (c.rate, c.card);
+            return renderOnKernels (kernels, *rig.engine, input, c.block, [&] { applyCard (rig.registry, c.changedHalfway); });
+        });
     }
 }

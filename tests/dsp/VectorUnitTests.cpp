@@ -3,6 +3,7 @@
 #include "source/dsp/VectorUnit.h"
 #include "tests/support/ElfSymbols.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <string>
 
@@ -21,21 +22,32 @@ TEST (VectorUnit, FollowsTheProcessorUnlessTheProcessIsKeptOnSse2)
 // The AVX2 kernels' file is compiled with AVX2 enabled. Any inline function it left out of line
 // would be one more copy of a function the baseline code shares, and the linker may keep either:
 // a processor without AVX2 would then stop on an illegal instruction outside the kernels.
-TEST (VectorUnit, Avx2ObjectDefinesNothingButItsKernel)
+TEST (VectorUnit, Avx2ObjectsDefineNothingButTheirKernels)
 {
-    const std::string path = NIMBRA_AVX2_OBJECTS;
-    const auto symbols = testing_support::definedSymbols (path, SHT_SYMTAB, false);
-    size_t kernels = 0;
+    // The object files, separated by colons.
+    const std::string objects = NIMBRA_AVX2_OBJECTS;
+    size_t files = 0;
 
-    for (const auto& name : symbols)
+    for (size_t start = 0; start < objects.size(); ++files)
     {
-        // The pointer to the exception personality routine is data, the same in every object.
-        if (name.rfind ("DW.ref.", 0) == 0)
-            continue;
+        const size_t end = std::min (objects.find (':', start), objects.size());
+        const std::string path = objects.substr (start, end - start);
+        start = end + 1;
 
-        EXPECT_NE (name.find ("Avx2"), std::string::npos) << path << " defines " << name;
-        ++kernels;
+        size_t kernels = 0;
+
+        for (const auto& name : testing_support::definedSymbols (path, SHT_SYMTAB, false))
+        {
+            // The pointer to the exception personality routine is data, the same in every object.
+            if (name.rfind ("DW.ref.", 0) == 0)
+                continue;
+
+            EXPECT_NE (name.find ("Avx2"), std::string::npos) << path << " defines " << name;
+            ++kernels;
+        }
+
+        EXPECT_EQ (kernels, 1u) << path;
     }
 
-    EXPECT_GT (kernels, 0u) << path;
+    EXPECT_EQ (files, 2u) << objects;
 }
