@@ -18,6 +18,13 @@ juce::Typeface::Ptr interLight()
     return typeface;
 }
 
+juce::Typeface::Ptr interLightItalic()
+{
+    static const auto typeface = juce::Typeface::createSystemTypefaceFor (ContainerBinaryData::QBFontInterLightItalic_otf,
+                                                                          (size_t) ContainerBinaryData::QBFontInterLightItalic_otfSize);
+    return typeface;
+}
+
 juce::Image image (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size).convertedToFormat (juce::Image::ARGB);

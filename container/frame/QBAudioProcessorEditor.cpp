@@ -1,45 +1,74 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 
-QBAudioProcessorEditor::FrameLayout QBAudioProcessorEditor::layoutFor (int editorWidth, int editorHeight) noexcept
-{
-    const auto frameHeight = (int) (editorHeight * heightRatio);
-    const auto extra = (heightRatio - 1.0) * frameHeight;
-    const auto headerHeight = (int) (0.6 * extra);
-    const auto footerHeight = (int) (0.4 * extra);
+#include "container/processor/QBProcessor.h"
 
-    FrameLayout result;
-    result.frame = { 0, 0, editorWidth, frameHeight };
-    result.header = { 0, 0, editorWidth, headerHeight };
-    result.footer = { 0, frameHeight - footerHeight, editorWidth, footerHeight };
-    result.editor = { 0, headerHeight, editorWidth, frameHeight - headerHeight - footerHeight };
-    return result;
+#include <cmath>
+
+const juce::String QBAudioProcessorEditor::sizeRatioKey ("sizeRatio");
+
+double QBAudioProcessorEditor::sizeRatioFromSetting (const juce::String& stored)
+{
+    const auto text = stored.trim();
+
+    if (text.isEmpty())
+        return defaultSizeRatio;
+
+    const auto ratio = text.getDoubleValue();
+
+    if (! std::isfinite (ratio) || ratio < minimumStoredSizeRatio || ratio > maximumStoredSizeRatio)
+        return defaultSizeRatio;
+
+    return ratio;
 }
 
-QBAudioProcessorEditor::QBAudioProcessorEditor (juce::AudioProcessor& p, std::unique_ptr<juce::AudioProcessorEditor> productEditor)
+QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor)
     : juce::AudioProcessorEditor (p),
-      layout (layoutFor (productEditor->getWidth(), productEditor->getHeight())),
-      editor (std::move (productEditor))
+      baseWidth (pluginEditor->getWidth()),
+      baseHeight ((int) (pluginEditor->getHeight() * heightRatio)),
+      frame (p, std::move (pluginEditor), heightRatio),
+      properties (&p.getApplicationProperties())
 {
     addAndMakeVisible (frame);
-    frame.setBounds (layout.frame);
-    frame.addAndMakeVisible (*editor);
-    editor->setBounds (layout.editor);
 
-    setSize ((int) (layout.frame.getWidth() * defaultSizeRatio), (int) (layout.frame.getHeight() * defaultSizeRatio));
+    auto* limits = getConstrainer();
+    limits->setFixedAspectRatio ((double) baseWidth / (double) baseHeight);
+    limits->setSizeLimits (baseWidth / 5, baseHeight / 4, 2 * baseWidth / 3, 2 * baseHeight / 3);
+
+    auto ratio = defaultSizeRatio;
+
+    if (auto* settings = commonSettings())
+        ratio = sizeRatioFromSetting (settings->getValue (sizeRatioKey));
+
+    setResizable (true, true);
+
+    // The stored scale is applied as it is; only later resizes go through the limits.
+    setSize ((int) (baseWidth * ratio), (int) (baseHeight * ratio));
 }
 
 QBAudioProcessorEditor::~QBAudioProcessorEditor()
 {
-    // A menu still open would outlive the look-and-feel that draws it.
+    properties->saveIfNeeded();
     juce::PopupMenu::dismissAllActiveMenus();
+}
+
+juce::PropertiesFile* QBAudioProcessorEditor::commonSettings() const
+{
+    return properties->getCommonSettings (true);
 }
 
 void QBAudioProcessorEditor::resized()
 {
-    frame.setTransform (juce::AffineTransform::scale ((float) getWidth() / (float) juce::jmax (1, layout.frame.getWidth())));
-}
+    const float ratio = (float) getWidth() / (float) baseWidth;
 
-void QBAudioProcessorEditor::Frame::paint (juce::Graphics& g)
-{
-    g.fillAll (juce::Colour (0xff222222));
+    if (auto* settings = commonSettings())
+    {
+        // Another instance may have written the file since: read it first, so that this write
+        // keeps its keys.
+        settings->reload();
+        settings->setValue (sizeRatioKey, (double) ratio);
+        settings->saveIfNeeded();
+    }
+
+    frame.setTransform (juce::AffineTransform::scale (ratio));
+    frame.setBounds (0, 0, baseWidth, baseHeight);
 }

@@ -1,41 +1,46 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "container/frame/QBComponent.h"
 
-// The outer editor: a frame at a fixed design size that holds the product's editor between a
-// header and a footer, scaled as a whole by window width / design width.
+class QBProcessor;
+
+// The outer editor: the window that holds the frame and scales it as a whole by window width /
+// design width. The scale is kept in the common settings as "sizeRatio" and restored at the next
+// opening; resizes keep the frame's proportions within a fifth and two thirds of the design size.
 class QBAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
-    static constexpr double defaultSizeRatio = 0.4;
-
-    // The frame is this much taller than the product's editor; the header takes 60 % of the extra
-    // height, the footer 40 %, and the product's editor the rest of its own height.
+    // The frame's height relative to the product's editor.
     static constexpr double heightRatio = 1.0875;
 
-    struct FrameLayout
-    {
-        juce::Rectangle<int> frame, header, editor, footer;
-    };
+    static const juce::String sizeRatioKey;
+    static constexpr double defaultSizeRatio = 0.4;
 
-    // The design geometry for a product editor of the given size (1800 x 1830 gives a 1800 x 1990
-    // frame with a 104-unit header, a 69-unit footer and 1817 units for the editor).
-    static FrameLayout layoutFor (int editorWidth, int editorHeight) noexcept;
+    // A stored scale outside these bounds (or not a number) is not used: the window would be
+    // unusably small or far larger than any resize leaves it (two thirds at most, or a host's own
+    // size a little beyond).
+    static constexpr double minimumStoredSizeRatio = 0.1;
+    static constexpr double maximumStoredSizeRatio = 1.0;
 
-    QBAudioProcessorEditor (juce::AudioProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> productEditor);
+    // The scale to open at from the stored text: the default when it is missing or not usable.
+    static double sizeRatioFromSetting (const juce::String& stored);
+
+    QBAudioProcessorEditor (QBProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor);
     ~QBAudioProcessorEditor() override;
 
     void resized() override;
 
-private:
-    struct Frame : juce::Component
-    {
-        void paint (juce::Graphics& g) override;
-    };
+    QBComponent& getFrame() noexcept { return frame; }
+    int getBaseWidth() const noexcept { return baseWidth; }
+    int getBaseHeight() const noexcept { return baseHeight; }
 
-    const FrameLayout layout;
-    Frame frame;
-    std::unique_ptr<juce::AudioProcessorEditor> editor;
+private:
+    juce::PropertiesFile* commonSettings() const;
+
+    const int baseWidth;
+    const int baseHeight;
+    QBComponent frame;
+    juce::ApplicationProperties* properties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBAudioProcessorEditor)
 };

@@ -16,17 +16,6 @@ namespace
 const juce::String presetRootTag ("Parameters");
 const juce::Identifier presetPathProperty ("presetPath");
 
-void report (const juce::String& title, const juce::String& message)
-{
-    if (QBPresetManager::reportFailure != nullptr)
-        QBPresetManager::reportFailure (title, message);
-}
-
-juce::String quoted (const juce::File& file)
-{
-    return "\"" + file.getFullPathName() + "\"";
-}
-
 // A preset file's XML, or nullptr when it cannot be read, has another shape or is no preset.
 std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 {
@@ -53,6 +42,17 @@ bool comesBefore (const juce::File& a, const juce::File& b)
     return order != 0 ? order < 0 : pathA.compare (pathB) < 0;
 }
 } // namespace
+
+void QBPresetManager::report (const juce::String& title, const juce::String& message)
+{
+    if (reportFailure != nullptr)
+        reportFailure (title, message);
+}
+
+juce::String QBPresetManager::quoted (const juce::File& file)
+{
+    return "\"" + file.getFullPathName() + "\"";
+}
 
 void QBPresetManager::showMessageBox (const juce::String& title, const juce::String& message)
 {
@@ -195,10 +195,15 @@ void QBPresetManager::loadFactoryPreset (int index)
     presetName.setValue (name);
 }
 
-void QBPresetManager::loadPreset (const juce::File& file)
+juce::ValueTree QBPresetManager::readPresetFile (const juce::File& file)
 {
     const auto xml = readPresetXml (file);
-    auto tree = xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+    return xml != nullptr ? juce::ValueTree::fromXml (*xml) : juce::ValueTree();
+}
+
+void QBPresetManager::loadPreset (const juce::File& file)
+{
+    auto tree = readPresetFile (file);
 
     if (! tree.isValid())
     {

@@ -26,6 +26,12 @@ public:
     static FailureReporter reportFailure;
     static void showMessageBox (const juce::String& title, const juce::String& message);
 
+    // Reports through reportFailure, when one is set.
+    static void report (const juce::String& title, const juce::String& message);
+
+    // A path as the messages quote it: in double quotes.
+    static juce::String quoted (const juce::File& file);
+
     QBPresetManager (juce::AudioProcessorValueTreeState& apvts, juce::Value& presetPath, juce::File location);
     QBPresetManager (const QBPresetManager& other);
     QBPresetManager& operator= (const QBPresetManager&) = delete;
@@ -37,6 +43,10 @@ public:
 
     void loadFactoryPreset (int index);
     void loadPreset (const juce::File& file);
+
+    // The preset in a file as a tree; invalid when the file cannot be read, does not parse or
+    // holds no preset. Reads only.
+    static juce::ValueTree readPresetFile (const juce::File& file);
 
     // Overwrites the loaded user preset's file; only an existing regular ".preset" file inside
     // the user folder is ever written.

@@ -5,6 +5,7 @@
 #include "source/PluginProcessor.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/UserFiles.h"
 
 // The editor as the host shows it: inside the frame, between header and footer, scaled. The
 // screenshots land in the build folder for a person to look at.
@@ -15,6 +16,8 @@ using namespace editor_testing;
 
 struct FramedEditor : ::testing::Test
 {
+    // The window opens at the scale the settings hold; these tests start from none.
+    testing_support::FreshUserFiles freshUserFiles;
     PluginProcessor processor;
     std::unique_ptr<juce::AudioProcessorEditor> outer { processor.createEditorIfNeeded() };
 
@@ -23,8 +26,8 @@ struct FramedEditor : ::testing::Test
         processor.editorBeingDeleted (outer.get());
     }
 
-    juce::Component& frame()         { return child (*outer, 0); }
-    juce::Component& productEditor() { return child (frame(), 0); }
+    QBComponent& frame()             { return dynamic_cast<QBAudioProcessorEditor&> (*outer).getFrame(); }
+    juce::Component& productEditor() { return frame().getPluginEditor(); }
 };
 } // namespace
 
@@ -48,15 +51,6 @@ TEST_F (FramedEditor, TheFrameFollowsTheWindowWidth)
     EXPECT_FLOAT_EQ (frame().getTransform().mat00, 1.0f);
     outer->setSize (900, 995);
     EXPECT_FLOAT_EQ (frame().getTransform().mat00, 0.5f);
-}
-
-TEST (FrameLayout, SplitsTheExtraHeightSixtyFortyRoundingDown)
-{
-    const auto layout = QBAudioProcessorEditor::layoutFor (1800, 1830);
-    EXPECT_EQ (layout.frame, juce::Rectangle<int> (0, 0, 1800, 1990));
-    EXPECT_EQ (layout.header, juce::Rectangle<int> (0, 0, 1800, 104));
-    EXPECT_EQ (layout.editor, juce::Rectangle<int> (0, 104, 1800, 1817));
-    EXPECT_EQ (layout.footer, juce::Rectangle<int> (0, 1921, 1800, 69));
 }
 
 TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)

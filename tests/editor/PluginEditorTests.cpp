@@ -256,7 +256,7 @@ TEST_F (Editor, NothingItPostsOutlivesItWhileTheHostAutomates)
     {
         std::unique_ptr<juce::AudioProcessorEditor> outer (processor.createEditorIfNeeded());
         ASSERT_NE (outer, nullptr);
-        auto& inner = child (child (*outer, 0), 0);
+        auto& inner = dynamic_cast<QBAudioProcessorEditor&> (*outer).getFrame().getPluginEditor();
 
         // Leave asynchronous work behind: a chooser selection, hover hints and repaints.
         child<juce::Button> (inner, ejectChild).triggerClick();

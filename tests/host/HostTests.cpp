@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/EditorTesting.h"
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
+#include "tests/support/UserFiles.h"
 #include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -205,6 +207,49 @@ TEST_P (HostedPlugin, StateTravelsBetweenTwoInstances)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+
+//==============================================================================
+TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
+{
+    testing_support::resetUserFiles();
+
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+
+    // The host's window for the plug-in's view, on the (virtual) desktop as a host shows it.
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible (true);
+
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return window->getWidth() == 720 && window->getHeight() == 796; }, 5000))
+        << window->getWidth() << " x " << window->getHeight();
+
+    // The host asks for sizes beyond the limits; the plug-in answers with the nearest it allows,
+    // keeping its proportions.
+    const std::pair<juce::Point<int>, bool> requests[] { { { 3000, 3000 }, true }, { { 100, 100 }, false }, { { 900, 995 }, false } };
+
+    for (auto [size, large] : requests)
+    {
+        window->setSize (size.x, size.y);
+        pumpMessagesUntil ([] { return false; }, 200);
+
+        const auto width = window->getWidth();
+        const auto height = window->getHeight();
+        EXPECT_TRUE (width >= 360 && width <= 1200 && height >= 497 && height <= 1326) << width << " x " << height;
+        EXPECT_NEAR ((double) width / height, 1800.0 / 1990.0, 0.01) << width << " x " << height;
+
+        if (large)
+            EXPECT_GE (width, 1190);
+    }
+
+    EXPECT_EQ (window->getWidth(), 900);
+    EXPECT_EQ (testing_support::storedSetting ("sizeRatio"), "0.5");
+
+    plugin->editorBeingDeleted (window.get());
+    window.reset();
+    testing_support::resetUserFiles();
+}
 
 TEST (HostedVST3, AcceptsMonoInAndReportsItsTail)
 {

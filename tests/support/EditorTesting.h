@@ -2,7 +2,7 @@
 
 #include "tests/support/TestProcessing.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <gtest/gtest.h>
 
@@ -44,6 +44,41 @@ inline void doubleClick (juce::Component& component)
 
 inline void enter (juce::Component& component)  { component.mouseEnter (mouseEvent (component, {})); }
 inline void leave (juce::Component& component)  { component.mouseExit (mouseEvent (component, {})); }
+
+// An editor opened the way a host opens one: made the processor's active editor, and announced to
+// the processor before it is deleted.
+class OpenedEditor
+{
+public:
+    explicit OpenedEditor (juce::AudioProcessor& processorToEdit)
+        : processor (processorToEdit), editor (processorToEdit.createEditorIfNeeded())
+    {
+    }
+
+    ~OpenedEditor() { close(); }
+
+    void close()
+    {
+        if (editor == nullptr)
+            return;
+
+        processor.editorBeingDeleted (editor);
+        delete editor;
+        editor = nullptr;
+    }
+
+    juce::AudioProcessorEditor* get() const noexcept { return editor; }
+    juce::AudioProcessorEditor* operator->() const noexcept { return editor; }
+
+    template <typename EditorType>
+    EditorType& as() const { return dynamic_cast<EditorType&> (*editor); }
+
+private:
+    juce::AudioProcessor& processor;
+    juce::AudioProcessorEditor* editor = nullptr;
+
+    JUCE_DECLARE_NON_COPYABLE (OpenedEditor)
+};
 
 // Collects the action messages that a broadcaster sends it, in order.
 struct HintRecorder : juce::ActionListener

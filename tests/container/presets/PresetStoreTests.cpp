@@ -3,6 +3,7 @@
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
+#include "tests/support/MenuDescription.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -11,6 +12,8 @@
 
 namespace
 {
+using testing_support::describeMenu;
+
 using Values = std::array<const char*, 7>;   // BYPASS, KNOB1, KNOB2, KNOB3, KNOB4, SWITCH, WHEEL
 
 const char* const parameterOrder[] = { "BYPASS", "KNOB1", "KNOB2", "KNOB3", "KNOB4", "SWITCH", "WHEEL" };
@@ -183,27 +186,6 @@ protected:
     std::vector<Report> reports;
     QBPresetManager::FailureReporter previousReporter;
 };
-
-// What PopupMenu shows, flattened: "id:text" for items, "text[...]" for submenus.
-std::string describeMenu (const juce::PopupMenu& menu)
-{
-    std::string text;
-
-    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
-    {
-        const auto& item = it.getItem();
-
-        if (! text.empty())
-            text += ", ";
-
-        if (item.subMenu != nullptr)
-            text += item.text.toStdString() + "[" + describeMenu (*item.subMenu) + "]";
-        else
-            text += std::to_string (item.itemID) + ":" + item.text.toStdString();
-    }
-
-    return text;
-}
 
 bool allItemsEnabledAndUnticked (const juce::PopupMenu& menu)
 {

@@ -24,6 +24,13 @@ bool finishCheck (QBUpdateManager& manager)
     return testing_support::pumpMessagesUntil ([&] { return ! manager.isChecking() && ! manager.isUpdatePending(); });
 }
 
+// Waits until no check of this process runs any more: one cancelled with its manager ends by
+// itself a little later (longer on a loaded machine), and until then every new check is skipped.
+bool noCheckRemains()
+{
+    return testing_support::pumpMessagesUntil ([] { return ! QBUpdateManager::isAnyCheckRunning(); }, 5000);
+}
+
 struct CheckOutcome
 {
     int status;
@@ -292,6 +299,7 @@ TEST (UpdateCheck, ASecondCheckOfTheSameManagerIsSkippedWhileItsThreadRemains)
         EXPECT_EQ (testing::internal::GetCapturedStderr(), busyLine);
         EXPECT_EQ (server.requestCount(), 1);
     }
+    ASSERT_TRUE (noCheckRemains());
 
     // After a failed check, whose thread is only collected with the manager.
     {
@@ -333,7 +341,7 @@ TEST (UpdateCheck, WhileOneInstanceChecksAnotherStartsNothing)
     // Once the first instance's check has ended (cancelled with its manager, it ends shortly
     // after), a new one checks again.
     first.reset();
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([] { return ! QBUpdateManager::isAnyCheckRunning(); }, 3000));
+    ASSERT_TRUE (noCheckRemains());
     QBUpdateManager third (nullptr);
     EXPECT_EQ (runCheck (third, juce::URL (quick.url())).status, 2);
 }
@@ -360,8 +368,7 @@ TEST (UpdateCheck, ClosingDuringACheckReturnsWithinASecond)
         EXPECT_LT (millisecondsToRun ([&] { manager.reset(); }), 1000.0) << c.name;
 
         // A check still waiting on the stalled server ends by itself shortly after.
-        EXPECT_TRUE (testing_support::pumpMessagesUntil ([] { return ! QBUpdateManager::isAnyCheckRunning(); }, 3000))
-            << c.name;
+        EXPECT_TRUE (noCheckRemains()) << c.name;
     }
 }
 
@@ -376,6 +383,7 @@ TEST (UpdateCheck, ClosingTheProcessorDuringItsCheckReturnsWithinASecond)
     juce::Thread::sleep (300);
 
     EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), 1000.0);
+    EXPECT_TRUE (noCheckRemains());
 }
 
 TEST (UpdateCheck, TheProcessorChecksItsUpdateHostAndSharesTheStatus)
