@@ -76,3 +76,97 @@ TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
     testing_support::pumpMessagesUntil ([] { return false; }, 50);
     EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-chooser").existsAsFile());
 }
+
+namespace
+{
+// Passes the picture's painting through and collects the areas it asks to repaint, without
+// letting them reach a window: the test paints them itself.
+struct DirtyAreaCollector : juce::CachedComponentImage
+{
+    explicit DirtyAreaCollector (CardPicture& p) : picture (p) {}
+
+    bool invalidateAll() override { return invalidate (picture.getLocalBounds()); }
+
+    bool invalidate (const juce::Rectangle<int>& area) override
+    {
+        dirty.add (area);
+        return false;
+    }
+
+    void paint (juce::Graphics& g) override { picture.paint (g); }
+    void releaseResources() override {}
+
+    CardPicture& picture;
+    juce::RectangleList<int> dirty;
+};
+
+AnimatedVisualiser& shownAnimation (juce::Component& productEditor)
+{
+    auto& screen = child (productEditor, crtChild);
+
+    for (auto* c : screen.getChildren())
+        if (auto* animation = dynamic_cast<AnimatedVisualiser*> (c); animation != nullptr && animation->isVisible())
+            return *animation;
+
+    throw std::runtime_error ("no animated picture shows");
+}
+
+struct AnimationCase
+{
+    int card;
+    float wheel;
+    const char* name;
+};
+} // namespace
+
+// A window repaints only the areas that its components ask for. After every frame of an animated
+// card, a window that has done just that must hold what a full repaint shows: any pixel that
+// moved outside the asked area would stay stale on screen. The frames land beside the other
+// screenshots.
+TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChanges)
+{
+    const AnimationCase cases[] { { NOTCHES, 0.0f, "notches-slow" }, { NOTCHES, 1.0f, "notches-fast" },
+                                  { SINGULARITY, 0.3f, "singularity" }, { SINGULARITY, 1.0f, "singularity-fast" },
+                                  { DEATH_FLANGE, 0.0f, "vevarovezaz-slow" }, { DEATH_FLANGE, 1.0f, "vevarovezaz-fast" } };
+    constexpr int frames = 200, compareEvery = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setDSPSelection (c.card);
+        processor.resetToDefaults (c.card);
+        processor.getParameterState().getParameter ("WHEEL")->setValueNotifyingHost (c.wheel);
+
+        auto canvas = snapshot (*outer); // the first paint follows the card
+        canvas = snapshot (*outer);
+        auto& animation = shownAnimation (productEditor());
+        auto* collector = new DirtyAreaCollector (animation);
+        animation.setCachedComponentImage (collector);
+
+        for (int frame = 1; frame <= frames; ++frame)
+        {
+            collector->dirty.clear();
+            animation.tick();
+
+            for (auto area : collector->dirty)
+            {
+                const auto inWindow = outer->getLocalArea (&animation, area);
+                canvas.clear (inWindow);
+                juce::Graphics g (canvas);
+                g.reduceClipRegion (inWindow);
+                outer->paintEntireComponent (g, true);
+            }
+
+            if (frame % compareEvery == 0)
+            {
+                const auto full = snapshot (*outer);
+                ASSERT_TRUE (samePixels (canvas, canvas.getBounds(), full, {})) << "frame " << frame;
+            }
+
+            if (frame == 1 || frame == 37 || frame == frames)
+                testing_support::saveScreenshot (canvas, juce::String ("frame-") + c.name + "-" + juce::String (frame));
+        }
+
+        animation.setCachedComponentImage (nullptr);
+    }
+}
