@@ -31,9 +31,10 @@ juce::Image throughMask (const char* data, int size, const char* maskData, int m
     return pictures::masked (picture, mask, pictures::centredOrigin (picture, area) - area.getPosition());
 }
 
-juce::Image slotPicture (const char* data, int size)
+pictures::DecodedOnUse slotPicture (const char* data, int size)
 {
-    return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea);
+    return pictures::DecodedOnUse ([data, size]
+                                   { return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea); });
 }
 
 // The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
@@ -65,8 +66,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       eject (p),
       crt (p),
       overlay (p),
-      ejectImage (throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
-                               BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea))
+      ejectImage ([] { return throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
+                                           BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea); })
 {
     for (auto* child : std::initializer_list<juce::Component*> { &crt, &wheel, &knob1, &knob2, &knob3, &knob4,
                                                                  &switch1, &switch2, &eject })
@@ -100,11 +101,11 @@ const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 
     switch (card)
     {
-        case NOTCHES:           return notchesInsert;
-        case SINGULARITY:       return singularityInsert;
-        case DEATH_FLANGE:      return vevarOvezazInsert;
-        case CANYON:            return canyonInsert;
-        case MICRO_PITCH_SHIFT: return microPitchShiftInsert;
+        case NOTCHES:           return notchesInsert.get();
+        case SINGULARITY:       return singularityInsert.get();
+        case DEATH_FLANGE:      return vevarOvezazInsert.get();
+        case CANYON:            return canyonInsert.get();
+        case MICRO_PITCH_SHIFT: return microPitchShiftInsert.get();
         default:                return noPicture;
     }
 }
@@ -121,7 +122,7 @@ void PluginEditor::paint (juce::Graphics& g)
         g.drawImageAt (insertPictureFor (card), slotArea.getX(), slotArea.getY());
 
         if (card != NONE)
-            g.drawImageAt (ejectImage, leverArea.getX(), leverArea.getY());
+            g.drawImageAt (ejectImage.get(), leverArea.getX(), leverArea.getY());
     }
 
     // A card change made anywhere (the chooser, a preset, the host) reaches the panel this way,

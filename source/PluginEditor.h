@@ -44,13 +44,13 @@ private:
 
     ScaledPicture background;
 
-    // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
-    // the lever's outline.
-    juce::Image notchesInsert;
-    juce::Image vevarOvezazInsert;
-    juce::Image singularityInsert;
-    juce::Image canyonInsert;
-    juce::Image microPitchShiftInsert;
+    // The cards' slot pictures and the eject lever, each masked to the slot's opening or the
+    // lever's outline when it is first drawn.
+    pictures::DecodedOnUse notchesInsert;
+    pictures::DecodedOnUse vevarOvezazInsert;
+    pictures::DecodedOnUse singularityInsert;
+    pictures::DecodedOnUse canyonInsert;
+    pictures::DecodedOnUse microPitchShiftInsert;
 
     KnobController knob1;
     KnobController knob2;
@@ -63,7 +63,7 @@ private:
     CRTComponent crt;
     OverlayComponent overlay;
 
-    juce::Image ejectImage;
+    pictures::DecodedOnUse ejectImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

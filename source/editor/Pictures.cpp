@@ -7,6 +7,11 @@ juce::Image load (const char* data, int size)
     return juce::SoftwareImageType().convert (juce::ImageCache::getFromMemory (data, size));
 }
 
+DecodedOnUse onFirstUse (const char* data, int size)
+{
+    return DecodedOnUse ([data, size] { return load (data, size); });
+}
+
 juce::Image faded (const juce::Image& picture, float amount)
 {
     auto copy = picture.createCopy();

@@ -100,6 +100,19 @@ struct DirtyAreaCollector : juce::CachedComponentImage
     juce::RectangleList<int> dirty;
 };
 
+// The smallest rectangle holding every pixel in which two images of the same size differ.
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+
 AnimatedVisualiser& shownAnimation (juce::Component& productEditor)
 {
     auto& screen = child (productEditor, crtChild);
@@ -159,8 +172,7 @@ TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChange
 
             if (frame % compareEvery == 0)
             {
-                const auto full = snapshot (*outer);
-                ASSERT_TRUE (samePixels (canvas, canvas.getBounds(), full, {})) << "frame " << frame;
+                ASSERT_EQ (differingArea (canvas, snapshot (*outer)), juce::Rectangle<int>()) << "frame " << frame;
             }
 
             if (frame == 1 || frame == 37 || frame == frames)

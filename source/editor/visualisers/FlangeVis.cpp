@@ -11,9 +11,16 @@ const juce::Rectangle<float> partArea { 365.0f, 0.0f, 596.0f, 590.0f };
 
 FlangeVis::FlangeVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      background (pictures::load (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
-      part (pictures::load (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
+      background (pictures::onFirstUse (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
+      part (pictures::onFirstUse (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
 {
+}
+
+bool FlangeVis::advance (float wheel)
+{
+    const auto before = phase;
+    phase = nextPhase (phase, wheel);
+    return phase != before;
 }
 
 float FlangeVis::nextPhase (float phase, float wheel) noexcept

@@ -35,11 +35,12 @@ public:
     static juce::Rectangle<float> spriteArea (juce::Rectangle<int> bounds) noexcept;
 
 private:
-    void advance (float wheel) override { phase = nextPhase (phase, wheel); }
+    // The sheet holds a hundred cells for a whole turn: most frames show the cell of the last one.
+    bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
     void paintMoving (juce::Graphics& g) override;
 
     ScaledPicture background;
-    const juce::Image sheet;
+    const pictures::DecodedOnUse sheet;
     float phase = 0.0f;
 };
