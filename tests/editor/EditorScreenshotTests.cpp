@@ -3,6 +3,7 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
+#include "tests/support/DirtyAreas.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UserFiles.h"
@@ -79,27 +80,6 @@ TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
 
 namespace
 {
-// Passes the picture's painting through and collects the areas it asks to repaint, without
-// letting them reach a window: the test paints them itself.
-struct DirtyAreaCollector : juce::CachedComponentImage
-{
-    explicit DirtyAreaCollector (CardPicture& p) : picture (p) {}
-
-    bool invalidateAll() override { return invalidate (picture.getLocalBounds()); }
-
-    bool invalidate (const juce::Rectangle<int>& area) override
-    {
-        dirty.add (area);
-        return false;
-    }
-
-    void paint (juce::Graphics& g) override { picture.paint (g); }
-    void releaseResources() override {}
-
-    CardPicture& picture;
-    juce::RectangleList<int> dirty;
-};
-
 // The smallest rectangle holding every pixel in which two images of the same size differ.
 juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
 {
@@ -153,27 +133,16 @@ TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChange
         auto canvas = snapshot (*outer); // the first paint follows the card
         canvas = snapshot (*outer);
         auto& animation = shownAnimation (productEditor());
-        auto* collector = new DirtyAreaCollector (animation);
+        auto* collector = new testing_support::DirtyAreaCollector (animation);
         animation.setCachedComponentImage (collector);
 
         for (int frame = 1; frame <= frames; ++frame)
         {
-            collector->dirty.clear();
             animation.tick();
-
-            for (auto area : collector->dirty)
-            {
-                const auto inWindow = outer->getLocalArea (&animation, area);
-                canvas.clear (inWindow);
-                juce::Graphics g (canvas);
-                g.reduceClipRegion (inWindow);
-                outer->paintEntireComponent (g, true);
-            }
+            testing_support::repaintDirtyAreas (*collector, *outer, canvas);
 
             if (frame % compareEvery == 0)
-            {
                 ASSERT_EQ (differingArea (canvas, snapshot (*outer)), juce::Rectangle<int>()) << "frame " << frame;
-            }
 
             if (frame == 1 || frame == 37 || frame == frames)
                 testing_support::saveScreenshot (canvas, juce::String ("frame-") + c.name + "-" + juce::String (frame));
