@@ -44,6 +44,12 @@ juce::Rectangle<int> FlangeVis::getMovingArea() const
     return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
 }
 
+juce::Rectangle<int> FlangeVis::getFrameArea() const
+{
+    const auto margin = 1.0f + 2.0f / deviceScale();
+    return partPlacement (part.getBounds()).transformedBy (partTurn (phase)).expanded (margin).getSmallestIntegerContainer();
+}
+
 void FlangeVis::paintStill (juce::Graphics& g)
 {
     background.draw (g, getLocalBounds().toFloat());

@@ -12,11 +12,14 @@ public:
 
     float getPhase() const noexcept { return phase; }
 
-    // The circle that the turning part's rectangle sweeps. A frame repaints all of it, although the
-    // part's visible pixels reach less far: JUCE steps through a turned picture along each row of
-    // what it fills, so a row cut short by a smaller area would be sampled a little differently
-    // from the same row in a full repaint.
+    // The circle that the turning part's rectangle sweeps.
     juce::Rectangle<int> getMovingArea() const override;
+
+    // The part's rectangle turned by the current phase, whole, and the pixels its edges touch. Its
+    // visible pixels reach less far, but JUCE steps through a turned picture along each row of
+    // what it fills: a row cut short by a smaller area would be sampled a little differently from
+    // the same row in a full repaint.
+    juce::Rectangle<int> getFrameArea() const override;
 
     // phase + 0.001 + 0.0065 × wheel, wrapped: even at wheel 0 it turns, once in 6283 frames
     // (about 251 s).
