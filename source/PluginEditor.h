@@ -42,6 +42,10 @@ private:
 
     PluginProcessor& processor;
 
+    // The pictures of the first paint, decoded side by side before the parts that use them are
+    // built (they then take them from JUCE's image cache), and held while the editor is open.
+    const std::vector<juce::Image> firstPaintPictures;
+
     ScaledPicture background;
 
     // The cards' slot pictures and the eject lever, each masked to the slot's opening or the
