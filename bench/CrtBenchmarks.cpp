@@ -82,6 +82,14 @@ void editorPictureRepaint (benchmark::State& state)
     paintFrames (state, editor, pictureInEditor);
 }
 
+// The editor, in its window frame, of a processor with the card inserted with its defaults.
+std::unique_ptr<juce::AudioProcessorEditor> editorOnCard (PluginProcessor& processor, int card)
+{
+    processor.setDSPSelection (card);
+    processor.resetToDefaults (card);
+    return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
+}
+
 // One frame of an animated card in the editor at its default window size, as the window draws
 // it: the picture moves on by a frame, and the areas that it asks to repaint are cleared and
 // painted again, through the whole window (frame, panel, screen, picture, scanlines). Frames
@@ -90,9 +98,7 @@ void editorAnimatedFrame (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
     PluginProcessor processor;
-    processor.setDSPSelection (card);
-    processor.resetToDefaults (card);
-    std::unique_ptr<juce::AudioProcessorEditor> window (processor.createEditor());
+    const auto window = editorOnCard (processor, card);
     window->createComponentSnapshot (window->getLocalBounds()); // the first paint follows the card
 
     AnimatedVisualiser* animation = nullptr;
@@ -181,9 +187,7 @@ void editorIdle (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
     PluginProcessor processor;
-    processor.setDSPSelection (card);
-    processor.resetToDefaults (card);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto editor = editorOnCard (processor, card);
     editor->setVisible (true);
     editor->addToDesktop (0);
 
