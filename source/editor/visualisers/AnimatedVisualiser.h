@@ -25,7 +25,7 @@ public:
     // Where the moving layers can be, in any frame (the whole picture unless a picture says less).
     virtual juce::Rectangle<int> getMovingArea() const { return getLocalBounds(); }
 
-    // Where the moving layers of the current frame draw; never more than the moving area.
+    // Where the moving layers of the current frame draw (the moving area unless a picture says less).
     virtual juce::Rectangle<int> getFrameArea() const { return getMovingArea(); }
 
     // A phase moved on by a step and wrapped by one turn once it passes 2π, so it stays in [0, 2π].

@@ -35,7 +35,8 @@ public:
     static juce::Rectangle<float> spriteArea (juce::Rectangle<int> bounds) noexcept;
 
 private:
-    // The sheet holds a hundred cells for a whole turn: most frames show the cell of the last one.
+    // A cell stands for a hundredth of a turn: at slow speeds several frames in a row show the same
+    // cell, and only the first of them repaints.
     bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
     void paintMoving (juce::Graphics& g) override;
