@@ -8,6 +8,9 @@
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
+#include "tests/support/DirtyAreas.h"
+
+#include <functional>
 
 #include <sys/resource.h>
 
@@ -79,6 +82,58 @@ void editorPictureRepaint (benchmark::State& state)
     paintFrames (state, editor, pictureInEditor);
 }
 
+// The editor, in its window frame, of a processor with the card inserted with its defaults.
+std::unique_ptr<juce::AudioProcessorEditor> editorOnCard (PluginProcessor& processor, int card)
+{
+    processor.setDSPSelection (card);
+    processor.resetToDefaults (card);
+    return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
+}
+
+// One frame of an animated card in the editor at its default window size, as the window draws
+// it: the picture moves on by a frame, and the areas that it asks to repaint are cleared and
+// painted again, through the whole window (frame, panel, screen, picture, scanlines). Frames
+// that look like the last one ask for nothing. Argument: the card.
+void editorAnimatedFrame (benchmark::State& state)
+{
+    const auto card = (int) state.range (0);
+    PluginProcessor processor;
+    const auto window = editorOnCard (processor, card);
+    window->createComponentSnapshot (window->getLocalBounds()); // the first paint follows the card
+
+    AnimatedVisualiser* animation = nullptr;
+    std::function<void (juce::Component&)> find = [&] (juce::Component& parent)
+    {
+        for (auto* c : parent.getChildren())
+        {
+            if (auto* a = dynamic_cast<AnimatedVisualiser*> (c); a != nullptr && a->isVisible())
+                animation = a;
+
+            find (*c);
+        }
+    };
+    find (*window);
+
+    if (animation == nullptr)
+    {
+        state.SkipWithError ("no animated picture on this card");
+        return;
+    }
+
+    auto* collector = new testing_support::DirtyAreaCollector (*animation);
+    animation->setCachedComponentImage (collector);
+    auto canvas = window->createComponentSnapshot (window->getLocalBounds());
+
+    for (auto _ : state)
+    {
+        animation->tick();
+        testing_support::repaintDirtyAreas (*collector, *window, canvas);
+    }
+
+    animation->setCachedComponentImage (nullptr);
+    state.SetLabel ("card " + std::to_string (card) + ", scale 0.4");
+}
+
 // The process's CPU time (user and system), in seconds.
 double processCpuSeconds()
 {
@@ -132,9 +187,7 @@ void editorIdle (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
     PluginProcessor processor;
-    processor.setDSPSelection (card);
-    processor.resetToDefaults (card);
-    std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditor());
+    const auto editor = editorOnCard (processor, card);
     editor->setVisible (true);
     editor->addToDesktop (0);
 
@@ -154,5 +207,6 @@ BENCHMARK_TEMPLATE (visualiserFrame, CanyonVis)->Name ("picture/Canyon")->DenseR
 BENCHMARK_TEMPLATE (visualiserFrame, MicroShiftVis)->Name ("picture/ZozadOziroDorod")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorAnimatedFrame)->Name ("editor/animated frame")->DenseRange (1, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (editorIdle)->Name ("editor/idle")->DenseRange (0, 5)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

@@ -52,6 +52,18 @@ void openEditor (benchmark::State& state, bool pictureCacheWarm)
 void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, false); }
 void EditorOpenAgain (benchmark::State& state)       { openEditor (state, true); }
 
+// Opening on each card (0..5) with no picture decoded yet: only the inserted card's pictures are
+// decoded for the first paint.
+void EditorOpenOnCard (benchmark::State& state)
+{
+    const auto card = (int) state.range (0);
+    sharedProcessor().setDSPSelection (card);
+    sharedProcessor().resetToDefaults (card);
+    openEditor (state, false);
+    sharedProcessor().setDSPSelection (NOTCHES);
+    sharedProcessor().resetToDefaults (NOTCHES);
+}
+
 // Argument: the card (0..5), or 6 for the chooser shown over card 1.
 void EditorFullRepaint (benchmark::State& state)
 {
@@ -83,6 +95,7 @@ void EditorFullRepaint (benchmark::State& state)
 
 BENCHMARK (EditorOpenFirstTime)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorOpenAgain)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EditorOpenOnCard)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorFullRepaint)->DenseRange (0, 6)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

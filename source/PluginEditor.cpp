@@ -31,10 +31,58 @@ juce::Image throughMask (const char* data, int size, const char* maskData, int m
     return pictures::masked (picture, mask, pictures::centredOrigin (picture, area) - area.getPosition());
 }
 
-juce::Image slotPicture (const char* data, int size)
+pictures::DecodedOnUse slotPicture (const char* data, int size)
 {
-    return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea);
+    return pictures::DecodedOnUse ([data, size]
+                                   { return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea); });
 }
+
+#define NIMBRA_PICTURE(name) pictures::Resource { BinaryData::name, BinaryData::name##Size }
+
+// What the first paint on `card` draws: the panel, the screen and the card's own pictures. The
+// largest take tens of milliseconds each to decode, which several threads do at once. A picture
+// missing here is only decoded later, one after another.
+std::vector<pictures::Resource> picturesOfFirstPaint (int card)
+{
+    std::vector<pictures::Resource> resources { NIMBRA_PICTURE (Nimbra_BG_png), NIMBRA_PICTURE (wheelGrid_png),
+                                                NIMBRA_PICTURE (knobGrid_png), NIMBRA_PICTURE (crtMask_png),
+                                                NIMBRA_PICTURE (scanlines_png), NIMBRA_PICTURE (Frame_png),
+                                                NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
+                                                NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png) };
+
+    if (card != NONE)
+        resources.insert (resources.end(), { NIMBRA_PICTURE (Maskinsert_png), NIMBRA_PICTURE (Switch_eject_png),
+                                             NIMBRA_PICTURE (Switch_eject_mask_png) });
+
+    switch (card)
+    {
+        case NOTCHES:
+            resources.insert (resources.end(), { NIMBRA_PICTURE (notches_png), NIMBRA_PICTURE (Notches_crt_new_png),
+                                                 NIMBRA_PICTURE (rotating_silouette_opt70_png) });
+            break;
+        case SINGULARITY:
+            resources.insert (resources.end(), { NIMBRA_PICTURE (Singularity_insert_png), NIMBRA_PICTURE (milky_way_png),
+                                                 NIMBRA_PICTURE (Singularity_crt_png) });
+            break;
+        case DEATH_FLANGE:
+            resources.insert (resources.end(), { NIMBRA_PICTURE (Death_flange_insert_png), NIMBRA_PICTURE (Death_flange_crt_static_part_png),
+                                                 NIMBRA_PICTURE (Death_flange_crt_moving_part_png) });
+            break;
+        case CANYON:
+            resources.insert (resources.end(), { NIMBRA_PICTURE (Canyon_insert_png), NIMBRA_PICTURE (Canyon_crt_png) });
+            break;
+        case MICRO_PITCH_SHIFT:
+            resources.insert (resources.end(), { NIMBRA_PICTURE (Micro_Pitch_shift_insert_png), NIMBRA_PICTURE (Micro_pitch_shift_base_png),
+                                                 NIMBRA_PICTURE (Micro_pitch_shift_peacock_png) });
+            break;
+        default:
+            break;
+    }
+
+    return resources;
+}
+
+#undef NIMBRA_PICTURE
 
 // The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
 float divisionGridValue (float value)
@@ -49,6 +97,7 @@ constexpr float gridTolerance = 1.0e-6f;
 PluginEditor::PluginEditor (PluginProcessor& p)
     : juce::AudioProcessorEditor (p),
       processor (p),
+      firstPaintPictures (pictures::preload (picturesOfFirstPaint (p.getDSPSelection()))),
       background (pictures::load (BinaryData::Nimbra_BG_png, BinaryData::Nimbra_BG_pngSize)),
       notchesInsert (slotPicture (BinaryData::notches_png, BinaryData::notches_pngSize)),
       vevarOvezazInsert (slotPicture (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
@@ -65,8 +114,8 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       eject (p),
       crt (p),
       overlay (p),
-      ejectImage (throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
-                               BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea))
+      ejectImage ([] { return throughMask (BinaryData::Switch_eject_png, BinaryData::Switch_eject_pngSize,
+                                           BinaryData::Switch_eject_mask_png, BinaryData::Switch_eject_mask_pngSize, leverArea); })
 {
     for (auto* child : std::initializer_list<juce::Component*> { &crt, &wheel, &knob1, &knob2, &knob3, &knob4,
                                                                  &switch1, &switch2, &eject })
@@ -100,11 +149,11 @@ const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 
     switch (card)
     {
-        case NOTCHES:           return notchesInsert;
-        case SINGULARITY:       return singularityInsert;
-        case DEATH_FLANGE:      return vevarOvezazInsert;
-        case CANYON:            return canyonInsert;
-        case MICRO_PITCH_SHIFT: return microPitchShiftInsert;
+        case NOTCHES:           return notchesInsert.get();
+        case SINGULARITY:       return singularityInsert.get();
+        case DEATH_FLANGE:      return vevarOvezazInsert.get();
+        case CANYON:            return canyonInsert.get();
+        case MICRO_PITCH_SHIFT: return microPitchShiftInsert.get();
         default:                return noPicture;
     }
 }
@@ -121,7 +170,7 @@ void PluginEditor::paint (juce::Graphics& g)
         g.drawImageAt (insertPictureFor (card), slotArea.getX(), slotArea.getY());
 
         if (card != NONE)
-            g.drawImageAt (ejectImage, leverArea.getX(), leverArea.getY());
+            g.drawImageAt (ejectImage.get(), leverArea.getX(), leverArea.getY());
     }
 
     // A card change made anywhere (the chooser, a preset, the host) reaches the panel this way,

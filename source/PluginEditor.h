@@ -42,15 +42,19 @@ private:
 
     PluginProcessor& processor;
 
+    // The pictures of the first paint, decoded side by side before the parts that use them are
+    // built (they then take them from JUCE's image cache), and held while the editor is open.
+    const std::vector<juce::Image> firstPaintPictures;
+
     ScaledPicture background;
 
-    // The cards' slot pictures and the eject lever, each already masked to the slot's opening or
-    // the lever's outline.
-    juce::Image notchesInsert;
-    juce::Image vevarOvezazInsert;
-    juce::Image singularityInsert;
-    juce::Image canyonInsert;
-    juce::Image microPitchShiftInsert;
+    // The cards' slot pictures and the eject lever, each masked to the slot's opening or the
+    // lever's outline when it is first drawn.
+    pictures::DecodedOnUse notchesInsert;
+    pictures::DecodedOnUse vevarOvezazInsert;
+    pictures::DecodedOnUse singularityInsert;
+    pictures::DecodedOnUse canyonInsert;
+    pictures::DecodedOnUse microPitchShiftInsert;
 
     KnobController knob1;
     KnobController knob2;
@@ -63,7 +67,7 @@ private:
     CRTComponent crt;
     OverlayComponent overlay;
 
-    juce::Image ejectImage;
+    pictures::DecodedOnUse ejectImage;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

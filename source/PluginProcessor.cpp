@@ -8,6 +8,7 @@
 #include "source/parameters/TwoState.h"
 #include "source/parameters/WheelParameter.h"
 #include "source/PluginEditor.h"
+#include "source/dsp/EffectModules.h"
 #include "source/dsp/SampleBounds.h"
 
 namespace
@@ -59,7 +60,9 @@ void boundInputSamples (juce::AudioBuffer<float>& buffer, float bound)
 
 PluginProcessor::PluginProcessor()
     : QBProcessor (BusesProperties().withInput ("Input", juce::AudioChannelSet::stereo(), true)
-                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+                                    .withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      engines (std::make_unique<NimbraGraph<float>>()),
+      graph (*engines)
 {
     dspSelection.store (NOTCHES);
     fillTables();

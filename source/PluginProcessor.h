@@ -1,16 +1,18 @@
 #pragma once
 
 #include "container/processor/QBProcessor.h"
-#include "source/dsp/EffectModules.h"
 #include "source/parameters/DSPSelection.h"
 #include "source/parameters/ParameterMapping.h"
 
 #include <atomic>
+#include <memory>
 
 class CardDependent;
 class KnobParameter;
 class SwitchParameter;
 class WheelParameter;
+template <typename SampleType>
+class NimbraGraph;
 
 // The plug-in: five effect cards, one inserted at a time, then a look-ahead limiter per output
 // channel; seven parameters whose names, units and texts follow the inserted card.
@@ -18,6 +20,10 @@ class PluginProcessor : public QBProcessor,
                         private juce::AudioProcessorParameter::Listener,
                         private juce::ValueTree::Listener
 {
+    // The engines live behind a pointer, so that what includes this header (the editor among
+    // them) never sees an engine.
+    const std::unique_ptr<NimbraGraph<float>> engines;
+
 public:
     PluginProcessor();
     ~PluginProcessor() override;
@@ -63,7 +69,8 @@ public:
     // tempo-synced (120 until then); any thread.
     double getHostTempo() const noexcept { return hostTempo.load (std::memory_order_relaxed); }
 
-    NimbraGraph<float> graph;
+    // The five cards and the limiter, in processing order.
+    NimbraGraph<float>& graph;
 
     // Per-card tables, filled once in the constructor and never changed afterwards.
     juce::StringArray switchNames, wheelNames, knob1Names, knob2Names, knob3Names, knob4Names;

@@ -39,9 +39,39 @@ std::string rootRelative (const fs::path& path)
     return fs::relative (fs::weakly_canonical (path), fs::weakly_canonical (projectRoot)).generic_string();
 }
 
-std::vector<Include> quotedIncludesUnder (const std::string& folder)
+// The quoted includes of one file, each resolved to the file it reaches.
+std::vector<Include> quotedIncludesOf (const fs::path& file)
 {
     static const std::regex includeLine (R"re(^\s*#\s*include\s*"([^"]+)")re");
+    std::vector<Include> includes;
+    std::ifstream stream (file);
+    std::string line;
+
+    while (std::getline (stream, line))
+    {
+        std::smatch match;
+
+        if (! std::regex_search (line, match, includeLine))
+            continue;
+
+        const auto written = match[1].str();
+        const auto besideFile = file.parent_path() / written;
+        const auto fromRoot = projectRoot / written;
+        std::string target;
+
+        if (fs::exists (besideFile))
+            target = rootRelative (besideFile);
+        else if (fs::exists (fromRoot))
+            target = rootRelative (fromRoot);
+
+        includes.push_back ({ fs::path (rootRelative (file)), written, target });
+    }
+
+    return includes;
+}
+
+std::vector<Include> quotedIncludesUnder (const std::string& folder)
+{
     std::vector<Include> includes;
 
     if (! fs::exists (projectRoot / folder))
@@ -52,31 +82,40 @@ std::vector<Include> quotedIncludesUnder (const std::string& folder)
         if (! entry.is_regular_file() || ! isSourceFile (entry.path()))
             continue;
 
-        std::ifstream stream (entry.path());
-        std::string line;
-
-        while (std::getline (stream, line))
-        {
-            std::smatch match;
-
-            if (! std::regex_search (line, match, includeLine))
-                continue;
-
-            const auto written = match[1].str();
-            const auto besideFile = entry.path().parent_path() / written;
-            const auto fromRoot = projectRoot / written;
-            std::string target;
-
-            if (fs::exists (besideFile))
-                target = rootRelative (besideFile);
-            else if (fs::exists (fromRoot))
-                target = rootRelative (fromRoot);
-
-            includes.push_back ({ fs::path (rootRelative (entry.path())), written, target });
-        }
+        const auto ofFile = quotedIncludesOf (entry.path());
+        includes.insert (includes.end(), ofFile.begin(), ofFile.end());
     }
 
     return includes;
+}
+
+// Every project file that `file` reaches through its includes and theirs, each with the chain
+// of files that leads to it.
+std::vector<std::pair<std::string, std::string>> reachedFrom (const fs::path& file)
+{
+    std::vector<std::pair<std::string, std::string>> reached;
+    std::vector<std::pair<std::string, std::string>> toVisit { { rootRelative (file), rootRelative (file) } };
+
+    while (! toVisit.empty())
+    {
+        const auto [current, chain] = toVisit.back();
+        toVisit.pop_back();
+
+        for (const auto& include : quotedIncludesOf (projectRoot / current))
+        {
+            const auto seen = std::any_of (reached.begin(), reached.end(),
+                                           [&] (const auto& r) { return r.first == include.target; });
+
+            if (include.target.empty() || seen)
+                continue;
+
+            const auto next = std::make_pair (include.target, chain + " -> " + include.target);
+            reached.push_back (next);
+            toVisit.push_back (next);
+        }
+    }
+
+    return reached;
 }
 
 bool startsWith (const std::string& text, const std::string& prefix)
@@ -96,13 +135,16 @@ void PrintTo (const Direction& direction, std::ostream* stream) { *stream << dir
 class IncludeDirection : public ::testing::TestWithParam<Direction> {};
 } // namespace
 
+// Through any chain of includes, not only directly: a header shared with the engines' users
+// must not hand the engines on.
 TEST_P (IncludeDirection, NoFileInTheFolderReachesTheForbiddenOne)
 {
     const auto [name, folder, forbidden] = GetParam();
 
-    for (const auto& include : quotedIncludesUnder (folder))
-        EXPECT_FALSE (startsWith (include.target, forbidden))
-            << include.file.generic_string() << " includes \"" << include.written << "\"";
+    for (const auto& entry : fs::recursive_directory_iterator (projectRoot / folder))
+        if (entry.is_regular_file() && isSourceFile (entry.path()))
+            for (const auto& [target, chain] : reachedFrom (entry.path()))
+                EXPECT_FALSE (startsWith (target, forbidden)) << chain;
 }
 
 INSTANTIATE_TEST_SUITE_P (Tree, IncludeDirection,

@@ -2,6 +2,7 @@
 
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
+#include "source/dsp/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <map>

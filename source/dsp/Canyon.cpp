@@ -1,4 +1,5 @@
-#include "Canyon.h"
+#include "CanyonFrames.h"
+#include "VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>
@@ -30,16 +31,12 @@ constexpr SliderRange highGainRange { -6.0f, -12.0f, 0.0f, 0.1f };
 constexpr float kneeWidthDb = 3.0f;
 constexpr float gateFloorDb = -120.0f;
 constexpr float shortestSpeedSeconds = 1.1920929e-7f;
-constexpr float smallestLevel = 1.1754944e-38f;
-constexpr float lineNormalisation = 0.35355338f;   // 1 / sqrt 8: makes the Hadamard matrix orthogonal
 constexpr float preDelayCrossfadePerSecond = 2.0f; // a pre-delay move takes 0.5 s
 constexpr float lineCrossfadePerSecond = 100.0f;   // a line length move takes 10 ms
 
 // Above every ring's size; keeps writtenSinceClear from wrapping.
 constexpr uint32_t writtenSaturation = 1u << 30;
 
-
-float morph (float on, float off, float gate) { return on * gate + off * (1.0f - gate); }
 
 void addSlider (UI* ui, const char* order, const char* label, float* zone, SliderRange range, const char* scale = nullptr)
 {
@@ -222,8 +219,6 @@ void canyonDSP::instanceClear()
     preDelayRead.clear();
     for (auto& read : lineReads)
         read.clear();
-    for (auto& filter : loopFilters)
-        filter.clear();
     outputLowPass.clear();
     holdWindow.clear();
 
@@ -234,7 +229,7 @@ void canyonDSP::instanceClear()
         for (auto* s : { &set->lowCutoff, &set->lowGainDb, &set->highCutoff, &set->highGainDb })
             s->clear();
 
-    lineOutputs.fill (engine::Lanes {});
+    loopVectors = {};
     bypassRamp = 0.0f;
     envelope = 0.0f;
     gateGain = 1.0f;
@@ -256,21 +251,16 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         wetLevelSmoother.value = wetLevelTarget;
     }
 
-    const float strength = 100.0f * toggle;
+    BlockSettings b;
+    b.bypassTarget = bypassTarget;
+    b.wetLevelTarget = wetLevelTarget;
+    b.strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
-    const uint32_t window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask)
-                                                : 0u;
+    b.window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask) : 0u;
     lineTargets = engine::primePowerLineLengths (minDelayMetres, maxDelayMetres, fs);
 
     const float p = smoothingPole;
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
-
-    // While every smoother and the bypass ramp hold, they are read, not stepped; while a line's
-    // crossfade rests, its taps are taken once for the block.
-    const bool controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
+    b.controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
         && thresholdSmoother.holds (thresholdDb, p) && speedSmoother.holds (0.001f * speedMs, p)
         && preDelaySmoother.holds (0.001f * preDelayMs, p) && decayOnSmoother.holds (decayOn, p)
         && decayOffSmoother.holds (decayOff, p) && mixSmoother.holds (0.01f * mixPercent, p)
@@ -280,117 +270,20 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
         && offSmoothers.lowCutoff.holds (offParams.lowCutoff, p) && offSmoothers.lowGainDb.holds (offParams.lowGainDb, p)
         && offSmoothers.highCutoff.holds (offParams.highCutoff, p) && offSmoothers.highGainDb.holds (offParams.highGainDb, p);
 
-    auto smoothed = [controlsHold, p] (engine::ControlSmoother& smoother, float target)
-    {
-        return controlsHold ? smoother.value : smoother.process (target, p);
-    };
-
     // The pre-delay's target is the smoothed PreDelay: fixed for the block while the smoothers hold.
-    const bool preDelayRests = controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);
-    const auto preDelayTaps = preDelayRead.rest (preDelayTapLimit);
+    b.preDelayRests = b.controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);
+    b.preDelayTaps = preDelayRead.rest (preDelayTapLimit);
 
-    std::array<bool, lineCount> lineRests {};
-    std::array<engine::CrossfadingDelay::Rest, lineCount> restingTaps {};
     for (size_t k = 0; k < lineCount; ++k)
     {
-        lineRests[k] = lineReads[k].restsAt (lineTargets[k]);
-        restingTaps[k] = lineReads[k].rest (lineTapLimit);
+        b.lineRests[k] = lineReads[k].restsAt (lineTargets[k]);
+        b.restingTaps[k] = lineReads[k].rest (lineTapLimit);
     }
 
-    for (int i = 0; i < count; ++i)
-    {
-        const float threshold = smoothed (thresholdSmoother, thresholdDb);
-        const float speedSeconds = smoothed (speedSmoother, 0.001f * speedMs);
-        const float preDelaySeconds = smoothed (preDelaySmoother, 0.001f * preDelayMs);
-        const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
-        const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
-        const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
-        const float wetLevel = controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (wetLevelTarget, p);
-        if (! controlsHold)
-            bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, bypassStep);
-        const float r = bypassRamp;
-
-        const float onLowCutoff = smoothed (onSmoothers.lowCutoff, onParams.lowCutoff);
-        const float onLowGain = smoothed (onSmoothers.lowGainDb, onParams.lowGainDb);
-        const float onHighCutoff = smoothed (onSmoothers.highCutoff, onParams.highCutoff);
-        const float onHighGain = smoothed (onSmoothers.highGainDb, onParams.highGainDb);
-        const float offLowCutoff = smoothed (offSmoothers.lowCutoff, offParams.lowCutoff);
-        const float offLowGain = smoothed (offSmoothers.lowGainDb, offParams.lowGainDb);
-        const float offHighCutoff = smoothed (offSmoothers.highCutoff, offParams.highCutoff);
-        const float offHighGain = smoothed (offSmoothers.highGainDb, offParams.highGainDb);
-
-        const float dry0 = in0[i];
-        const float dry1 = in1[i];
-
-        // Pre-delay
-        preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
-        const float u = preDelayRests ? engine::CrossfadingDelay::readAtRest (preDelayRing, writeCounter, preDelayTaps)
-                                      : preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
-
-        // Gate detector and gain computer. The window holds nothing from before the last clear.
-        const float windowMax = holdWindow.process (std::abs (u), writeCounter, window);
-
-        if (speedSeconds != poleSpeed)
-        {
-            poleSpeed = speedSeconds;
-            detectorPole = canyonDetectorPole (speedSeconds, fs);
-        }
-
-        const float q = detectorPole;
-        envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
-
-        if (envelope != gateEnvelope || threshold != gateThreshold || strength != gateStrength)
-        {
-            gateEnvelope = envelope;
-            gateThreshold = threshold;
-            gateStrength = strength;
-            const float levelDb = 20.0f * std::log10 (std::max (envelope, smallestLevel));
-            gateGain = canyonGateGain (levelDb, threshold, strength);
-        }
-
-        const float gate = gateGain;
-
-        // Morph between the open-gate and closed-gate sets
-        const float lowCutoff = engine::cutoffBelowNyquist (morph (onLowCutoff, offLowCutoff, gate), fs);
-        const float highCutoff = engine::cutoffBelowNyquist (morph (onHighCutoff, offHighCutoff, gate), fs);
-        const float decay = morph (smoothDecayOn, smoothDecayOff, gate);
-        const std::array<float, 4> bands { lowCutoff, highCutoff, morph (onLowGain, offLowGain, gate), morph (onHighGain, offHighGain, gate) };
-
-        // Once the smoothers and the gate have settled, the coefficients stay as they are.
-        if (bands != loopBands)
-        {
-            loopBands = bands;
-            loopCoeffs.set (engine::prewarp (lowCutoff, fs), engine::prewarp (highCutoff, fs),
-                            engine::decibelsToGain (bands[2]), engine::decibelsToGain (bands[3]));
-        }
-
-        // Loop filters, Hadamard feedback, lines
-        std::array<engine::Lanes, quadCount> feedback;
-        for (size_t q4 = 0; q4 < (size_t) quadCount; ++q4)
-            feedback[q4] = loopFilters[q4].process (lineOutputs[q4] * decay * lineNormalisation, loopCoeffs);
-
-        engine::hadamard8 (feedback[0], feedback[1]);
-
-        for (size_t k = 0; k < lineCount; ++k)
-        {
-            const size_t q4 = k / engine::laneCount;
-            const int lane = (int) (k % engine::laneCount);
-            lines[k].write (writeCounter, std::clamp (feedback[q4][lane] + u, -lineCeiling, lineCeiling));
-            lineOutputs[q4][lane] = lineRests[k] ? engine::CrossfadingDelay::readAtRest (lines[k], writeCounter, restingTaps[k])
-                                                 : lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
-        }
-
-        // Outputs: each channel mixes its own dry input with its wet line
-        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * lineOutputs[0][0], wetLevel * lineOutputs[0][1]),
-                                                outputLowPassCoeffs);
-        const float wet0 = wet[0];
-        const float wet1 = wet[1];
-
-        out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet0 * mix);
-        out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet1 * mix);
-
-        ++writeCounter;
-    }
+    if (engine::vectorUnit() == engine::VectorUnit::avx2)
+        computeFramesAvx2 (count, inputs, outputs, b);
+    else
+        computeFrames (count, inputs, outputs, b, loopVectors);
 
     writtenSinceClear = (uint32_t) std::min<uint64_t> ((uint64_t) writtenSinceClear + (uint64_t) std::max (count, 0), writtenSaturation);
 }

@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "Lanes8.h"
 #include "StereoFilters.h"
 
 #include <array>
@@ -75,7 +76,7 @@ struct CanyonLoopCoeffs
     }
 };
 
-// Filters a float, or four lines at once in the lanes of a vector.
+// Filters a float, or several lines at once in the lanes of a vector.
 template <typename Sample>
 struct BasicCanyonLoopFilter
 {
@@ -137,6 +138,24 @@ public:
     const std::array<float, lineCount>& getLineTargets() const noexcept { return lineTargets; }
 
 private:
+    // What the loop keeps per line in vector lanes. Made only of eight-lane values, it has the
+    // same bytes whichever eight-lane type carries it (Lanes8.h), so the AVX2 kernel takes it
+    // over for a block by copying.
+    template <typename L>
+    struct LoopVectors
+    {
+        BasicCanyonLoopFilter<L> loopFilter;
+        L lineOutputs {};   // the values read on the last sample
+    };
+
+    // Everything that compute derives from the controls and the reads' rests once per block.
+    struct BlockSettings;
+
+    // The frames of a block with the eight lines in the lanes of L (CanyonFrames.h): two SSE2
+    // vectors here, one AVX vector in computeFramesAvx2 (CanyonAvx2.cpp, compiled for AVX2).
+    template <typename L>
+    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& b, LoopVectors<L>& v) noexcept;
+    void computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& b) noexcept;
 
     // controls
     float bypass = 0.0f, preDelayMs = 0.0f, decayOn = 0.0f, decayOff = 0.0f, outputLevelDb = 0.0f, mixPercent = 0.0f;
@@ -175,10 +194,7 @@ private:
     engine::CrossfadingDelay preDelayRead;
     std::array<engine::DelayRing<lineRingSize>, lineCount> lines;
     std::array<engine::CrossfadingDelay, lineCount> lineReads;
-    // Lines 0..3 and 4..7 each fill the lanes of a vector.
-    static constexpr int quadCount = lineCount / engine::laneCount;
-    std::array<engine::Lanes, quadCount> lineOutputs {};
-    std::array<BasicCanyonLoopFilter<engine::Lanes>, quadCount> loopFilters;
+    LoopVectors<engine::LanePair> loopVectors;
     CanyonLoopCoeffs loopCoeffs;
     std::array<float, 4> loopBands {};   // low and high cutoff (Hz), low and high gain (dB) of loopCoeffs
     HoldWindowMaximum holdWindow;

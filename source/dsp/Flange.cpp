@@ -1,4 +1,5 @@
-#include "Flange.h"
+#include "FlangeFrames.h"
+#include "VectorUnit.h"
 
 #include <algorithm>
 #include <atomic>
@@ -7,7 +8,6 @@
 
 namespace
 {
-constexpr float kHadamardNorm = 0.35355338f;         // 1 / sqrt 8
 constexpr float kSixtyDecibelsLn = 6.9077554f;       // ln 1000
 constexpr float kSweepSamplesPerUnit = 10.0f;        // SinLFO and RandomLFO are in tens of samples
 constexpr float kSineStep = 9.58738019e-05f;         // 2 pi / 65536
@@ -79,10 +79,8 @@ float flangeDSP::longestDelay (float rate, float minMetres, float maxMetres,
 
 flangeDSP::LineProbe flangeDSP::probeLine (int line) const noexcept
 {
-    const auto k = (size_t) std::clamp (line, 0, lineCount - 1);
-    const size_t quad = k / engine::laneCount;
-    const int lane = (int) (k % engine::laneCount);
-    return { lines.phase[k], lines.heldRandom[quad][lane], lines.delay[quad][lane], lines.output[quad][lane] };
+    const int k = std::clamp (line, 0, lineCount - 1);
+    return { phases[(size_t) k], lineVectors.heldRandom[k], lineVectors.delay[k], lineVectors.output[k] };
 }
 
 //==============================================================================
@@ -201,16 +199,11 @@ void flangeDSP::instanceResetUserInterface()
 void flangeDSP::instanceClear()
 {
     // Runs on the audio thread at a transport start: only what was written since the last clear.
-    for (auto& ring : lines.rings)
+    for (auto& ring : rings)
         ring.clearRecent (writeCounter, samplesSinceClear);
 
-    for (auto& filter : lines.loopFilters)
-        filter.clear();
-
-    for (auto* values : { &lines.depth, &lines.heldRandom, &lines.randomSweep, &lines.delay, &lines.output })
-        values->fill (engine::Lanes {});
-
-    lines.phase.fill (0.0);
+    lineVectors = {};
+    phases.fill (0.0);
 
     noise.clear();
     started = false;
@@ -225,22 +218,6 @@ void flangeDSP::instanceClear()
 }
 
 //==============================================================================
-struct flangeDSP::BlockSettings
-{
-    float bypassTarget = 0.0f;
-    float wetLevel = 1.0f;
-    std::array<float, lineCount> lengths {};
-    float randomPole = 0.0f;
-    std::array<double, lineCount> increments {};
-    std::array<float, lineCount> depthTargets {};
-    float sinSamples = 0.0f, randomSamples = 0.0f;
-
-    engine::Lanes quad (const std::array<float, lineCount>& values, size_t q) const noexcept
-    {
-        return engine::loadLanes (values.data() + q * engine::laneCount);
-    }
-};
-
 flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
 {
     BlockSettings s;
@@ -271,32 +248,12 @@ void flangeDSP::setGainLengths (const std::array<float, lineCount>& lengths) noe
     gainDecay = std::numeric_limits<float>::quiet_NaN();   // no decay matches: recompute
 }
 
-void flangeDSP::updateDecayGains (float decaySeconds) noexcept
-{
-    if (decaySeconds == gainDecay)
-        return;
-
-    for (size_t k = 0; k < (size_t) lineCount; ++k)
-        decayGains[k] = decayGain (gainLengths[k], fs, decaySeconds);
-
-    gainDecay = decaySeconds;
-}
-
 void flangeDSP::compute (int count, float** inputs, float** outputs)
 {
     if (count <= 0)
         return;
 
-    using engine::Lanes;
-    const auto& sine = ftbl0flangeDSPSIG0();
     const BlockSettings s = readControls();
-    const float decayTarget = decay;
-    const float mixTarget = mix / 100.0f;
-
-    const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
 
     // After a clear the bypass ramp and the wet level start where their controls stand: only a
     // change while running glides.
@@ -308,83 +265,8 @@ void flangeDSP::compute (int count, float** inputs, float** outputs)
 
     setGainLengths (s.lengths);
 
-    std::array<Lanes, quadCount> lengths, depthTargets;
-    std::array<const Ring*, lineCount> rings;
-    for (size_t q = 0; q < (size_t) quadCount; ++q)
-    {
-        lengths[q] = s.quad (s.lengths, q);
-        depthTargets[q] = s.quad (s.depthTargets, q);
-    }
-    for (size_t k = 0; k < (size_t) lineCount; ++k)
-        rings[k] = &lines.rings[k];
-
-    for (int i = 0; i < count; ++i)
-    {
-        const float x0 = in0[i];
-        const float x1 = in1[i];
-
-        // Loop filters and decay gains on last sample's line outputs, then the Hadamard mix.
-        updateDecayGains (decaySmoother.process (decayTarget, smoothing));
-
-        std::array<Lanes, quadCount> feedback;
-        for (size_t q = 0; q < (size_t) quadCount; ++q)
-            feedback[q] = s.quad (decayGains, q) * lines.loopFilters[q].process (lines.output[q], crossover);
-
-        engine::hadamard8 (feedback[0], feedback[1]);
-
-        bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
-        const float r = bypassRamp;
-        const float excitation = (1.0f - r) * x0;
-        const auto candidates = noise.nextCandidates();
-
-        for (size_t q = 0; q < (size_t) quadCount; ++q)
-        {
-            const Lanes lineInput = kHadamardNorm * feedback[q] + excitation;
-            Lanes held = lines.heldRandom[q];
-            Lanes sines;
-
-            for (int lane = 0; lane < engine::laneCount; ++lane)
-            {
-                const size_t k = q * engine::laneCount + (size_t) lane;
-                lines.rings[k].write (writeCounter, lineInput[lane]);
-
-                const double previousPhase = lines.phase[k];
-                const double phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
-                lines.phase[k] = phase;
-
-                // The phase wrapped: the line holds a new random value.
-                if (previousPhase > phase)
-                    held[lane] = candidates[k];
-
-                const int sineIndex = (int) std::clamp (phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
-                sines[lane] = sine[(size_t) sineIndex];
-            }
-
-            const Lanes depth = smoothing * lines.depth[q] + (1.0f - smoothing) * depthTargets[q];
-            const Lanes sweep = s.randomPole * lines.randomSweep[q] + (1.0f - s.randomPole) * (s.randomSamples * depth * held);
-            const Lanes delay = lengths[q] + depth * s.sinSamples * sines + sweep;
-
-            engine::Lagrange5Lanes lagrange;
-            lagrange.set (delay, maxTap);
-
-            lines.depth[q] = depth;
-            lines.heldRandom[q] = held;
-            lines.randomSweep[q] = sweep;
-            lines.delay[q] = delay;
-            lines.output[q] = lagrange.read (rings.data() + q * engine::laneCount, writeCounter, maxTap);
-        }
-
-        started = true;
-
-        const float m = mixSmoother.process (mixTarget, smoothing);
-        const float wetLevel = wetLevelSmoother.processLanding (s.wetLevel, smoothing);
-        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * lines.output[0][0], wetLevel * lines.output[0][1]),
-                                                outputLowPassCoeffs);
-
-        out0[i] = r * x0 + (1.0f - r) * (x0 * (1.0f - m) + wet[0] * m);
-        out1[i] = r * x1 + (1.0f - r) * (x1 * (1.0f - m) + wet[1] * m);
-
-        ++writeCounter;
-        samplesSinceClear = std::min (samplesSinceClear + 1, (uint32_t) ringSize);
-    }
+    if (engine::vectorUnit() == engine::VectorUnit::avx2)
+        computeFramesAvx2 (count, inputs, outputs, s);
+    else
+        computeFrames (count, inputs, outputs, s, lineVectors);
 }

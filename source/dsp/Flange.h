@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "Lanes8.h"
 #include "StereoFilters.h"
 
 #include <array>
@@ -176,19 +177,19 @@ public:
 
 private:
     using Ring = engine::DelayRing<ringSize>;
-    static constexpr int quadCount = lineCount / engine::laneCount;
 
-    // The eight lines side by side: lines 0..3 and 4..7 each fill the lanes of a vector.
-    struct Lines
+    // What the loop keeps per line in vector lanes. Made only of eight-lane values, it has the
+    // same bytes whichever eight-lane type carries it (Lanes8.h), so the AVX2 kernel takes it
+    // over for a block by copying.
+    template <typename L>
+    struct LineVectors
     {
-        std::array<Ring, lineCount> rings;
-        std::array<BasicFlangeCrossover<engine::Lanes>, quadCount> loopFilters;
-        std::array<engine::Lanes, quadCount> depth {};       // the smoothed depths
-        std::array<engine::Lanes, quadCount> heldRandom {};
-        std::array<engine::Lanes, quadCount> randomSweep {};
-        std::array<engine::Lanes, quadCount> delay {};       // the delays read on the last sample
-        std::array<engine::Lanes, quadCount> output {};      // the values read on the last sample
-        std::array<double, lineCount> phase {};
+        BasicFlangeCrossover<L> loopFilter;
+        L depth {};         // the smoothed depths
+        L heldRandom {};
+        L randomSweep {};
+        L delay {};         // the delays read on the last sample
+        L output {};        // the values read on the last sample
     };
 
     // Everything that compute derives from the controls once per block.
@@ -198,6 +199,11 @@ private:
     void setGainLengths (const std::array<float, lineCount>& lengths) noexcept;
     void updateDecayGains (float decaySeconds) noexcept;
 
+    // The frames of a block with the eight lines in the lanes of L (FlangeFrames.h): two SSE2
+    // vectors here, one AVX vector in computeFramesAvx2 (FlangeAvx2.cpp, compiled for AVX2).
+    template <typename L>
+    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& s, LineVectors<L>& vectors) noexcept;
+    void computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& s) noexcept;
 
     // controls
     float bypass = 0.0f;
@@ -222,7 +228,9 @@ private:
     engine::OutputLowPassCoeffs outputLowPassCoeffs;
 
     // state
-    Lines lines;
+    std::array<Ring, lineCount> rings;
+    std::array<double, lineCount> phases {};
+    LineVectors<engine::LanePair> lineVectors;
     FlangeNoise noise;
     bool started = false;
     // The wet level follows OutputLevel per sample, so that gain automation does not step.

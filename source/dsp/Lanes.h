@@ -48,38 +48,27 @@ inline void hadamard8 (Lanes& low, Lanes& high) noexcept
     high = a - b;
 }
 
-// Fifth-order Lagrange reads of four rings at once, each at its own delay: the weights are
-// computed in the lanes with the scalar formulas (Lagrange5Read), the taps fetched one by one.
-struct Lagrange5Lanes
+// What lane code needs of a vector type beyond its arithmetic: the lane count, a choice per lane,
+// truncation to integers and back, and the six taps of a Lagrange read of each lane's ring.
+// Specialised for Lanes here and for the eight-lane types in Lanes8.h.
+template <typename V>
+struct LaneTraits;
+
+template <>
+struct LaneTraits<Lanes>
 {
-    std::array<int, laneCount> first {};   // the delay of each lane's tap 0, before clamping
-    std::array<Lanes, 6> weights {};
+    using Int = IntLanes;
+    static constexpr int count = laneCount;
 
-    void set (Lanes d, int maxTap) noexcept
-    {
-        // Beyond these bounds every tap clamps to the same sample, so the result is unchanged.
-        d = d == d ? d : Lanes {};
-        d = d > Lanes {} - 8.0f ? d : Lanes {} - 8.0f;
-        const float upper = (float) maxTap + 8.0f;
-        d = d < upper ? d : Lanes {} + upper;
+    static Lanes select (Int mask, Lanes a, Lanes b) noexcept { return mask ? a : b; }
+    static Int truncate (Lanes v) noexcept { return __builtin_convertvector (v, Int); }
+    static Lanes toFloat (Int v) noexcept { return __builtin_convertvector (v, Lanes); }
 
-        const Lanes shifted = d - 1.999995f;
-        const IntLanes n = __builtin_convertvector (shifted, IntLanes);   // truncation
-        const Lanes truncated = __builtin_convertvector (n, Lanes);
-        // floor from the truncation: one less where truncation rounded up (negative fractions)
-        const Lanes floored = truncated - (shifted < truncated ? Lanes {} + 1.0f : Lanes {});
-        const Lanes t = d - floored;
-
-        for (int lane = 0; lane < laneCount; ++lane)
-            first[(size_t) lane] = n[lane];
-
-        lagrange5Weights (t, weights.data());
-    }
-
-    // rings[lane] is read at the lane's delay behind the write counter; lanes from `used` on
-    // are left at zero.
+    // The six taps of a Lagrange read of each lane's ring, tap 0 of lane i at delay first[i]
+    // (clamped to 0..maxTap); lanes from `used` on are left at zero.
     template <int used = laneCount, size_t Size>
-    Lanes read (const DelayRing<Size>* const* rings, uint32_t writeCounter, int maxTap) const noexcept
+    static std::array<Lanes, 6> lagrangeTaps (const int* first, const DelayRing<Size>* const* rings, uint32_t writeCounter,
+                                              int maxTap) noexcept
     {
         std::array<Lanes, 6> taps {};
 
@@ -91,7 +80,7 @@ struct Lagrange5Lanes
 
         for (int lane = 0; lane < used; ++lane)
         {
-            const int n = first[(size_t) lane];
+            const int n = first[lane];
             const size_t index = (size_t) ((writeCounter - (uint32_t) n - 5u) & DelayRing<Size>::mask);
             contiguous = contiguous && n >= 0 && n + 5 <= maxTap && index + 8 <= Size;
             oldest[(size_t) lane] = rings[lane]->data.data() + index;
@@ -108,24 +97,18 @@ struct Lagrange5Lanes
 
             const auto olderT = transpose (older);
             const auto newerT = transpose (newer);
-            taps = { newerT[1], newerT[0], olderT[3], olderT[2], olderT[1], olderT[0] };
+            return { newerT[1], newerT[0], olderT[3], olderT[2], olderT[1], olderT[0] };
         }
-        else
+
+        for (int lane = 0; lane < used; ++lane)
         {
-            for (int lane = 0; lane < used; ++lane)
-            {
-                const int n = first[(size_t) lane];
+            const int n = first[lane];
 
-                for (int k = 0; k < 6; ++k)
-                    taps[(size_t) k][lane] = rings[lane]->read (writeCounter, std::min (std::max (n + k, 0), maxTap));
-            }
+            for (int k = 0; k < 6; ++k)
+                taps[(size_t) k][lane] = rings[lane]->read (writeCounter, std::min (std::max (n + k, 0), maxTap));
         }
 
-        Lanes sum {};
-        for (size_t k = 0; k < 6; ++k)
-            sum += weights[k] * taps[k];
-
-        return sum;
+        return taps;
     }
 
 private:
@@ -140,4 +123,55 @@ private:
                  __builtin_shufflevector (c, d, 0, 1, 4, 5), __builtin_shufflevector (c, d, 2, 3, 6, 7) };
     }
 };
+
+// Fifth-order Lagrange reads of several rings at once, each at its own delay: the weights are
+// computed in the lanes with the scalar formulas (Lagrange5Read), the taps fetched per lane.
+template <typename V>
+struct BasicLagrange5Lanes
+{
+    using Traits = LaneTraits<V>;
+    static constexpr int count = Traits::count;
+
+    std::array<int, (size_t) count> first {};   // the delay of each lane's tap 0, before clamping
+    std::array<V, 6> weights {};
+
+    void set (V d, int maxTap) noexcept
+    {
+        // Beyond these bounds every tap clamps to the same sample, so the result is unchanged.
+        const V zero {};
+        const V lower = zero - 8.0f;
+        const V upper = zero + ((float) maxTap + 8.0f);
+        d = Traits::select (d == d, d, zero);
+        d = Traits::select (d > lower, d, lower);
+        d = Traits::select (d < upper, d, upper);
+
+        const V shifted = d - 1.999995f;
+        const auto n = Traits::truncate (shifted);
+        const V truncated = Traits::toFloat (n);
+        // floor from the truncation: one less where truncation rounded up (negative fractions)
+        const V floored = truncated - Traits::select (shifted < truncated, zero + 1.0f, zero);
+        const V t = d - floored;
+
+        for (int lane = 0; lane < count; ++lane)
+            first[(size_t) lane] = n[lane];
+
+        lagrange5Weights (t, weights.data());
+    }
+
+    // rings[lane] is read at the lane's delay behind the write counter; lanes from `used` on
+    // are left at zero.
+    template <int used = count, size_t Size>
+    V read (const DelayRing<Size>* const* rings, uint32_t writeCounter, int maxTap) const noexcept
+    {
+        const auto taps = Traits::template lagrangeTaps<used> (first.data(), rings, writeCounter, maxTap);
+
+        V sum {};
+        for (size_t k = 0; k < 6; ++k)
+            sum += weights[k] * taps[k];
+
+        return sum;
+    }
+};
+
+using Lagrange5Lanes = BasicLagrange5Lanes<Lanes>;
 } // namespace engine

@@ -1,10 +1,57 @@
 #include "source/editor/Pictures.h"
 
+#include <future>
+
 namespace pictures
 {
 juce::Image load (const char* data, int size)
 {
     return juce::SoftwareImageType().convert (juce::ImageCache::getFromMemory (data, size));
+}
+
+namespace
+{
+// The key under which juce::ImageCache::getFromMemory keeps a compiled-in picture: its address.
+// Were it another, `load` would only decode the picture again.
+juce::int64 cacheKeyOf (const Resource& resource) noexcept
+{
+    return (juce::int64) (juce::pointer_sized_int) resource.data;
+}
+} // namespace
+
+std::vector<juce::Image> preload (const std::vector<Resource>& resources)
+{
+    std::vector<juce::Image> images (resources.size());
+    std::vector<std::future<juce::Image>> decoding (resources.size());
+
+    for (size_t i = 0; i < resources.size(); ++i)
+    {
+        const auto resource = resources[i];
+        images[i] = juce::ImageCache::getFromHashCode (cacheKeyOf (resource));
+
+        // Decoding touches nothing shared; only the cache is, and only from this thread.
+        if (! images[i].isValid())
+            decoding[i] = std::async (std::launch::async,
+                                      [resource] { return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size); });
+    }
+
+    for (size_t i = 0; i < resources.size(); ++i)
+    {
+        if (! decoding[i].valid())
+            continue;
+
+        images[i] = decoding[i].get();
+
+        if (images[i].isValid())
+            juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i]));
+    }
+
+    return images;
+}
+
+DecodedOnUse onFirstUse (const char* data, int size)
+{
+    return DecodedOnUse ([data, size] { return load (data, size); });
 }
 
 juce::Image faded (const juce::Image& picture, float amount)

@@ -2,6 +2,9 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <functional>
+#include <vector>
+
 // The editor's pictures: decoded once through JUCE's image cache when their owner is built, and
 // held as software images so that painting is a plain copy of pixels.
 namespace pictures
@@ -9,6 +12,49 @@ namespace pictures
 // The software image of a compiled-in picture. Its pixels are shared with JUCE's image cache (a
 // software conversion of a software image is the same image), so they must never be changed.
 juce::Image load (const char* data, int size);
+
+// A compiled-in picture, as the catalogue gives it.
+struct Resource
+{
+    const char* data;
+    int size;
+};
+
+// Decodes the pictures that JUCE's image cache does not hold yet, several at once on worker
+// threads, and hands them to the cache (on this thread) under the key that `load` asks it for, so
+// that the `load` calls that follow only take them from there. Returns every picture, for the
+// caller to hold as long as the cache should keep them. A picture that does not decode is left to
+// `load`, which finds it invalid as before.
+std::vector<juce::Image> preload (const std::vector<Resource>& resources);
+
+// A picture decoded the first time it is asked for, then kept. The editor holds the pictures of
+// every card but shows one card at a time: decoding only what is drawn keeps opening it cheap.
+// Message thread only.
+class DecodedOnUse
+{
+public:
+    DecodedOnUse() = default;
+    explicit DecodedOnUse (juce::Image alreadyDecoded) : image (std::move (alreadyDecoded)) {}
+    explicit DecodedOnUse (std::function<juce::Image()> decodeFunction) : decode (std::move (decodeFunction)) {}
+
+    const juce::Image& get() const
+    {
+        if (decode != nullptr)
+        {
+            image = decode();
+            decode = nullptr;
+        }
+
+        return image;
+    }
+
+private:
+    mutable std::function<juce::Image()> decode;
+    mutable juce::Image image;
+};
+
+// A compiled-in picture, decoded as `load` does when it is first asked for.
+DecodedOnUse onFirstUse (const char* data, int size);
 
 // Every pixel's alpha multiplied by `amount`, on a private copy: nothing done here reaches the
 // shared cache.

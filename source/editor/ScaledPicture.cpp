@@ -18,20 +18,25 @@ ScaledPicture::ScaledPicture (juce::Image source)
 {
 }
 
+ScaledPicture::ScaledPicture (pictures::DecodedOnUse source)
+    : picture (std::move (source))
+{
+}
+
 void ScaledPicture::draw (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    render (g, picture.getBounds(), area, {}, juce::Graphics::lowResamplingQuality);
+    render (g, picture.get().getBounds(), area, {}, juce::Graphics::lowResamplingQuality);
 }
 
 void ScaledPicture::draw (juce::Graphics& g, juce::Rectangle<float> area, const juce::AffineTransform& then,
                           juce::Graphics::ResamplingQuality quality)
 {
-    render (g, picture.getBounds(), area, then, quality);
+    render (g, picture.get().getBounds(), area, then, quality);
 }
 
 void ScaledPicture::drawPart (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area)
 {
-    render (g, part.getIntersection (picture.getBounds()), area, {}, juce::Graphics::lowResamplingQuality);
+    render (g, part.getIntersection (picture.get().getBounds()), area, {}, juce::Graphics::lowResamplingQuality);
 }
 
 bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area,
@@ -39,7 +44,7 @@ bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce:
 {
     const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
 
-    if (! picture.isValid() || part.isEmpty() || area.isEmpty() || ! (s > 0.0f))
+    if (! picture.get().isValid() || part.isEmpty() || area.isEmpty() || ! (s > 0.0f))
         return false;
 
     const int width = std::max (1, juce::roundToInt (area.getWidth() * s));
@@ -48,9 +53,9 @@ bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce:
     if (s != scale || part != scaledPart || scaled.getWidth() != width || scaled.getHeight() != height)
     {
         // At its own size (the design scale) the picture is drawn as it is.
-        scaled = part == picture.getBounds() && width == part.getWidth() && height == part.getHeight()
-                   ? picture
-                   : picture.getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
+        scaled = part == picture.get().getBounds() && width == part.getWidth() && height == part.getHeight()
+                   ? picture.get()
+                   : picture.get().getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
         scale = s;
         scaledPart = part;
         ++resampleCount;
@@ -69,7 +74,7 @@ void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::
         return;
 
     // At the design scale, the picture itself where JUCE would put it at its natural size.
-    if (then.isIdentity() && scaled == picture && scale == 1.0f)
+    if (then.isIdentity() && scaled == picture.get() && scale == 1.0f)
     {
         g.drawImageAt (scaled, juce::roundToInt (area.getX()), juce::roundToInt (area.getY()));
         return;
@@ -85,7 +90,7 @@ void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area)
 {
     juce::AffineTransform placement;
 
-    if (! prepare (g, picture.getBounds(), area, placement))
+    if (! prepare (g, picture.get().getBounds(), area, placement))
         return;
 
     // The clip must outlive this call, so the quality cannot be restored by a saved state.

@@ -1,17 +1,20 @@
 #pragma once
 
+#include "source/editor/Pictures.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 // A picture drawn stretched into a rectangle, kept resampled at the device resolution of the
 // context it is drawn into. The editor is scaled as a whole, so every picture would otherwise be
 // resampled on every repaint; this resamples it once per scale, size and part (in high quality)
 // and then only copies pixels, snapped to whole device pixels. It draws nothing for an invalid
-// picture.
+// picture. A picture given to be decoded on first use is decoded at its first draw (or question).
 class ScaledPicture
 {
 public:
     ScaledPicture() = default;
     explicit ScaledPicture (juce::Image picture);
+    explicit ScaledPicture (pictures::DecodedOnUse picture);
 
     // The whole picture, stretched into `area`.
     void draw (juce::Graphics& g, juce::Rectangle<float> area);
@@ -28,10 +31,13 @@ public:
     // resampling quality is left at JUCE's default (medium) afterwards.
     void clipTo (juce::Graphics& g, juce::Rectangle<float> area);
 
-    bool isValid() const noexcept { return picture.isValid(); }
+    bool isValid() const { return picture.get().isValid(); }
 
     // The picture's own size, at (0, 0).
-    juce::Rectangle<float> getBounds() const { return picture.getBounds().toFloat(); }
+    juce::Rectangle<float> getBounds() const { return picture.get().getBounds().toFloat(); }
+
+    // The picture itself, at its own size.
+    const juce::Image& getPicture() const { return picture.get(); }
 
     // How many times the picture was resampled (once per new scale, size or part).
     int getResampleCount() const noexcept { return resampleCount; }
@@ -44,7 +50,8 @@ private:
     // it there; false when there is nothing to draw.
     bool prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, juce::AffineTransform& placement);
 
-    juce::Image picture, scaled;
+    pictures::DecodedOnUse picture;
+    juce::Image scaled;
     float scale = 0.0f;
     juce::Rectangle<int> scaledPart;
     int resampleCount = 0;

@@ -4,6 +4,7 @@
 #include "source/dsp/MapUI.h"
 #include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
+#include "tests/support/VectorKernels.h"
 
 #include <algorithm>
 #include <cmath>
@@ -875,4 +876,49 @@ TEST (CanyonLoopFilter, LosslessLoopNeitherGainsNorLoses)
     const double third = energy (out.left, rig.samples (2.0), rig.samples (3.0)) + energy (out.right, rig.samples (2.0), rig.samples (3.0));
     EXPECT_GT (second, 0.0);
     EXPECT_NEAR (third / second, 1.0, 0.2);
+}
+
+//==============================================================================
+// The loop filters of the eight lines, in two SSE2 vectors or one AVX vector, give the same bits.
+TEST (CanyonKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
+{
+    struct KernelCase
+    {
+        const char* name;
+        int rate;
+        int block;
+        std::vector<CanyonRig::Setting> settings, changedHalfway;
+    };
+
+    const std::vector<KernelCase> cases {
+        { "card defaults, gate threshold and band gains moved", 48000, 512,
+          { { "Toggle", 1.0f }, { "DecayOn", 0.9f }, { "DecayOff", 0.95f }, { "PreDelay", 30.0f }, { "Mix", 40.0f } },
+          { { "Threshold", -40.0f }, { "Low Gain", -12.0f }, { "High Gain", 0.0f } } },
+        { "growing loop held by the ceiling, one-frame blocks", 96000, 1,
+          { { "DecayOn", 1.005f }, { "DecayOff", 1.005f }, { "Low Gain", 0.0f }, { "High Gain", 0.0f },
+            { "/Canyon/OnParams/Low_Gain", 0.0f }, { "/Canyon/OnParams/High_Gain", 0.0f }, { "Min Delay", 0.1f },
+            { "Max Delay", 0.1f }, { "Mix", 100.0f } },
+          { { "Bypass", 1.0f } } },
+        { "lines and pre-delay moving, odd blocks", 44100, 37, { { "Toggle", 1.0f }, { "Speed", 1.0f }, { "Hold", 0.001f } },
+          { { "Min Delay", 30.0f }, { "Max Delay", 2.0f }, { "PreDelay", 300.0f } } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = stereoWhiteNoise ((size_t) c.rate / 2, 9);
+
+        expectTheSameBitsOnEveryKernel ([&] (Kernels kernels)
+        {
+            CanyonRig rig (c.rate);
+            for (const auto& s : c.settings)
+                rig.set (s.name, s.value);
+
+            return renderOnKernels (kernels, *rig.dsp, input, c.block, [&]
+            {
+                for (const auto& s : c.changedHalfway)
+                    rig.set (s.name, s.value);
+            });
+        });
+    }
 }

@@ -5,6 +5,7 @@
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
+#include "tests/support/VectorKernels.h"
 
 #include <cmath>
 #include <complex>
@@ -638,4 +639,39 @@ TEST (FlangeEdges, ZeroFramesChangeNothing)
     rig.engine->compute (0, nullptr, nullptr);
     const auto out = rig.render (silence (256));
     EXPECT_EQ (peak (out.left), 0.0f);
+}
+
+//==============================================================================
+// The lines run in two SSE2 vectors or, where the processor has AVX2, in one AVX vector: the same
+// operations in the same order, so the same bits, and the state passes between the two kernels
+// at any block boundary.
+TEST (FlangeKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
+{
+    struct KernelCase
+    {
+        const char* name;
+        int rate;
+        int block;
+        CardSettings card, changedHalfway;
+    };
+
+    const KernelCase cases[] {
+        { "defaults", 48000, 512, {}, { 3.0f, 60.0f, 1.5f, 0.0f, 80.0f } },
+        { "fast deep sweep, long decay, one-frame blocks", 96000, 1, { 10.0f, 100.0f, 2.0f, 12.0f, 100.0f },
+          { 10.0f, 100.0f, 0.1f, 12.0f, 100.0f } },
+        { "unsmoothed random, bypassed halfway, odd blocks", 44100, 37, { 30.0f, 100.0f, 2.0f, 12.0f, 50.0f, 0.0f, 1e-9f },
+          { 30.0f, 100.0f, 2.0f, 12.0f, 50.0f, 1.0f, 1e-9f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = stereoWhiteNoise ((size_t) c.rate / 2, 5);
+
+        expectTheSameBitsOnEveryKernel ([&] (Kernels kernels)
+        {
+            FlangeRig rig (c.rate, c.card);
+            return renderOnKernels (kernels, *rig.engine, input, c.block, [&] { applyCard (rig.registry, c.changedHalfway); });
+        });
+    }
 }

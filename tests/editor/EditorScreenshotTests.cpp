@@ -3,6 +3,7 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
+#include "tests/support/DirtyAreas.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/UserFiles.h"
@@ -75,4 +76,78 @@ TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
     testing_support::pumpMessagesUntil ([this] { return child (productEditor(), overlayChild).isVisible(); }, 1000);
     testing_support::pumpMessagesUntil ([] { return false; }, 50);
     EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-chooser").existsAsFile());
+}
+
+namespace
+{
+// The smallest rectangle holding every pixel in which two images of the same size differ.
+juce::Rectangle<int> differingArea (const juce::Image& a, const juce::Image& b)
+{
+    juce::Rectangle<int> area;
+
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+            if (a.getPixelAt (x, y).getARGB() != b.getPixelAt (x, y).getARGB())
+                area = area.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1) : area.getUnion ({ x, y, 1, 1 });
+
+    return area;
+}
+
+AnimatedVisualiser& shownAnimation (juce::Component& productEditor)
+{
+    auto& screen = child (productEditor, crtChild);
+
+    for (auto* c : screen.getChildren())
+        if (auto* animation = dynamic_cast<AnimatedVisualiser*> (c); animation != nullptr && animation->isVisible())
+            return *animation;
+
+    throw std::runtime_error ("no animated picture shows");
+}
+
+struct AnimationCase
+{
+    int card;
+    float wheel;
+    const char* name;
+};
+} // namespace
+
+// A window repaints only the areas that its components ask for. After every frame of an animated
+// card, a window that has done just that must hold what a full repaint shows: any pixel that
+// moved outside the asked area would stay stale on screen. The frames land beside the other
+// screenshots.
+TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChanges)
+{
+    const AnimationCase cases[] { { NOTCHES, 0.0f, "notches-slow" }, { NOTCHES, 1.0f, "notches-fast" },
+                                  { SINGULARITY, 0.3f, "singularity" }, { SINGULARITY, 1.0f, "singularity-fast" },
+                                  { DEATH_FLANGE, 0.0f, "vevarovezaz-slow" }, { DEATH_FLANGE, 1.0f, "vevarovezaz-fast" } };
+    constexpr int frames = 200, compareEvery = 10;
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        processor.setDSPSelection (c.card);
+        processor.resetToDefaults (c.card);
+        processor.getParameterState().getParameter ("WHEEL")->setValueNotifyingHost (c.wheel);
+
+        auto canvas = snapshot (*outer); // the first paint follows the card
+        canvas = snapshot (*outer);
+        auto& animation = shownAnimation (productEditor());
+        auto* collector = new testing_support::DirtyAreaCollector (animation);
+        animation.setCachedComponentImage (collector);
+
+        for (int frame = 1; frame <= frames; ++frame)
+        {
+            animation.tick();
+            testing_support::repaintDirtyAreas (*collector, *outer, canvas);
+
+            if (frame % compareEvery == 0)
+                ASSERT_EQ (differingArea (canvas, snapshot (*outer)), juce::Rectangle<int>()) << "frame " << frame;
+
+            if (frame == 1 || frame == 37 || frame == frames)
+                testing_support::saveScreenshot (canvas, juce::String ("frame-") + c.name + "-" + juce::String (frame));
+        }
+
+        animation.setCachedComponentImage (nullptr);
+    }
 }

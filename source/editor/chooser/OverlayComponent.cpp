@@ -49,7 +49,7 @@ OverlayComponent::OverlayComponent (PluginProcessor& p)
       upArrow (pictures::faded (pictures::load (BinaryData::up_small_png, BinaryData::up_small_pngSize), arrowFade))
 {
     for (const auto& entry : chooserCards())
-        cardPictures[(size_t) chooserItemIndexFor (entry.card)] = chooserPictureFor (entry.card);
+        cardPictures[(size_t) chooserItemIndexFor (entry.card)] = pictures::DecodedOnUse ([card = (int) entry.card] { return chooserPictureFor (card); });
 
     addAndMakeVisible (closeButton);
     addAndMakeVisible (prevButton);
@@ -179,7 +179,7 @@ void OverlayComponent::paint (juce::Graphics& g)
     if (const auto* entry = selectedCard())
     {
         g.setOpacity (1.0f);
-        g.drawImage (cardPictures[(size_t) chooserItemIndexFor (entry->card)], pictureArea,
+        g.drawImage (cardPictures[(size_t) chooserItemIndexFor (entry->card)].get(), pictureArea,
                      juce::RectanglePlacement::stretchToFit);
         description = entry->description;
         faceColour = chooserCardColour (*entry);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/Pictures.h"
 #include "source/editor/chooser/ChooserCards.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -50,7 +51,8 @@ private:
     juce::TextButton insertButton { insertLabel };
 
     // Indexed by card - 1.
-    std::array<juce::Image, numChooserCards> cardPictures;
+    // Each decoded when the chooser first shows its card.
+    std::array<pictures::DecodedOnUse, numChooserCards> cardPictures;
     juce::Image closeIcon;
     juce::Image leftArrow;
     juce::Image rightArrow;

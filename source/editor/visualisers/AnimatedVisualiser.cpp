@@ -15,6 +15,33 @@ AnimatedVisualiser::~AnimatedVisualiser()
 
 void AnimatedVisualiser::tick()
 {
-    advance (wheelParameter.getValue());
-    repaint (getMovingArea().getIntersection (getLocalBounds()));
+    const bool changed = advance (wheelParameter.getValue());
+
+    // Nothing of a hidden picture is on screen; showing it again paints it whole.
+    if (! isVisible())
+    {
+        shownFrameArea.reset();
+        return;
+    }
+
+    if (! changed)
+        return;
+
+    // Outside the old frame's and the new frame's moving layers, every pixel stays as it is.
+    const auto bounds = getLocalBounds();
+    const auto frameArea = getFrameArea().getIntersection (bounds);
+    repaint (shownFrameArea.value_or (getMovingArea()).getUnion (frameArea).getIntersection (bounds));
+    shownFrameArea = frameArea;
+}
+
+void AnimatedVisualiser::resized()
+{
+    // A new size is painted whole, and the frame areas follow the size.
+    shownFrameArea.reset();
+}
+
+float AnimatedVisualiser::deviceScale() const
+{
+    const auto scale = juce::Component::getApproximateScaleFactorForComponent (this);
+    return scale > 0.0f ? scale : 1.0f;
 }

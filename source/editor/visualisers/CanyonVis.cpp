@@ -18,7 +18,7 @@ juce::AudioProcessorParameter* wheelOf (PluginProcessor& processor)
 CanyonVis::CanyonVis (PluginProcessor& processor)
     : FollowingVisualiser ({ wheelOf (processor) },
                            [wheel = wheelOf (processor)] { return scaleForWheel (wheel->getValue()); }),
-      picture (pictures::load (BinaryData::Canyon_crt_png, BinaryData::Canyon_crt_pngSize))
+      picture (pictures::onFirstUse (BinaryData::Canyon_crt_png, BinaryData::Canyon_crt_pngSize))
 {
 }
 

@@ -65,7 +65,9 @@ void CardPicture::renderBackdrop (float scale, juce::Point<float> offset)
     if (getWidth() <= 0 || getHeight() <= 0)
         return;
 
-    backdrop = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    // Opaque: the ancestors paint every pixel under the picture, and an opaque image is copied into
+    // the window instead of blended.
+    backdrop = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
     juce::Graphics g (backdrop);
     g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
     g.reduceClipRegion (getLocalBounds());

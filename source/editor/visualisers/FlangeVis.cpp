@@ -11,9 +11,16 @@ const juce::Rectangle<float> partArea { 365.0f, 0.0f, 596.0f, 590.0f };
 
 FlangeVis::FlangeVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      background (pictures::load (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
-      part (pictures::load (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
+      background (pictures::onFirstUse (BinaryData::Death_flange_crt_static_part_png, BinaryData::Death_flange_crt_static_part_pngSize)),
+      part (pictures::onFirstUse (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize))
 {
+}
+
+bool FlangeVis::advance (float wheel)
+{
+    const auto before = phase;
+    phase = nextPhase (phase, wheel);
+    return phase != before;
 }
 
 float FlangeVis::nextPhase (float phase, float wheel) noexcept
@@ -35,6 +42,12 @@ juce::Rectangle<int> FlangeVis::getMovingArea() const
 {
     const auto reach = partArea.getTopLeft().getDistanceFrom (partArea.getCentre());
     return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
+}
+
+juce::Rectangle<int> FlangeVis::getFrameArea() const
+{
+    const auto margin = 1.0f + 2.0f / deviceScale();
+    return partPlacement (part.getBounds()).transformedBy (partTurn (phase)).expanded (margin).getSmallestIntegerContainer();
 }
 
 void FlangeVis::paintStill (juce::Graphics& g)

@@ -12,8 +12,14 @@ public:
 
     float getPhase() const noexcept { return phase; }
 
-    // The circle that the turning part sweeps.
+    // The circle that the turning part's rectangle sweeps.
     juce::Rectangle<int> getMovingArea() const override;
+
+    // The part's rectangle turned by the current phase, whole, and the pixels its edges touch. Its
+    // visible pixels reach less far, but JUCE steps through a turned picture along each row of
+    // what it fills: a row cut short by a smaller area would be sampled a little differently from
+    // the same row in a full repaint.
+    juce::Rectangle<int> getFrameArea() const override;
 
     // phase + 0.001 + 0.0065 × wheel, wrapped: even at wheel 0 it turns, once in 6283 frames
     // (about 251 s).
@@ -27,7 +33,7 @@ public:
     static juce::AffineTransform partTurn (float phase) noexcept;
 
 private:
-    void advance (float wheel) override { phase = nextPhase (phase, wheel); }
+    bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
     void paintMoving (juce::Graphics& g) override;
 

@@ -14,6 +14,11 @@ juce::Image peacockPicture()
     return pictures::load (BinaryData::Micro_pitch_shift_peacock_png, BinaryData::Micro_pitch_shift_peacock_pngSize);
 }
 
+juce::Image fadedPeacockPicture()
+{
+    return pictures::faded (peacockPicture(), fadedCopyAlpha);
+}
+
 juce::AudioProcessorParameter* parameter (PluginProcessor& processor, const char* id)
 {
     return processor.getParameterState().getParameter (id);
@@ -24,9 +29,9 @@ MicroShiftVis::MicroShiftVis (PluginProcessor& processor)
     : FollowingVisualiser ({ parameter (processor, "WHEEL"), parameter (processor, "KNOB1") },
                            [wheel = parameter (processor, "WHEEL"), knob1 = parameter (processor, "KNOB1")]
                            { return amountFor (wheel->getValue(), knob1->getValue()); }),
-      background (pictures::load (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
-      peacock (peacockPicture()),
-      fadedPeacock (pictures::faded (peacockPicture(), fadedCopyAlpha))
+      background (pictures::onFirstUse (BinaryData::Micro_pitch_shift_base_png, BinaryData::Micro_pitch_shift_base_pngSize)),
+      peacock (pictures::DecodedOnUse (peacockPicture)),
+      fadedPeacock (pictures::DecodedOnUse (fadedPeacockPicture))
 {
 }
 

@@ -8,9 +8,16 @@
 
 NimbraVis::NimbraVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      background (pictures::load (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
-      sheet (pictures::load (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
+      background (pictures::onFirstUse (BinaryData::Notches_crt_new_png, BinaryData::Notches_crt_new_pngSize)),
+      sheet (pictures::onFirstUse (BinaryData::rotating_silouette_opt70_png, BinaryData::rotating_silouette_opt70_pngSize))
 {
+}
+
+bool NimbraVis::advance (float wheel)
+{
+    const auto shown = spriteCell (phase);
+    phase = nextPhase (phase, wheel);
+    return spriteCell (phase) != shown;
 }
 
 float NimbraVis::nextPhase (float phase, float wheel) noexcept
@@ -44,10 +51,12 @@ void NimbraVis::paintMoving (juce::Graphics& g)
 {
     const auto cell = spriteCell (phase);
 
-    if (cell.isEmpty() || ! sheet.isValid())
+    const auto& sheetPicture = sheet.get();
+
+    if (cell.isEmpty() || ! sheetPicture.isValid())
         return;
 
-    g.drawImageTransformed (sheet.getClippedImage (cell), juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()));
+    g.drawImageTransformed (sheetPicture.getClippedImage (cell), juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()));
 }
 
 juce::Rectangle<float> NimbraVis::spriteArea (juce::Rectangle<int> bounds) noexcept

@@ -35,11 +35,13 @@ public:
     static juce::Rectangle<float> spriteArea (juce::Rectangle<int> bounds) noexcept;
 
 private:
-    void advance (float wheel) override { phase = nextPhase (phase, wheel); }
+    // A cell stands for a hundredth of a turn: at slow speeds several frames in a row show the same
+    // cell, and only the first of them repaints.
+    bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
     void paintMoving (juce::Graphics& g) override;
 
     ScaledPicture background;
-    const juce::Image sheet;
+    const pictures::DecodedOnUse sheet;
     float phase = 0.0f;
 };

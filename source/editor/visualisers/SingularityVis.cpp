@@ -16,27 +16,56 @@ juce::Image layerPicture()
 
 SingularityVis::SingularityVis (PluginProcessor& processor)
     : AnimatedVisualiser (processor),
-      stars (pictures::load (BinaryData::milky_way_png, BinaryData::milky_way_pngSize)),
-      frame (pictures::load (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
-      layer (layerPicture()),
-      layerContent (pictures::contentBounds (layerPicture()))
+      stars (pictures::onFirstUse (BinaryData::milky_way_png, BinaryData::milky_way_pngSize)),
+      frame (pictures::onFirstUse (BinaryData::Frame_png, BinaryData::Frame_pngSize)),
+      layer (pictures::DecodedOnUse (layerPicture))
 {
+}
+
+juce::Rectangle<int> SingularityVis::getLayerContent() const
+{
+    if (! layerContent.has_value())
+        layerContent = pictures::contentBounds (layer.getPicture());
+
+    return *layerContent;
+}
+
+juce::Rectangle<int> SingularityVis::areaAtSwing (float offset) const
+{
+    const auto content = getLayerContent();
+
+    if (content.isEmpty())
+        return {};
+
+    // The content as stretched to the bounds, then widened by the shear at its top or bottom row
+    // (whichever lies further from the middle line), and by the reach of the picture's resampling
+    // to the device: two device pixels.
+    const auto bounds = getLocalBounds().toFloat();
+    const auto stretched = content.toFloat().transformedBy (juce::AffineTransform::scale (bounds.getWidth() / layer.getBounds().getWidth(),
+                                                                                         bounds.getHeight() / layer.getBounds().getHeight()));
+    const auto middle = bounds.getHeight() * 0.5f;
+    const auto widening = std::abs (offset) * std::max (std::abs (stretched.getY() - middle), std::abs (stretched.getBottom() - middle));
+    const auto margin = 1.0f + 2.0f / deviceScale();
+    return stretched.expanded (widening + margin, margin).getSmallestIntegerContainer();
 }
 
 juce::Rectangle<int> SingularityVis::getMovingArea() const
 {
-    if (layerContent.isEmpty())
-        return {};
-
-    // The content as stretched to the bounds, then widened by the largest shear at its top or
-    // bottom row: the offset turns back once past 0.5, by at most one step.
+    // The offset turns back once past 0.5, by at most one step.
     constexpr float widestSwing = 0.51f;
-    const auto bounds = getLocalBounds().toFloat();
-    const auto content = layerContent.toFloat().transformedBy (juce::AffineTransform::scale (bounds.getWidth() / layer.getBounds().getWidth(),
-                                                                                            bounds.getHeight() / layer.getBounds().getHeight()));
-    const auto middle = bounds.getHeight() * 0.5f;
-    const auto widening = widestSwing * std::max (std::abs (content.getY() - middle), std::abs (content.getBottom() - middle));
-    return content.expanded (widening + 1.0f, 1.0f).getSmallestIntegerContainer();
+    return areaAtSwing (widestSwing);
+}
+
+juce::Rectangle<int> SingularityVis::getFrameArea() const
+{
+    return areaAtSwing (swing.offset);
+}
+
+bool SingularityVis::advance (float wheel)
+{
+    const auto before = swing.offset;
+    swing = nextSwing (swing, wheel);
+    return swing.offset != before;
 }
 
 SingularityVis::Swing SingularityVis::nextSwing (Swing swing, float wheel) noexcept

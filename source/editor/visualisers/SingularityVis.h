@@ -3,6 +3,8 @@
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/AnimatedVisualiser.h"
 
+#include <optional>
+
 // The Singularity card: a layer sheared back and forth about its middle line over a star field.
 class SingularityVis : public AnimatedVisualiser
 {
@@ -21,6 +23,9 @@ public:
     // What the sheared layer covers at the widest swing.
     juce::Rectangle<int> getMovingArea() const override;
 
+    // What it covers at the current swing.
+    juce::Rectangle<int> getFrameArea() const override;
+
     // offset + (0.0001 + 0.00018 × wheel) × direction × 10, turning back once |offset| passes
     // 0.5: it swings between about −0.5 and 0.5, overshooting by at most one step.
     static Swing nextSwing (Swing swing, float wheel) noexcept;
@@ -29,11 +34,14 @@ public:
     static juce::AffineTransform shear (float offset, float height) noexcept;
 
 private:
-    void advance (float wheel) override { swing = nextSwing (swing, wheel); }
+    bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
     void paintMoving (juce::Graphics& g) override;
 
+    juce::Rectangle<int> getLayerContent() const;
+    juce::Rectangle<int> areaAtSwing (float offset) const;
+
     ScaledPicture stars, frame, layer;
-    const juce::Rectangle<int> layerContent; // in the layer picture's pixels
+    mutable std::optional<juce::Rectangle<int>> layerContent; // in the layer picture's pixels, found on first use
     Swing swing;
 };

@@ -292,7 +292,12 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
     {
         picture->setBounds (cell);
         auto& recorder = recordRepaints (*picture);
-        picture->tick();
+
+        // Notches shows a cell for about three frames: it repaints when the next one is due.
+        const int shown = recorder.repaints;
+        for (int frame = 0; frame < 10 && recorder.repaints == shown; ++frame)
+            picture->tick();
+
         EXPECT_EQ (recorder.lastArea, picture->getMovingArea().getIntersection (cell));
         EXPECT_FALSE (recorder.lastArea.isEmpty());
         EXPECT_LT (recorder.lastArea.getWidth() * recorder.lastArea.getHeight(), cell.getWidth() * cell.getHeight());
@@ -311,6 +316,52 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
         const auto shown = content.toFloat().transformedBy (SingularityVis::shear (offset, 754.0f)).getIntersection (cell.toFloat());
         EXPECT_TRUE (singularity.getMovingArea().toFloat().contains (shown)) << "offset " << offset;
     }
+}
+
+TEST_F (VisualiserFixture, AFrameThatDrawsWhatTheLastDrewRepaintsNothingAndAShearedFrameOnlyItsOldAndNewLayer)
+{
+    NimbraVis notches (processor);
+    SingularityVis singularity (processor);
+    const juce::Rectangle<int> cell (0, 0, 1331, 754);
+    wheel.setValueNotifyingHost (0.0f);
+
+    // Notches: one repaint per new cell of the sheet, none in between.
+    notches.setBounds (cell);
+    auto& notchesRepaints = recordRepaints (notches);
+    const int repaintsWhenShown = notchesRepaints.repaints;
+    int newCells = 0;
+
+    for (int frame = 0; frame < 60; ++frame)
+    {
+        const auto before = NimbraVis::spriteCell (notches.getPhase());
+        notches.tick();
+        newCells += NimbraVis::spriteCell (notches.getPhase()) != before ? 1 : 0;
+    }
+
+    EXPECT_EQ (notchesRepaints.repaints - repaintsWhenShown, newCells);
+    EXPECT_GT (newCells, 15);
+    EXPECT_LT (newCells, 25);
+
+    // Singularity: the first frame repaints all that the layer may have covered, each later one
+    // where the layer was and is; near the middle of its swing that is narrower.
+    singularity.setBounds (cell);
+    auto& singularityRepaints = recordRepaints (singularity);
+    singularity.tick();
+    EXPECT_EQ (singularityRepaints.lastArea, singularity.getMovingArea().getIntersection (cell));
+
+    const auto frameShown = singularity.getFrameArea();
+    singularity.tick();
+    EXPECT_EQ (singularityRepaints.lastArea, frameShown.getUnion (singularity.getFrameArea()).getIntersection (cell));
+    EXPECT_LT (singularityRepaints.lastArea.getWidth(), singularity.getMovingArea().getIntersection (cell).getWidth());
+
+    // Hidden, it repaints nothing; shown again, its next frame repaints all it may have covered.
+    singularity.setVisible (false);
+    const int hiddenRepaints = singularityRepaints.repaints;
+    singularity.tick();
+    EXPECT_EQ (singularityRepaints.repaints, hiddenRepaints);
+    singularity.setVisible (true);
+    singularity.tick();
+    EXPECT_EQ (singularityRepaints.lastArea, singularity.getMovingArea().getIntersection (cell));
 }
 
 namespace

@@ -1,0 +1,116 @@
+#pragma once
+
+// The per-sample loop of flangeDSP, a template over the eight-lane type that carries the lines:
+// Flange.cpp compiles it for the baseline (engine::LanePair), FlangeAvx2.cpp for AVX2.
+
+#include "Flange.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace flange
+{
+constexpr float kHadamardNorm = 0.35355338f;         // 1 / sqrt 8
+} // namespace flange
+
+struct flangeDSP::BlockSettings
+{
+    float bypassTarget = 0.0f;
+    float wetLevel = 1.0f;
+    std::array<float, lineCount> lengths {};
+    float randomPole = 0.0f;
+    std::array<double, lineCount> increments {};
+    std::array<float, lineCount> depthTargets {};
+    float sinSamples = 0.0f, randomSamples = 0.0f;
+};
+
+inline void flangeDSP::updateDecayGains (float decaySeconds) noexcept
+{
+    if (decaySeconds == gainDecay)
+        return;
+
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+        decayGains[k] = decayGain (gainLengths[k], fs, decaySeconds);
+
+    gainDecay = decaySeconds;
+}
+
+template <typename L>
+void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& s, LineVectors<L>& v) noexcept
+{
+    using Traits = engine::LaneTraits<L>;
+
+    const auto& sine = ftbl0flangeDSPSIG0();
+    const float decayTarget = decay;
+    const float mixTarget = mix / 100.0f;
+
+    const float* in0 = inputs[0];
+    const float* in1 = inputs[1];
+    float* out0 = outputs[0];
+    float* out1 = outputs[1];
+
+    const L lengths = Traits::load (s.lengths.data());
+    const L depthTargets = Traits::load (s.depthTargets.data());
+    std::array<const Ring*, lineCount> lineRings;
+    for (size_t k = 0; k < (size_t) lineCount; ++k)
+        lineRings[k] = &rings[k];
+
+    for (int i = 0; i < count; ++i)
+    {
+        const float x0 = in0[i];
+        const float x1 = in1[i];
+
+        // Loop filters and decay gains on last sample's line outputs, then the Hadamard mix.
+        updateDecayGains (decaySmoother.process (decayTarget, smoothing));
+
+        L feedback = Traits::load (decayGains.data()) * v.loopFilter.process (v.output, crossover);
+        Traits::hadamard (feedback);
+
+        bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
+        const float r = bypassRamp;
+        const float excitation = (1.0f - r) * x0;
+        const auto candidates = noise.nextCandidates();
+
+        std::array<float, lineCount> lineInput, held, sines;
+        Traits::store (lineInput.data(), flange::kHadamardNorm * feedback + excitation);
+        Traits::store (held.data(), v.heldRandom);
+
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+        {
+            rings[k].write (writeCounter, lineInput[k]);
+
+            const double previousPhase = phases[k];
+            const double phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
+            phases[k] = phase;
+
+            // The phase wrapped: the line holds a new random value.
+            if (previousPhase > phase)
+                held[k] = candidates[k];
+
+            const int sineIndex = (int) std::clamp (phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
+            sines[k] = sine[(size_t) sineIndex];
+        }
+
+        v.heldRandom = Traits::load (held.data());
+        v.depth = smoothing * v.depth + (1.0f - smoothing) * depthTargets;
+        v.randomSweep = s.randomPole * v.randomSweep + (1.0f - s.randomPole) * (s.randomSamples * v.depth * v.heldRandom);
+        v.delay = lengths + v.depth * s.sinSamples * Traits::load (sines.data()) + v.randomSweep;
+
+        engine::BasicLagrange5Lanes<L> lagrange;
+        lagrange.set (v.delay, maxTap);
+        v.output = lagrange.read (lineRings.data(), writeCounter, maxTap);
+
+        started = true;
+
+        const float m = mixSmoother.process (mixTarget, smoothing);
+        const float wetLevel = wetLevelSmoother.processLanding (s.wetLevel, smoothing);
+        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * v.output[0], wetLevel * v.output[1]),
+                                                outputLowPassCoeffs);
+
+        out0[i] = r * x0 + (1.0f - r) * (x0 * (1.0f - m) + wet[0] * m);
+        out1[i] = r * x1 + (1.0f - r) * (x1 * (1.0f - m) + wet[1] * m);
+
+        ++writeCounter;
+        samplesSinceClear = std::min (samplesSinceClear + 1, (uint32_t) ringSize);
+    }
+}
