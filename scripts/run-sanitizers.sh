@@ -41,7 +41,10 @@ for run in "${runs[@]}"; do
         address)
             configure build-asan address,undefined
             build build-asan nimbra_engine_tests nimbra_tests nimbra_host_tests
-            (cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L "engine|processor|host" -j "$(nproc)")
+            # The AVX2 object test reads what an optimised build's object files define; the
+            # sanitizer's instrumentation adds globals of its own there, so it is left out here.
+            (cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L "engine|processor|host" \
+                 -E "Avx2ObjectsDefineNothingButTheirKernels" -j "$(nproc)")
             ;;
         thread)
             configure build-tsan thread
