@@ -16,5 +16,19 @@ cmake --build "$BUILD_DIR"
 scripts/run-fuzzers.sh
 
 # Editor tests draw into a virtual display.
-cd "$BUILD_DIR"
-xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)"
+(cd "$BUILD_DIR" && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -j "$(nproc)")
+
+# The same tests again with the sanitizers, each set in a build folder of its own: the processor
+# stress test under ThreadSanitizer (build-tsan), and the engine, processor and host tests under
+# AddressSanitizer + UndefinedBehaviorSanitizer (build-asan). The address build compiles JUCE twice
+# more (the plug-in's copy and the hosting copy), which a 2-core machine cannot fit into CI's time
+# after everything above, so by default it runs only where there are 4 cores or more.
+# NIMBRA_SANITIZERS chooses them explicitly ("thread address"; empty skips both).
+default_sanitizers="thread"
+if [ "$(nproc)" -ge 4 ]; then
+    default_sanitizers="thread address"
+fi
+read -r -a sanitizer_runs <<< "${NIMBRA_SANITIZERS-$default_sanitizers}"
+if [ ${#sanitizer_runs[@]} -gt 0 ]; then
+    scripts/run-sanitizers.sh "${sanitizer_runs[@]}"
+fi

@@ -134,6 +134,33 @@ void processorWithCard (benchmark::State& state)
 
     state.SetLabel ("card " + std::to_string (card) + (hostBypassed ? ", host bypassed" : ""));
 }
+
+// What the audio thread does when the host's transport starts: the processor's reset (the cards
+// clear or keep their tails, the host-bypass lines silence what they can still play).
+void transportStartReset (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    auto processor = std::make_unique<PluginProcessor>();
+    processor->prepareToPlay (benchRate, benchBlock);
+
+    juce::AudioBuffer<float> noise (2, benchBlock), buffer (2, benchBlock);
+    juce::MidiBuffer midi;
+    juce::Random random (1);
+    fillNoise (noise, random);
+
+    for (auto _ : state)
+    {
+        // A block before each reset, bypassed on every other one, so that every line holds audio.
+        state.PauseTiming();
+        buffer.makeCopyOf (noise, true);
+        processor->processBlockBypassed (buffer, midi);
+        buffer.makeCopyOf (noise, true);
+        processor->processBlock (buffer, midi);
+        state.ResumeTiming();
+
+        processor->reset();
+    }
+}
 } // namespace
 
 BENCHMARK_TEMPLATE (cardEngine, NMModule<float>)->Name ("engine/Notches")->Unit (benchmark::kMillisecond);
@@ -149,5 +176,7 @@ BENCHMARK_TEMPLATE (cardClearAfterLongRun, SingularityModule<float>)->Name ("cle
 BENCHMARK_TEMPLATE (cardClearAfterLongRun, VevarOvezazModule<float>)->Name ("clear/VevarOvezaz")->Iterations (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (cardClearAfterLongRun, CanyonModule<float>)->Name ("clear/Canyon")->Iterations (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (cardClearAfterLongRun, ShifterModule<float>)->Name ("clear/ZozadOziroDorod")->Iterations (2)->Unit (benchmark::kMicrosecond);
+
+BENCHMARK (transportStartReset)->Name ("processor/transport start reset")->Unit (benchmark::kMicrosecond);
 
 BENCHMARK_MAIN();

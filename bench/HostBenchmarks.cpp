@@ -3,6 +3,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "source/dsp/limiter.h"
+#include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
 #include <cstdlib>
@@ -90,39 +91,11 @@ juce::AudioProcessorParameter* parameterNamed (juce::AudioPluginInstance& instan
 // VST3 host's state, then sets every parameter to the card's default.
 bool insertCard (juce::AudioPluginInstance& instance, int card)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
+    const auto newHostState = testing_support::hostStateWithCard (instance, true, card);
 
-    if (component == nullptr)
+    if (newHostState.isEmpty())
         return false;
 
-    juce::MemoryBlock pluginState;
-    if (! pluginState.fromBase64Encoding (component->getAllSubText()))
-        return false;
-
-    auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-    if (xml == nullptr)
-        return false;
-
-    xml->setAttribute ("dspSelection", card);
-
-    // Anything the VST3 wrapper appended after the plug-in's own blob is kept as it was.
-    const auto storedLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4);
-    const auto trailerStart = (size_t) storedLength + 8;
-
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
-
-    if (trailerStart < pluginState.getSize())
-        rewritten.append (static_cast<const char*> (pluginState.getData()) + trailerStart, pluginState.getSize() - trailerStart);
-
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
-
-    juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary (*head, newHostState);
     instance.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
 
     if (! testing_support::pumpMessagesUntil ([&] { return parameterNamed (instance, knob2Names[card]) != nullptr; }))

@@ -21,7 +21,9 @@ endif()
 list(JOIN nimbra_sanitizers "," nimbra_sanitizer_list)
 message(STATUS "Sanitizers: ${nimbra_sanitizer_list}")
 
-add_compile_options(-fsanitize=${nimbra_sanitizer_list} -fno-omit-frame-pointer -g)
+# Line tables are all that the reports need to name sources and lines; full debug information
+# would make the build of JUCE much slower and larger.
+add_compile_options(-fsanitize=${nimbra_sanitizer_list} -fno-omit-frame-pointer -g1)
 add_link_options(-fsanitize=${nimbra_sanitizer_list})
 
 # Undefined behaviour stops the program, so a test that meets it fails instead of printing a line.

@@ -17,6 +17,9 @@ PACKAGES=(
     fonts-inter fonts-dotgothic16 fonttools
     # tests and benchmarks
     libgtest-dev googletest libbenchmark-dev
+    # LV2 validation: lv2_validate with the LV2 schema data (lv2-dev) and the sord_validate it
+    # runs (sordi); lv2info to read the bundle as hosts do (lilv-utils)
+    lv2-dev sordi lilv-utils
     # fuzzers: clang with libFuzzer and the sanitizer runtimes
     clang libclang-rt-dev
     # a virtual display for editor tests and headless runs

@@ -5,6 +5,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/parameters/KnobParameter.h"
 #include "source/parameters/SwitchParameter.h"
+#include "source/parameters/TwoState.h"
 #include "source/parameters/WheelParameter.h"
 #include "source/PluginEditor.h"
 #include "source/dsp/EffectModules.h"
@@ -80,6 +81,9 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    // Nothing may reach into this processor from the message thread while it is taken apart.
+    stopMessageThreadWork();
+
     switchParameter->removeListener (this);
     apvts->state.removeListener (this);
 }
@@ -252,17 +256,25 @@ void PluginProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
 {
+    const int numSamples = buffer.getNumSamples();
+
+    // Hosts send empty blocks to deliver parameter changes alone; there is nothing to play.
+    if (numSamples == 0)
+        return;
+
     juce::ScopedNoDenormals noDenormals;
 
     QBProcessor::processBlock (buffer, midi);
 
-    const int numSamples = buffer.getNumSamples();
-
-    if (buffer.getNumChannels() < 2 || preparedBlockSize <= 0)
+    if (buffer.getNumChannels() < 2)
         return;
 
-    if (getTotalNumInputChannels() == 1 && numSamples > 0)
+    if (getTotalNumInputChannels() == 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    // Before preparation the engines have no rate and the modules no buffers: the input passes.
+    if (preparedBlockSize <= 0)
+        return;
 
     boundInputSamples (buffer, maximumInputMagnitude);
 
@@ -272,14 +284,6 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     if (enginesRun)
         setParams();
-
-    if (numSamples == 0)
-    {
-        if (enginesRun)
-            processChunk (buffer, 0, 0);
-
-        return;
-    }
 
     // A host may send more than it announced; the modules' buffers hold the prepared size.
     for (int start = 0; start < numSamples; start += preparedBlockSize)
@@ -335,7 +339,7 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     QBProcessor::getStateInformation (destData);
 
     auto copy = apvts->copyState();
-    copy.setProperty ("presetPath", presetPath.getValue().toString(), nullptr);
+    copy.setProperty ("presetPath", presetPathToSave(), nullptr);
     copy.setProperty ("dspSelection", getDSPSelection(), nullptr);
     writeStateBlob (copy, destData);
 }
@@ -402,7 +406,7 @@ void PluginProcessor::parameterValueChanged (int parameterIndex, float newValue)
     if (parameterIndex != switchIndex || wheelParameter == nullptr)
         return;
 
-    wheelParameter->setSynced (newValue != 0.0f);
+    wheelParameter->setSynced (two_state::isOn (newValue));
     displayUpdater.parameterInfoChanged (wheelIndex);
 }
 
@@ -439,8 +443,9 @@ void PluginProcessor::setParams()
         return finiteOr (parameter->getValue(), parameter->getDefaultValue());
     };
 
-    const float bypass = valueOf (bypassParameter);
-    const float switchValue = valueOf (switchParameter);
+    // The two-state parameters reach the engines as 0 or 1, as they read and are saved.
+    const float bypass = two_state::quantised (valueOf (bypassParameter));
+    const float switchValue = two_state::quantised (valueOf (switchParameter));
     const float wheel = valueOf (wheelParameter);
     const float knob1 = valueOf (knobParameters[0]);
     const float knob2 = valueOf (knobParameters[1]);

@@ -80,7 +80,9 @@ protected:
     static juce::File userFolder() { return QBProcessor::location.getChildFile ("Presets/User"); }
     static juce::File favouritesFile() { return QBProcessor::location.getChildFile ("FavouritePresets.qb"); }
 
-    const juce::File outside = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nimbra-outside-user-folder");
+    // A folder of this test's own: test runs side by side must not share it.
+    const juce::File outside = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                                   .getChildFile ("nimbra-outside-user-folder-" + juce::Uuid().toString());
     std::vector<Report> reports;
     QBPresetManager::FailureReporter previousReporter;
 };

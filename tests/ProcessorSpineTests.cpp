@@ -5,6 +5,7 @@
 #include "source/dsp/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
+#include <map>
 #include <thread>
 
 using testing_support::FakePlayHead;
@@ -34,11 +35,16 @@ struct ResetCountingProcessor : PluginProcessor
 struct ParameterInfoCounter : juce::AudioProcessorListener
 {
     int changes = 0;
+    std::thread::id lastThread;
+
     void audioProcessorParameterChanged (juce::AudioProcessor*, int, float) override {}
     void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails& details) override
     {
         if (details.parameterInfoChanged)
+        {
             ++changes;
+            lastThread = std::this_thread::get_id();
+        }
     }
 };
 
@@ -295,6 +301,7 @@ TEST (ProcessorSpine, ZeroLengthBlocksAndNonFiniteInputAreHarmless)
     juce::AudioBuffer<float> empty (2, 0);
     juce::MidiBuffer midi;
     processor.processBlock (empty, midi);
+    processor.processBlockBypassed (empty, midi);
 
     const float bad[] { std::numeric_limits<float>::quiet_NaN(), std::numeric_limits<float>::infinity(),
                         -std::numeric_limits<float>::infinity() };
@@ -306,6 +313,75 @@ TEST (ProcessorSpine, ZeroLengthBlocksAndNonFiniteInputAreHarmless)
         const auto out = render (processor, signal, 4096, 128);
         EXPECT_TRUE (testing_support::allFinite (out[0]) && testing_support::allFinite (out[1])) << card;
     }
+}
+
+// A host may run blocks, bypassed or not, before it prepares the plug-in: they pass the input
+// through (a mono input to both outputs) and touch nothing that preparation has not made yet.
+TEST (ProcessorSpine, BeforePreparationBlocksPassTheInputThrough)
+{
+    for (bool mono : { false, true })
+    {
+        SCOPED_TRACE (mono ? "mono in" : "stereo in");
+        PluginProcessor processor;
+
+        if (mono)
+            ASSERT_TRUE (processor.setBusesLayout (layoutOf (juce::AudioChannelSet::mono(), juce::AudioChannelSet::stereo())));
+
+        auto signal = [] (int channel, int i) { return (channel == 0 ? 0.25f : -0.5f) * std::sin (0.03f * (float) i); };
+
+        for (bool bypassed : { false, true })
+        {
+            const auto out = render (processor, signal, 512, 128, bypassed);
+
+            for (int c = 0; c < 2; ++c)
+                for (int i = 0; i < 512; ++i)
+                    ASSERT_EQ (out[(size_t) c][(size_t) i], signal (mono ? 0 : c, i)) << bypassed << " " << c << " " << i;
+        }
+
+        juce::AudioBuffer<float> empty (2, 0);
+        juce::MidiBuffer midi;
+        processor.processBlock (empty, midi);
+        processor.processBlockBypassed (empty, midi);
+    }
+}
+
+// A reset, from the host or from a transport start on the audio thread, silences what the host
+// bypass would still play, and the bypass keeps its exact delay afterwards.
+TEST (ProcessorSpine, AResetSilencesTheBypassHistoryAndKeepsItsTiming)
+{
+    PluginProcessor processor;
+    FakePlayHead playHead;
+    processor.setPlayHead (&playHead);
+    processor.setDSPSelection (NONE);
+    processor.prepareToPlay (48000.0, 64);
+    const int latency = processor.getLatencySamples();
+
+    auto signal = [] (int channel, int i) { return 0.001f * (float) (1 + i % 300) * (channel == 0 ? 1.0f : -1.0f); };
+
+    // Bypassed from the first block on, so no crossfade is under way.
+    render (processor, signal, 640, 64, true);
+
+    // From the host: the first `latency` bypassed samples are silence, then the input, delayed.
+    processor.reset();
+    auto out = render (processor, signal, 640, 64, true);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 640; ++i)
+            ASSERT_EQ (out[(size_t) c][(size_t) i], i < latency ? 0.0f : signal (c, i - latency)) << c << " " << i;
+
+    // From a transport start inside a block shorter than the delay: what that block pushed stays,
+    // everything older is gone.
+    render (processor, signal, 640, 64, true);
+    playHead.playing = true;
+    render (processor, [] (int, int) { return 0.5f; }, 32, 32, true);
+    out = render (processor, signal, 256, 64, true);
+
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < 256; ++i)
+        {
+            const float expected = i < latency - 32 ? 0.0f : i < latency ? 0.5f : signal (c, i - latency);
+            ASSERT_EQ (out[(size_t) c][(size_t) i], expected) << c << " " << i;
+        }
 }
 
 //==============================================================================
@@ -330,31 +406,127 @@ TEST (ProcessorSpine, CardSelectionIsClampedAndAnnouncedOncePerParameter)
     processor.removeListener (&counter);
 }
 
-TEST (ProcessorSpine, HostRefreshesFromOtherThreadsArriveOnTheMessageThread)
+TEST (ProcessorSpine, HostRefreshesArriveAtOnceExceptFromTheAudioThread)
 {
     PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 256);
     ParameterInfoCounter counter;
     processor.addListener (&counter);
 
-    std::thread hostThread ([&] { processor.setDSPSelection (CANYON); });
+    // A host thread restoring a project hears of the new card's names at once, on its own thread.
+    std::thread::id hostThreadId;
+    std::thread hostThread ([&]
+    {
+        hostThreadId = std::this_thread::get_id();
+        processor.setDSPSelection (CANYON);
+    });
     hostThread.join();
-    EXPECT_EQ (counter.changes, 0);
-    EXPECT_EQ (processor.getDSPSelection(), CANYON);
-
-    processor.getDisplayUpdater().flush();
     EXPECT_EQ (counter.changes, 6);
+    EXPECT_EQ (counter.lastThread, hostThreadId);
 
-    // Switch automation on the audio thread: the wheel's sync change is announced once, later.
+    // Switch automation on the audio thread (one that runs blocks), which may not wait for a host:
+    // the wheel's sync change is announced once, later, on the message thread.
     processor.setDSPSelection (NOTCHES);
     counter.changes = 0;
-    std::thread audioThread ([&] { processor.getParameters()[1]->setValueNotifyingHost (1.0f); });
+    std::thread audioThread ([&]
+    {
+        render (processor, [] (int, int) { return 0.0f; }, 256, 256);
+        processor.getParameters()[1]->setValueNotifyingHost (1.0f);
+    });
     audioThread.join();
     EXPECT_EQ (counter.changes, 0);
-    processor.getDisplayUpdater().flush();
-    EXPECT_EQ (counter.changes, 1);
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return counter.changes == 1; }));
+    EXPECT_EQ (counter.lastThread, std::this_thread::get_id());
     EXPECT_EQ (processor.getParameters()[2]->getNumSteps(), 14);
 
     processor.removeListener (&counter);
+}
+
+// A host may create and destroy the plug-in on a thread of its own while the message thread runs
+// the processor's timer; refreshes still pending from the audio thread are then dropped, and no
+// timer callback reaches into a processor that is being destroyed.
+TEST (ProcessorSpine, DestroyingOnAHostThreadStopsTheTimerFirst)
+{
+    for (int round = 0; round < 8; ++round)
+    {
+        std::atomic<bool> done { false };
+        std::thread hostThread ([&]
+        {
+            auto processor = std::make_unique<PluginProcessor>();
+            processor->prepareToPlay (48000.0, 256);
+
+            for (int block = 0; block < 4; ++block)
+            {
+                render (*processor, [] (int, int) { return 0.0f; }, 256, 256);
+                processor->getParameters()[1]->setValueNotifyingHost (block % 2 == 0 ? 1.0f : 0.0f);
+                processor->setDSPSelection (1 + block);
+            }
+
+            juce::Thread::sleep (round * 7 % 45);
+            processor.reset();
+            done = true;
+        });
+
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return done.load(); })) << round;
+        hostThread.join();
+    }
+}
+
+// JUCE's LV2 wrapper sends the host a parameter's value in its next run only when its listeners
+// heard of a change; an LV2 host has no other way to learn the values. So under LV2 the processor
+// reports every value after preparation (instantiation) and after a restore; other formats read
+// the values themselves and must not see edits that nobody made.
+TEST (ProcessorSpine, AnLV2HostHearsEveryValueAfterPreparationAndRestore)
+{
+    struct ValueRecorder : juce::AudioProcessorListener
+    {
+        std::map<int, float> reported;
+        void audioProcessorParameterChanged (juce::AudioProcessor*, int index, float value) override { reported[index] = value; }
+        void audioProcessorChanged (juce::AudioProcessor*, const ChangeDetails&) override {}
+    };
+
+    auto expectReported = [] (ValueRecorder& recorder, PluginProcessor& processor, bool expected)
+    {
+        for (auto* parameter : processor.getParameters())
+        {
+            const auto found = recorder.reported.find (parameter->getParameterIndex());
+            ASSERT_EQ (found != recorder.reported.end(), expected) << parameter->getParameterIndex();
+
+            if (expected)
+                EXPECT_EQ (found->second, parameter->getValue()) << parameter->getParameterIndex();
+        }
+
+        recorder.reported.clear();
+    };
+
+    juce::MemoryBlock state;
+    {
+        PluginProcessor source;
+        source.getParameters()[4]->setValueNotifyingHost (0.25f);
+        source.getStateInformation (state);
+    }
+
+    for (auto format : { juce::AudioProcessor::wrapperType_LV2, juce::AudioProcessor::wrapperType_VST3 })
+    {
+        SCOPED_TRACE (juce::AudioProcessor::getWrapperTypeDescription (format));
+        juce::AudioProcessor::setTypeOfNextNewPlugin (format);
+        PluginProcessor processor;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+
+        ValueRecorder recorder;
+        processor.addListener (&recorder);
+        const bool isLV2 = format == juce::AudioProcessor::wrapperType_LV2;
+
+        processor.prepareToPlay (48000.0, 256);
+        expectReported (recorder, processor, isLV2);
+
+        processor.setStateInformation (state.getData(), (int) state.getSize());
+        EXPECT_EQ (processor.getParameters()[4]->getValue(), 0.25f);
+        if (isLV2)
+            expectReported (recorder, processor, true);
+
+        processor.removeListener (&recorder);
+    }
 }
 
 //==============================================================================

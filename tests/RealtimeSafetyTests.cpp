@@ -37,6 +37,17 @@ struct AudioThreadScope
 };
 } // namespace
 
+// Every form that the library's own code may call goes through the same pair, so that no block is
+// taken by one allocator and given back to another (std::stable_sort asks for nothrow memory).
+void* operator new (std::size_t size, const std::nothrow_t&) noexcept
+{
+    try { return allocate (size); } catch (const std::bad_alloc&) { return nullptr; }
+}
+
+void* operator new[] (std::size_t size, const std::nothrow_t& tag) noexcept { return operator new (size, tag); }
+void operator delete (void* p, const std::nothrow_t&) noexcept              { std::free (p); }
+void operator delete[] (void* p, const std::nothrow_t&) noexcept            { std::free (p); }
+
 void* operator new (std::size_t size)                       { return allocate (size); }
 void* operator new[] (std::size_t size)                     { return allocate (size); }
 void operator delete (void* p) noexcept                     { std::free (p); }
@@ -98,6 +109,33 @@ TEST (RealtimeSafety, ProcessingAllocatesNothingWhateverTheHostDoes)
             processor.processBlock (longBuffer, midi);   // larger than prepared
         if (block % 31 == 0)
             processor.processBlockBypassed (buffer, midi);
+    }
+
+    EXPECT_EQ (allocationsWhileCounting.load(), 0);
+}
+
+// Blocks a host may send outside the usual order: before any preparation, and empty ones.
+TEST (RealtimeSafety, UnpreparedAndEmptyBlocksAllocateNothing)
+{
+    PluginProcessor processor;
+    juce::AudioBuffer<float> buffer (2, 256), empty (2, 0);
+    juce::MidiBuffer midi;
+    buffer.clear();
+    allocationsWhileCounting = 0;
+
+    {
+        AudioThreadScope audioThread;
+        processor.processBlock (buffer, midi);
+        processor.processBlockBypassed (buffer, midi);
+        processor.reset();
+    }
+
+    processor.prepareToPlay (48000.0, 256);
+
+    {
+        AudioThreadScope audioThread;
+        processor.processBlock (empty, midi);
+        processor.processBlockBypassed (empty, midi);
     }
 
     EXPECT_EQ (allocationsWhileCounting.load(), 0);

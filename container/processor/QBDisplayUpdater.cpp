@@ -1,7 +1,15 @@
 #include "container/processor/QBDisplayUpdater.h"
 
-QBDisplayUpdater::QBDisplayUpdater (juce::AudioProcessor& processorToUpdate)
-    : processor (processorToUpdate)
+namespace
+{
+// Set once on each thread that runs blocks. Initial-exec keeps it in the thread's static block,
+// so the first touch on a new audio thread does not allocate, even inside a plug-in library
+// that a host loaded at run time.
+[[gnu::tls_model ("initial-exec")]] thread_local bool runsAudio = false;
+} // namespace
+
+QBDisplayUpdater::QBDisplayUpdater (juce::AudioProcessor& processorToUpdate, std::function<void()> alsoOnFlush)
+    : processor (processorToUpdate), messageThreadWork (std::move (alsoOnFlush))
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
         startTimer (pollIntervalMs);
@@ -9,40 +17,77 @@ QBDisplayUpdater::QBDisplayUpdater (juce::AudioProcessor& processorToUpdate)
 
 QBDisplayUpdater::~QBDisplayUpdater()
 {
-    stopTimer();
+    stop();
 }
 
-bool QBDisplayUpdater::onMessageThread()
+void QBDisplayUpdater::markAudioThread() noexcept
+{
+    runsAudio = true;
+}
+
+bool QBDisplayUpdater::isOnMessageThread() noexcept
 {
     auto* manager = juce::MessageManager::getInstanceWithoutCreating();
     return manager != nullptr && manager->isThisTheMessageThread();
 }
 
+bool QBDisplayUpdater::isOnAudioThread() noexcept
+{
+    return runsAudio && ! isOnMessageThread();
+}
+
 void QBDisplayUpdater::parameterInfoChanged (int index)
 {
     jassert (index >= 0 && index < 32);
-    pendingParameters.fetch_or (1u << (uint32_t) index);
 
-    if (onMessageThread())
-        flush();
+    if (isOnAudioThread())
+        pendingParameters.fetch_or (1u << (uint32_t) index);
+    else
+        announceParameterInfo();
 }
 
 void QBDisplayUpdater::repaintEditor()
 {
     pendingRepaint.store (true);
 
-    if (onMessageThread())
+    if (isOnMessageThread())
         flush();
+}
+
+void QBDisplayUpdater::announceParameterInfo()
+{
+    processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 }
 
 void QBDisplayUpdater::flush()
 {
+    if (messageThreadWork)
+        messageThreadWork();
+
     const auto parameters = pendingParameters.exchange (0);
 
     for (uint32_t bits = parameters; bits != 0; bits &= bits - 1)
-        processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
+        announceParameterInfo();
 
     if (pendingRepaint.exchange (false))
         if (auto* editor = processor.getActiveEditor())
             editor->repaint();
+}
+
+void QBDisplayUpdater::stop()
+{
+    if (stopped.exchange (true))
+        return;
+
+    // A timer callback runs inside a message on the message thread. Holding the message manager's
+    // lock means the message thread is between messages, so once the timer is stopped under it no
+    // callback is running or can start.
+    if (isTimerRunning() && ! isOnMessageThread())
+    {
+        const juce::MessageManagerLock messageThreadIsIdle;
+        stopTimer();
+        return;
+    }
+
+    stopTimer();
 }

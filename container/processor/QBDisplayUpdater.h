@@ -3,17 +3,25 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
+#include <functional>
 
-// Carries host-display refreshes and editor repaints to the message thread. Requests made on
-// the message thread run at once; from any other thread (a host thread restoring state, the
-// audio thread running automation) they only set lock-free flags, which a timer on the message
-// thread then carries out. Nothing here allocates or locks on the requesting thread.
+// Tells the host that parameter information changed, and repaints the editor.
+//
+// A host expects to hear of parameter changes on the thread it calls in on: a host thread restoring
+// its project, or its UI thread. So a request is carried out at once on any thread but an audio
+// thread. An audio thread (one that has run the processor's blocks) may neither lock nor wait, so
+// there a request only sets a lock-free flag, which a timer on the message thread carries out.
+// Editor repaints belong to the message thread: from any other thread they wait for the timer too.
+//
+// The timer reaches into the processor, so the processor stops it (stop()) before anything it
+// touches is destroyed.
 class QBDisplayUpdater : private juce::Timer
 {
 public:
     static constexpr int pollIntervalMs = 40;
 
-    explicit QBDisplayUpdater (juce::AudioProcessor& processorToUpdate);
+    // `alsoOnFlush` runs on the message thread at every flush: work that other threads leave for it.
+    explicit QBDisplayUpdater (juce::AudioProcessor& processorToUpdate, std::function<void()> alsoOnFlush = {});
     ~QBDisplayUpdater() override;
 
     // Tells the host once that the information of parameter `index` (0..31) changed.
@@ -25,11 +33,27 @@ public:
     // Carries out every pending request; message thread only.
     void flush();
 
+    // Stops the timer and waits for a callback that is running on the message thread to end, so
+    // that none runs afterwards. Any thread; a second call does nothing.
+    void stop();
+
+    // Marks the calling thread as an audio thread for the rest of its life; called at the start
+    // of every block. Lock-free and allocation-free.
+    static void markAudioThread() noexcept;
+
+    // Whether the calling thread has run blocks and is not the message thread (a host that renders
+    // offline on its message thread gets its refreshes at once there).
+    static bool isOnAudioThread() noexcept;
+
+    static bool isOnMessageThread() noexcept;
+
 private:
     void timerCallback() override { flush(); }
-    static bool onMessageThread();
+    void announceParameterInfo();
 
     juce::AudioProcessor& processor;
+    const std::function<void()> messageThreadWork;
     std::atomic<uint32_t> pendingParameters { 0 };
     std::atomic<bool> pendingRepaint { false };
+    std::atomic<bool> stopped { false };
 };

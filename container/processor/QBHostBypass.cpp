@@ -23,7 +23,8 @@ void QBHostBypass::prepare (double sampleRate, int maximumBlockSize, int numChan
 
 void QBHostBypass::reset()
 {
-    delay.reset();
+    // Before preparation the buffer has no channels, and the line no storage to silence.
+    silenceReadableHistory (delay, delayedInput.getNumChannels());
 }
 
 void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool hostBypassed)

@@ -25,8 +25,27 @@ public:
     // since nothing has been heard yet; later ones crossfade.
     void prepare (double sampleRate, int maximumBlockSize, int numChannels, int latencySamples);
 
-    // Empties the delay line; the crossfade keeps its position.
+    // Silences what the delay line can still play; the crossfade keeps its position.
     void reset();
+
+    // A reset also comes from the audio thread, at every transport start. A line holds up to
+    // 96000 samples per channel, but it only ever plays what was pushed exactly its delay ago
+    // (read and write positions move together), so pushing `delay` zeros per channel silences
+    // all it can still play, at the cost of a short block instead of clearing its whole storage.
+    template <typename DelayLine>
+    static void silenceReadableHistory (DelayLine& line, int numChannels)
+    {
+        const int history = (int) line.getDelay();
+
+        for (int channel = 0; channel < numChannels; ++channel)
+        {
+            for (int i = 0; i < history; ++i)
+            {
+                line.pushSample (channel, 0);
+                line.popSample (channel);
+            }
+        }
+    }
 
     // Takes the chunk's input into the delay line and keeps the delayed input for mix(), as far
     // as mix() will use it.

@@ -37,11 +37,37 @@ QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
     positionInfo.setBpm (120.0);
     positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
     positionInfo.setIsPlaying (false);
+
+    presetPath.addListener (this);
 }
 
 QBProcessor::~QBProcessor()
 {
+    stopMessageThreadWork();
     applicationProperties.saveIfNeeded();
+}
+
+void QBProcessor::stopMessageThreadWork()
+{
+    if (std::exchange (messageThreadWorkStopped, true))
+        return;
+
+    // The timer and the value's change notifications run on the message thread: holding its lock
+    // while they are stopped means neither is running then, nor runs afterwards.
+    auto stopAll = [this]
+    {
+        displayUpdater.stop();
+        presetPath.removeListener (this);
+    };
+
+    if (QBDisplayUpdater::isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
+    {
+        stopAll();
+        return;
+    }
+
+    const juce::MessageManagerLock messageThreadIsIdle;
+    stopAll();
 }
 
 void QBProcessor::initialiseProcessor()
@@ -83,6 +109,7 @@ void QBProcessor::initialiseProcessor()
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
 
     presetPath.setValue (juce::String());
+    presetPathForState.set ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
@@ -106,11 +133,26 @@ void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
     hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
     bypassDelayDouble.prepare (spec);
     bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
+
+    prepared.store (true, std::memory_order_release);
+    reportParameterValuesToLV2Host();
+}
+
+void QBProcessor::reportParameterValuesToLV2Host()
+{
+    if (wrapperType != wrapperType_LV2)
+        return;
+
+    // JUCE's LV2 wrapper sends the host every value that its listeners heard of at the next run.
+    for (auto* parameter : getParameters())
+        parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 template <typename SampleType>
 void QBProcessor::runPreamble (juce::AudioBuffer<SampleType>& buffer)
 {
+    QBDisplayUpdater::markAudioThread();
+
     if (auto* hostPlayHead = getPlayHead())
         if (const auto position = hostPlayHead->getPosition())
             positionInfo = *position;
@@ -147,10 +189,20 @@ void QBProcessor::processBlockBypassed (juce::AudioBuffer<float>& buffer, juce::
 // Double precision is not announced, so hosts do not call this; it keeps the plain delay.
 void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce::MidiBuffer&)
 {
+    QBDisplayUpdater::markAudioThread();
+
     const int numSamples = buffer.getNumSamples();
 
-    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1 && numSamples > 0)
+    if (numSamples == 0)
+        return;
+
+    // A mono input feeds both outputs, as it does while processing.
+    if (getTotalNumInputChannels() == 1 && buffer.getNumChannels() > 1)
         buffer.copyFrom (1, 0, buffer, 0, 0, numSamples);
+
+    // Before preparation the lines have no storage: the input passes as it is.
+    if (! isPrepared())
+        return;
 
     const int channels = juce::jmin (buffer.getNumChannels(), getTotalNumOutputChannels());
 
@@ -185,7 +237,10 @@ void QBProcessor::passDelayedInput (juce::AudioBuffer<float>& buffer, int startS
 void QBProcessor::reset()
 {
     hostBypass.reset();
-    bypassDelayDouble.reset();
+
+    // Before preparation the line has no storage.
+    if (isPrepared())
+        QBHostBypass::silenceReadableHistory (bypassDelayDouble, getTotalNumOutputChannels());
 }
 
 //==============================================================================
@@ -205,8 +260,42 @@ std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, 
 void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
     auto copy = apvts->copyState();
-    copy.setProperty (presetPathProperty, presetPath.getValue().toString(), nullptr);
+    copy.setProperty (presetPathProperty, presetPathToSave(), nullptr);
     writeStateBlob (copy, destData);
+}
+
+juce::String QBProcessor::presetPathToSave() const
+{
+    // On the message thread the value itself is current, unless a host thread has restored a
+    // path that the message thread has not yet applied.
+    if (QBDisplayUpdater::isOnMessageThread() && ! restoredPresetPathPending.load())
+        return presetPath.toString();
+
+    return presetPathForState.get();
+}
+
+void QBProcessor::setPresetPathFromHost (const juce::String& path)
+{
+    presetPathForState.set (path);
+
+    if (QBDisplayUpdater::isOnMessageThread())
+        presetPath.setValue (path);
+    else
+        restoredPresetPathPending.store (true);
+}
+
+void QBProcessor::applyRestoredPresetPath()
+{
+    if (restoredPresetPathPending.exchange (false))
+        presetPath.setValue (presetPathForState.get());
+}
+
+void QBProcessor::valueChanged (juce::Value&)
+{
+    // A change made on the message thread (a preset loaded or saved); a restored path that is
+    // still waiting for this thread is the newer one.
+    if (! restoredPresetPathPending.load())
+        presetPathForState.set (presetPath.toString());
 }
 
 bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
@@ -272,7 +361,7 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto storedPath = tree.getProperty (presetPathProperty).toString();
-    presetPath.setValue (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+    setPresetPathFromHost (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
 
     tree.removeProperty (presetPathProperty, nullptr);
 
@@ -281,6 +370,8 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
+
+    reportParameterValuesToLV2Host();
 }
 
 //==============================================================================

@@ -6,6 +6,7 @@
 #include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
 #include "container/processor/QBHostBypass.h"
+#include "container/processor/QBSharedText.h"
 
 class QBPresetManager;
 class QBUpdateManager;
@@ -19,7 +20,8 @@ class QBUpdateManager;
 // applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
 class QBProcessor : public juce::AudioProcessor,
                     public juce::ActionBroadcaster,
-                    public juce::ActionListener
+                    public juce::ActionListener,
+                    private juce::Value::Listener
 {
 public:
     explicit QBProcessor (const juce::AudioProcessor::BusesProperties& layout);
@@ -98,6 +100,9 @@ public:
     static void sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
                                          NonFiniteValue nonFinite);
 
+    // Whether prepareToPlay has run: blocks before it pass through untouched.
+    bool isPrepared() const noexcept { return prepared.load (std::memory_order_acquire); }
+
 protected:
     // Around each chunk of the product's processing: the chunk's input goes into the host-bypass
     // delay before the chunk is processed, and afterwards the processed chunk is crossfaded with
@@ -108,8 +113,12 @@ protected:
     // In place of processing a chunk: the input delayed by the latency, as in host bypass.
     void passDelayedInput (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    // Posts host-display refreshes and editor repaints to the message thread.
-    QBDisplayUpdater displayUpdater { *this };
+    // Stops the host-display updates and the value listener; the product's destructor calls it
+    // first, before any of its own members go.
+    void stopMessageThreadWork();
+
+    // The preset path for a state blob, on whatever thread the host saves.
+    juce::String presetPathToSave() const;
 
     juce::Value presetPath;
     juce::Value updateStatus;
@@ -121,6 +130,32 @@ protected:
     juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
 
 private:
+    // The preset path as the state blob writes it, readable on any thread: juce::Value is not.
+    // Kept equal to `presetPath`: set with it where this class sets it, and from its change
+    // notifications (message thread) where others set it.
+    QBSharedText presetPathForState;
+
+    // A path restored on a host thread waits here for the message thread, which alone writes
+    // `presetPath` once the processor exists.
+    std::atomic<bool> restoredPresetPathPending { false };
+
+    std::atomic<bool> prepared { false };
+
+protected:
+    // Carries host-display refreshes and editor repaints to the message thread, and there applies
+    // a preset path that a host thread restored. Declared after everything its timer touches.
+    QBDisplayUpdater displayUpdater { *this, [this] { applyRestoredPresetPath(); } };
+
+private:
+    void valueChanged (juce::Value& value) override;
+    void setPresetPathFromHost (const juce::String& path);
+    void applyRestoredPresetPath();
+    bool messageThreadWorkStopped = false;
+
+    // An LV2 host learns a parameter's value only from a change that the plug-in reports in its
+    // next run: the current values are reported after preparation and after a restore.
+    void reportParameterValuesToLV2Host();
+
     // The host's position as the block preamble last read it, and whether the transport was
     // playing then: the audio thread's own, read and written by the preamble alone.
     bool wasPlaying = false;

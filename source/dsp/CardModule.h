@@ -88,8 +88,12 @@ public:
         SampleType* left = block.getChannelPointer (0);
         SampleType* right = block.getChannelPointer (1);
 
-        inputBuffer.copyFrom (0, 0, left, n);
-        inputBuffer.copyFrom (1, 0, right, n);
+        // An empty block may come without channel pointers at all: nothing is read from it.
+        if (n > 0)
+        {
+            inputBuffer.copyFrom (0, 0, left, n);
+            inputBuffer.copyFrom (1, 0, right, n);
+        }
 
         float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
         float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };

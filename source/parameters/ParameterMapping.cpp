@@ -1,6 +1,7 @@
 #include "source/parameters/ParameterMapping.h"
 
 #include "source/dsp/MapUI.h"
+#include "source/parameters/TwoState.h"
 
 namespace mapping
 {
@@ -37,7 +38,7 @@ float tempoSyncedRate (float beats, double sampleRate, double bpm)
 
 float crossTalkAmount (float switchValue)
 {
-    return switchValue > 0.5f ? 100.0f : 0.0f;
+    return two_state::isOn (switchValue) ? 100.0f : 0.0f;
 }
 } // namespace mapping
 

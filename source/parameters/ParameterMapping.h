@@ -29,7 +29,7 @@ float canyonMinDelay (const juce::NormalisableRange<float>& minDelayRange, float
 // A tempo of zero or below, or no sample rate, stops the sweep (rate 0).
 float tempoSyncedRate (float beats, double sampleRate, double bpm);
 
-// Cross-talk switch: both controls at 100 above 0.5, else 0.
+// Cross-talk switch: both controls at 100 when the switch is on (from 0.5), else 0.
 float crossTalkAmount (float switchValue);
 
 // A value that is not finite never reaches an engine.

@@ -1,5 +1,7 @@
 #include "source/parameters/SwitchParameter.h"
 
+#include "source/parameters/TwoState.h"
+
 SwitchParameter::SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& switchNames, DSP_SEL initialCard)
     : juce::AudioParameterBool (parameterID, "Parameter", false),
       CardDependent (switchNames, initialCard)
@@ -13,5 +15,5 @@ juce::String SwitchParameter::getName (int maximumStringLength) const
 
 juce::String SwitchParameter::getText (float normalisedValue, int) const
 {
-    return normalisedValue == 0.0f ? "OFF" : "ON";
+    return two_state::isOn (normalisedValue) ? "ON" : "OFF";
 }

@@ -4,7 +4,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-// The switch: its caption follows the card; it always reads "OFF" or "ON".
+// The switch: its caption follows the card; it always reads "OFF" or "ON", stepping at 0.5 as
+// every reader of its value does (source/parameters/TwoState.h).
 class SwitchParameter : public juce::AudioParameterBool,
                         public CardDependent
 {

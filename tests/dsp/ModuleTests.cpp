@@ -213,7 +213,12 @@ TEST (CardModule, ZeroFramesStillTakeTheEdge)
     TestCard card;
     prepare (card);
 
-    runBlock (card, false, 0, 0.0f);
+    // A host's empty block may carry no channel pointers at all.
+    float* noChannels[] { nullptr, nullptr };
+    juce::dsp::AudioBlock<float> empty (noChannels, 2, 0);
+    juce::dsp::ProcessContextReplacing<float> context (empty);
+    context.isBypassed = false;
+    card.process (context);
     EXPECT_EQ (card.engine().computes, 1);
     EXPECT_EQ (card.engine().lastCount, 0);
     EXPECT_TRUE (card.isSounding());

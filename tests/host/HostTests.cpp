@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EditorTesting.h"
+#include "tests/support/HostedPlugins.h"
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
@@ -16,64 +17,16 @@
 
 namespace
 {
+using testing_support::changePluginState;
+using testing_support::findParameter;
+using testing_support::loadLV2;
+using testing_support::loadVST3;
 using testing_support::pumpMessagesUntil;
-using testing_support::render;
+using testing_support::renderOnAudioThread;
 
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
 const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
-
-juce::File vst3Bundle()
-{
-    // .../QBNimbra.vst3/Contents/x86_64-linux/QBNimbra.so
-    return juce::File (NIMBRA_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadVST3 (double rate = 48000.0, int block = 512)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> found;
-    format.findAllTypesForFile (found, vst3Bundle().getFullPathName());
-
-    if (found.isEmpty())
-        return {};
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*found[0], rate, block, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-
-std::unique_ptr<juce::AudioPluginInstance> loadLV2 (double rate = 48000.0, int block = 512)
-{
-    juce::LV2PluginFormat format;
-    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (juce::File (NIMBRA_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
-
-    for (const auto& uri : uris)
-    {
-        juce::OwnedArray<juce::PluginDescription> found;
-        format.findAllTypesForFile (found, uri);
-
-        if (! found.isEmpty() && found[0]->name == "QB Nimbra")
-        {
-            juce::String error;
-            auto instance = format.createInstanceFromDescription (*found[0], rate, block, error);
-            EXPECT_TRUE (error.isEmpty()) << error;
-            return instance;
-        }
-    }
-
-    return {};
-}
-
-juce::AudioProcessorParameter* findParameter (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (64) == name)
-            return parameter;
-
-    return nullptr;
-}
 
 juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 {
@@ -89,40 +42,14 @@ juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 // carried inside the VST3 host's state.
 void insertCardThroughHostState (juce::AudioPluginInstance& instance, int card, const juce::StringArray& expectedNames)
 {
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-    auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    ASSERT_NE (head, nullptr);
-    auto* component = head->getChildByName ("IComponent");
-    ASSERT_NE (component, nullptr);
+    const auto hostState = testing_support::hostStateWithCard (instance, true, card);
+    ASSERT_FALSE (hostState.isEmpty());
+    instance.setStateInformation (hostState.getData(), (int) hostState.getSize());
 
-    juce::MemoryBlock pluginState;
-    ASSERT_TRUE (pluginState.fromBase64Encoding (component->getAllSubText()));
-
-    // The plug-in's state is JUCE's binary XML form; this program has its own copy of JUCE, not the
-    // plug-in's code, so it reads and writes the form through JUCE.
-    auto xml = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
-    ASSERT_NE (xml, nullptr);
-    xml->setAttribute ("dspSelection", card);
-
-    const auto storedLength = juce::ByteOrder::littleEndianInt (static_cast<const char*> (pluginState.getData()) + 4);
-    const auto trailerStart = (size_t) storedLength + 8;
-
-    juce::MemoryBlock rewritten;
-    juce::AudioProcessor::copyXmlToBinary (*xml, rewritten);
-
-    if (trailerStart < pluginState.getSize())
-        rewritten.append (static_cast<const char*> (pluginState.getData()) + trailerStart, pluginState.getSize() - trailerStart);
-
-    component->deleteAllTextElements();
-    component->addTextElement (rewritten.toBase64Encoding());
-
-    juce::MemoryBlock newHostState;
-    juce::AudioProcessor::copyXmlToBinary (*head, newHostState);
-    instance.setStateInformation (newHostState.getData(), (int) newHostState.getSize());
-
-    // The new names reach the host from the plug-in's own message thread.
-    pumpMessagesUntil ([&] { return firstNames (instance, 7) == expectedNames; });
+    // The names reach the host at once on the thread that restored the state, unless that thread
+    // has run the plug-in's blocks too (as this program's main thread does for some tests); then
+    // they come from the plug-in's message thread.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return firstNames (instance, 7) == expectedNames; }));
 }
 
 class HostedPlugin : public ::testing::TestWithParam<const char*>
@@ -157,7 +84,7 @@ TEST_P (HostedPlugin, ReportsLatencyAtCommonRates)
         auto plugin = load (rate, 256);
         ASSERT_NE (plugin, nullptr);
         plugin->prepareToPlay (rate, 256);
-        render (*plugin, [] (int, int) { return 0.0f; }, 512, 256);
+        renderOnAudioThread (*plugin, [] (int, int) { return 0.0f; }, 512, 256);
         pumpMessagesUntil ([&] { return plugin->getLatencySamples() == latency; });
         EXPECT_EQ (plugin->getLatencySamples(), latency) << rate;
         plugin->releaseResources();
@@ -170,7 +97,7 @@ TEST_P (HostedPlugin, SilenceInGivesSilenceOut)
     ASSERT_NE (plugin, nullptr);
     plugin->prepareToPlay (48000.0, 512);
 
-    const auto out = render (*plugin, [] (int, int) { return 0.0f; }, 48000, 512);
+    const auto out = renderOnAudioThread (*plugin, [] (int, int) { return 0.0f; }, 48000, 512);
     EXPECT_EQ (testing_support::peak (out[0]), 0.0f);
     EXPECT_EQ (testing_support::peak (out[1]), 0.0f);
 }
@@ -187,7 +114,7 @@ TEST_P (HostedPlugin, StateTravelsBetweenTwoInstances)
         if (auto* parameter = findParameter (*source, name))
             parameter->setValueNotifyingHost (value);
 
-    render (*source, [] (int, int) { return 0.0f; }, 1024, 512);
+    renderOnAudioThread (*source, [] (int, int) { return 0.0f; }, 1024, 512);
 
     juce::MemoryBlock state;
     source->getStateInformation (state);
@@ -196,7 +123,7 @@ TEST_P (HostedPlugin, StateTravelsBetweenTwoInstances)
     ASSERT_NE (target, nullptr);
     target->setStateInformation (state.getData(), (int) state.getSize());
     target->prepareToPlay (48000.0, 512);
-    render (*target, [] (int, int) { return 0.0f; }, 1024, 512);
+    renderOnAudioThread (*target, [] (int, int) { return 0.0f; }, 1024, 512);
 
     for (auto [name, value] : settings)
     {
@@ -246,8 +173,7 @@ TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
     EXPECT_EQ (window->getWidth(), 900);
     EXPECT_EQ (testing_support::storedSetting ("sizeRatio"), "0.5");
 
-    plugin->editorBeingDeleted (window.get());
-    window.reset();
+    testing_support::closeHostedEditor (*plugin, window);
     testing_support::resetUserFiles();
 }
 
@@ -302,7 +228,7 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     ASSERT_EQ (latency, 96);
 
     auto impulse = [] (int, int i) { return i == 300 ? 0.5f : 0.0f; };
-    const auto out = render (*plugin, impulse, 2048, 256, true);
+    const auto out = renderOnAudioThread (*plugin, impulse, 2048, 256, true);
 
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
@@ -355,14 +281,7 @@ TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParamete
         editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
         editor->setVisible (true);
         pumpMessagesUntil ([] { return false; }, round % 10 == 0 ? 200 : 20);
-
-        // JUCE 7.0.5's window embedding on the host's side answers a resize of the plug-in's
-        // window with an asynchronous call that holds a plain pointer to itself; the host lets
-        // such calls run before it closes the window.
-        while (juce::dispatchNextMessageOnSystemQueue (true)) {}
-
-        plugin->editorBeingDeleted (editor.get());
-        editor.reset();
+        testing_support::closeHostedEditor (*plugin, editor);
     }
 
     running = false;
@@ -450,48 +369,6 @@ TEST (HostedVST3, TransitionsStayWithinSixDecibelsOfTheSignalsOwnStep)
 
 namespace
 {
-using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
-
-// The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
-// the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
-juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
-{
-    juce::MemoryBlock hostState;
-    instance.getStateInformation (hostState);
-
-    if (isVST3)
-    {
-        auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-        auto* component = head != nullptr ? head->getChildByName ("IComponent") : nullptr;
-
-        if (component == nullptr)
-            return {};
-
-        juce::MemoryBlock pluginState;
-        pluginState.fromBase64Encoding (component->getAllSubText());
-        component->deleteAllTextElements();
-        component->addTextElement (change (pluginState).toBase64Encoding());
-
-        juce::MemoryBlock result;
-        juce::AudioProcessor::copyXmlToBinary (*head, result);
-        return result;
-    }
-
-    const auto text = hostState.toString();
-    const auto key = juce::String (":StateString> \"");
-    const int start = text.indexOf (key) + key.length();
-    const int end = text.indexOfChar (start, '"');
-
-    if (start < key.length() || end < start)
-        return {};
-
-    juce::MemoryBlock pluginState;
-    pluginState.fromBase64Encoding (text.substring (start, end));
-
-    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
-    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
-}
-
 // The wrapper's trailer after the plug-in's blob: the bytes from the blob's end.
 juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
 {

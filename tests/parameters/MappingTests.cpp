@@ -64,8 +64,8 @@ TEST (MappingConversions, FollowTheirFormulas)
     EXPECT_EQ (mapping::tempoSyncedRate (1.0f, 48000.0, std::numeric_limits<double>::quiet_NaN()), 0.0f);
     EXPECT_EQ (mapping::tempoSyncedRate (1.0f, 0.0, 120.0), 0.0f);
 
-    EXPECT_EQ (mapping::crossTalkAmount (0.5f), 0.0f);
-    EXPECT_EQ (mapping::crossTalkAmount (0.5001f), 100.0f);
+    EXPECT_EQ (mapping::crossTalkAmount (0.49999f), 0.0f);
+    EXPECT_EQ (mapping::crossTalkAmount (0.5f), 100.0f);
 
     EXPECT_EQ (divisionIndexFor (0.0f), 0);
     EXPECT_EQ (divisionIndexFor (7.0f / 13.0f), 7);
@@ -135,7 +135,7 @@ TEST_F (MappingFixture, CanyonControlsFollowTheParameters)
 
 TEST_F (MappingFixture, ShifterControlsFollowTheParameters)
 {
-    insert (MICRO_PITCH_SHIFT, { 0.0f, 0.5f, 1.0f, 0.18f, 0.5f, 0.103518f, 0.085427f });
+    insert (MICRO_PITCH_SHIFT, { 0.0f, 0.49f, 1.0f, 0.18f, 0.5f, 0.103518f, 0.085427f });
     const auto& r = processor.graph.shifter.getRegistry();
 
     EXPECT_FLOAT_EQ (control (r, "Mix"), 100.0f);
@@ -214,4 +214,41 @@ TEST_F (MappingFixture, WithoutACardNoControlChanges)
     insert (NONE, { 1.0f, 1.0f, 0.9f, 0.9f, 0.9f, 0.9f, 0.9f });
     EXPECT_EQ (control (r, "PreDelay"), before);
     EXPECT_EQ (control (r, "Bypass"), 0.0f);
+}
+
+// BYPASS and SWITCH hold any value a host sets, but what the host shows for it, what the engines
+// hear and what a saved project brings back are the same state.
+TEST_F (MappingFixture, TwoStateValuesReadSoundAndSaveAlike)
+{
+    const std::pair<float, bool> cases[] { { 0.0f, false }, { 0.3f, false }, { 0.49999f, false },
+                                           { 0.5f, true }, { 0.7f, true }, { 1.0f, true } };
+
+    for (auto [value, on] : cases)
+    {
+        SCOPED_TRACE (value);
+        insert (SINGULARITY, { value, value });
+        const auto& r = processor.graph.singularity.getRegistry();
+        const float heard = on ? 1.0f : 0.0f;
+
+        EXPECT_EQ (control (r, "Bypass"), heard);
+        EXPECT_EQ (control (r, "Wet"), heard);
+        EXPECT_EQ (processor.getParameters()[bypass]->getCurrentValueAsText(), on ? "On" : "Off");
+        EXPECT_EQ (processor.getParameters()[sw]->getCurrentValueAsText(), on ? "ON" : "OFF");
+
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        PluginProcessor reloaded;
+        reloaded.prepareToPlay (48000.0, 256);
+        reloaded.setStateInformation (saved.getData(), (int) saved.getSize());
+        reloaded.setParams();
+        EXPECT_EQ (control (reloaded.graph.singularity.getRegistry(), "Bypass"), heard);
+        EXPECT_EQ (control (reloaded.graph.singularity.getRegistry(), "Wet"), heard);
+
+        // On Notches the switch is tempo sync: the wheel is in sync mode exactly when it reads on.
+        insert (NOTCHES, { 0.0f, value });
+        EXPECT_EQ (processor.getParameters()[wheel]->getNumSteps() == numTempoDivisions, on);
+
+        insert (MICRO_PITCH_SHIFT, { 0.0f, value });
+        EXPECT_EQ (control (processor.graph.shifter.getRegistry(), "XTalkHaas"), on ? 100.0f : 0.0f);
+    }
 }

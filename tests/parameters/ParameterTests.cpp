@@ -155,10 +155,13 @@ TEST (Parameters, SwitchReadsOnOrOffAndDefaultsOffEverywhere)
     PluginProcessor processor;
     auto& s = parameter (processor, sw);
 
+    // It steps at 0.5, as the parameter state saves it and the engines hear it.
     EXPECT_EQ (s.getText (0.0f, 8), "OFF");
-    EXPECT_EQ (s.getText (0.3f, 8), "ON");
+    EXPECT_EQ (s.getText (0.3f, 8), "OFF");
+    EXPECT_EQ (s.getText (0.49999f, 8), "OFF");
+    EXPECT_EQ (s.getText (0.5f, 8), "ON");
     EXPECT_EQ (s.getText (1.0f, 8), "ON");
-    EXPECT_EQ (s.getText (std::numeric_limits<float>::quiet_NaN(), 8), "ON");
+    EXPECT_EQ (s.getText (std::numeric_limits<float>::quiet_NaN(), 8), "OFF");
     EXPECT_EQ (s.getAllValueStrings(), (juce::StringArray { "OFF", "ON" }));
     EXPECT_EQ (s.getNumSteps(), 2);
 

@@ -4,6 +4,7 @@
 
 #include <cmath>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace juce
@@ -92,6 +93,18 @@ inline std::vector<std::vector<float>> render (juce::AudioProcessor& processor,
                                                int numSamples, int blockSize, bool bypassed = false)
 {
     return render (processor, signal, numSamples, blockSize, [bypassed] (int) { return bypassed; });
+}
+
+// The same, on a thread of its own, as a host's audio thread: a plug-in treats the thread that
+// runs its blocks as its audio thread from then on, and a host's UI thread never is one.
+inline std::vector<std::vector<float>> renderOnAudioThread (juce::AudioProcessor& processor,
+                                                            const std::function<float (int channel, int index)>& signal,
+                                                            int numSamples, int blockSize, bool bypassed = false)
+{
+    std::vector<std::vector<float>> out;
+    std::thread audio ([&] { out = render (processor, signal, numSamples, blockSize, bypassed); });
+    audio.join();
+    return out;
 }
 
 inline float peak (const std::vector<float>& samples, size_t from = 0)

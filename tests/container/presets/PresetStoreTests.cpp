@@ -128,7 +128,7 @@ protected:
     void SetUp() override
     {
         location = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                       .getNonexistentChildFile ("nimbra-preset-store", {}, false);
+                       .getChildFile ("nimbra-preset-store-" + juce::Uuid().toString());
         ASSERT_TRUE (location.createDirectory().wasOk());
 
         previousReporter = QBPresetManager::reportFailure;

@@ -1,0 +1,63 @@
+#include <gtest/gtest.h>
+
+#include <juce_core/juce_core.h>
+
+#include <cstdlib>
+
+// The built LV2 bundle's description files, as LV2 hosts read them: checked against the LV2
+// schema by lv2_validate, and listed by lilv (the library most LV2 hosts load plug-ins with).
+
+namespace
+{
+const juce::File bundle (NIMBRA_LV2_BUNDLE);
+
+juce::String run (const juce::StringArray& command)
+{
+    juce::ChildProcess process;
+
+    if (! process.start (command, juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr))
+        return "could not start " + command[0];
+
+    const auto output = process.readAllProcessOutput();
+    process.waitForProcessToFinish (60000);
+    return output;
+}
+} // namespace
+
+TEST (LV2Description, ValidatesAgainstTheLV2Schema)
+{
+    juce::StringArray command { "lv2_validate" };
+
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+        command.add (bundle.getChildFile (name).getFullPathName());
+
+    const auto output = run (command);
+
+    // lv2_validate exits with 0 whatever it finds; its report says what it found.
+    EXPECT_TRUE (output.contains ("Found 0 errors")) << output;
+
+    for (const auto& line : juce::StringArray::fromLines (output))
+        EXPECT_FALSE (line.startsWith ("error")) << output;
+}
+
+TEST (LV2Description, NamesItsClassAndMaker)
+{
+    // lilv knows the plug-in classes from the LV2 specification's own bundles.
+    setenv ("LV2_PATH", (bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
+    const auto output = run ({ "lv2info", "https://quillbird.com/plugins/nimbra" });
+
+    auto field = [&output] (const juce::String& name)
+    {
+        for (const auto& line : juce::StringArray::fromLines (output))
+            if (line.trim().startsWith (name + ":"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim();
+
+        return juce::String ("(absent)");
+    };
+
+    EXPECT_EQ (field ("Name"), "QB Nimbra") << output;
+    EXPECT_EQ (field ("Class"), "Modulator Plugin");
+    EXPECT_EQ (field ("Author"), "Quillbird");
+    EXPECT_EQ (field ("Author Homepage"), "https://quillbird.com");
+    EXPECT_EQ (field ("Author Email"), "(absent)") << "no e-mail address is known for the maker";
+}
