@@ -42,7 +42,7 @@ TEST (LV2Description, ValidatesAgainstTheLV2Schema)
 
 TEST (LV2Description, NamesItsClassAndMaker)
 {
-    // lilv knows the plug-in classes from the LV2 specification's own bundles.
+    // lilv learns the plug-in class names from the LV2 core bundles installed in /usr/lib/lv2.
     setenv ("LV2_PATH", (bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
     const auto output = run ({ "lv2info", "https://quillbird.com/plugins/nimbra" });
 
