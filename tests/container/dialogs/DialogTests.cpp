@@ -236,4 +236,17 @@ TEST (DialogScreenshots, AboutAndUpdateDialogsOverThePanel)
 
     update.setVisible (true);
     EXPECT_TRUE (testing_support::saveScreenshot (frame, "update-dialog", 0.5f).existsAsFile());
+    update.setVisible (false);
+
+    // At the smallest, the default and a large scale of the editor.
+    for (const auto scale : { 0.25f, 0.4f, 0.667f })
+    {
+        for (auto [dialog, name] : { std::pair<QBModal*, const char*> { &about, "about-dialog-" },
+                                     std::pair<QBModal*, const char*> { &update, "update-dialog-" } })
+        {
+            dialog->setVisible (true);
+            EXPECT_TRUE (testing_support::saveScreenshot (frame, name + juce::String (scale), scale).existsAsFile());
+            dialog->setVisible (false);
+        }
+    }
 }
