@@ -26,9 +26,8 @@ void paintOnce (juce::Component& editor, juce::Image& canvas)
     editor.paintEntireComponent (g, false);
 }
 
-void openEditor (benchmark::State& state, bool pictureCacheWarm)
+void openEditor (benchmark::State& state, PluginProcessor& processor, bool pictureCacheWarm)
 {
-    auto& processor = sharedProcessor();
     juce::Image canvas (juce::Image::ARGB, 720, 796, true);
 
     for (auto _ : state)
@@ -50,8 +49,8 @@ void openEditor (benchmark::State& state, bool pictureCacheWarm)
     }
 }
 
-void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, false); }
-void EditorOpenAgain (benchmark::State& state)       { openEditor (state, true); }
+void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, sharedProcessor(), false); }
+void EditorOpenAgain (benchmark::State& state)       { openEditor (state, sharedProcessor(), true); }
 
 // Opening on each card (0..5) with no picture decoded yet: only the inserted card's pictures are
 // decoded for the first paint.
@@ -60,7 +59,7 @@ void EditorOpenOnCard (benchmark::State& state)
     const auto card = (int) state.range (0);
     sharedProcessor().setDSPSelection (card);
     sharedProcessor().resetToDefaults (card);
-    openEditor (state, false);
+    openEditor (state, sharedProcessor(), false);
     sharedProcessor().setDSPSelection (NOTCHES);
     sharedProcessor().resetToDefaults (NOTCHES);
 }
@@ -79,19 +78,7 @@ void EditorOpenFirstInProcess (benchmark::State& state)
 
     const auto end = juce::Time::getMillisecondCounterHiRes() + (double) state.range (1);
     testing_support::pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; });
-
-    juce::Image canvas (juce::Image::ARGB, 720, 796, true);
-
-    for (auto _ : state)
-    {
-        std::unique_ptr<juce::AudioProcessorEditor> editor (processor.createEditorIfNeeded());
-        paintOnce (*editor, canvas);
-
-        state.PauseTiming();
-        processor.editorBeingDeleted (editor.get());
-        editor.reset();
-        state.ResumeTiming();
-    }
+    openEditor (state, processor, true);
 }
 
 // Argument: the card (0..5), or 6 for the chooser shown over card 1.

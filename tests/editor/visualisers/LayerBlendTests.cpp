@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/editor/visualisers/LayerBlend.h"
+#include "tests/support/EditorTesting.h"
 
 // The animated card pictures lay their moving layer over an opaque frame themselves instead of
 // letting JUCE draw it at every repaint: what they lay must be what JUCE would draw there.
@@ -37,20 +38,6 @@ struct Case
     bool interpolate;
 };
 
-int largestChannelDifference (const juce::Image& a, const juce::Image& b)
-{
-    int largest = 0;
-
-    for (int y = 0; y < a.getHeight(); ++y)
-        for (int x = 0; x < a.getWidth(); ++x)
-        {
-            const auto p = a.getPixelAt (x, y), q = b.getPixelAt (x, y);
-            largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                  std::abs (p.getBlue() - q.getBlue()) });
-        }
-
-    return largest;
-}
 } // namespace
 
 TEST (LayerBlend, ALayerBlendedOverAFrameIsWhatJuceDrawsThereWithinRounding)
@@ -80,7 +67,7 @@ TEST (LayerBlend, ALayerBlendedOverAFrameIsWhatJuceDrawsThereWithinRounding)
         layers::blendTransformed (blended, blended.getBounds(), layer, layer.getBounds(), c.transform, c.interpolate);
 
         // JUCE steps along each row from where its fill starts; the frame steps from the row's start.
-        EXPECT_LE (largestChannelDifference (blended, expected), 2);
+        EXPECT_LE (editor_testing::largestChannelDifference (blended, expected), 2);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
+#include "tests/support/EditorTesting.h"
 #include "tests/support/TestProcessing.h"
 
 #include "BinaryData.h"
@@ -425,16 +426,7 @@ TEST (CardPictures, AnOpaquePicturePaintsExactlyWhatLiesUnderItFromOneRenderPerS
         const auto without = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
         picture.setVisible (true);
 
-        int largest = 0;
-        for (int y = 0; y < without.getHeight(); ++y)
-            for (int x = 0; x < without.getWidth(); ++x)
-            {
-                const auto p = withPicture.getPixelAt (x, y), q = without.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            }
-
-        EXPECT_LE (largest, 2) << "scale " << scale;
+        EXPECT_LE (editor_testing::largestChannelDifference (withPicture, without), 2) << "scale " << scale;
     }
 
     const auto renders = picture.getBackdropRenderCount();
