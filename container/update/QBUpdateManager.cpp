@@ -1,6 +1,7 @@
 #include "container/update/QBUpdateManager.h"
 
 #include "container/processor/QBProductInfo.h"
+#include "container/settings/QBSettingsStore.h"
 #include "container/update/QBBoundedFetch.h"
 #include "container/update/QBManifest.h"
 
@@ -30,7 +31,7 @@ juce::String quoted (const juce::URL& url)
 // The common settings as they are on disk now. Another instance may have written the file since
 // this store last read it; reading it again first keeps this write from putting back that
 // instance's older values.
-juce::PropertiesFile* freshCommonSettings (juce::ApplicationProperties* store)
+QBSettingsFile* freshCommonSettings (QBSettingsStore* store)
 {
     if (store == nullptr)
         return nullptr;
@@ -43,7 +44,7 @@ juce::PropertiesFile* freshCommonSettings (juce::ApplicationProperties* store)
     return settings;
 }
 
-void storeNotificationSetting (juce::PropertiesFile& settings, bool show)
+void storeNotificationSetting (QBSettingsFile& settings, bool show)
 {
     settings.setValue (QBUpdateManager::notificationKey, show);
     settings.setNeedsToBeSaved (true);
@@ -207,7 +208,7 @@ constexpr int cancelledCheckGraceMs = 100;
 } // namespace
 
 //==================================================================================================
-QBUpdateManager::QBUpdateManager (juce::ApplicationProperties* store)
+QBUpdateManager::QBUpdateManager (QBSettingsStore* store)
     : properties (store)
 {
 }
@@ -266,6 +267,10 @@ void QBUpdateManager::handleAsyncUpdate()
     if (version.isEmpty())
         return;
 
+    // An answer is no change of the user's.
+    auto* settings = freshCommonSettings (properties);
+    const QBSettingsFile::AutomaticChanges answer (settings);
+
     if (version == QBProductInfo::version)
     {
         updateStatus = 1;
@@ -275,9 +280,8 @@ void QBUpdateManager::handleAsyncUpdate()
 
     updateStatus = 2;
 
-    if (auto* settings = freshCommonSettings (properties))
-        if (! settings->containsKey (notificationKey))
-            storeNotificationSetting (*settings, true);
+    if (settings != nullptr && ! settings->containsKey (notificationKey))
+        storeNotificationSetting (*settings, true);
 }
 
 void QBUpdateManager::setSeen()

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+class QBSettingsStore;
+
 // Asks the maker's update host for the latest version, once per processor instance, on a thread
 // of its own, and publishes the answer on the message thread:
 //   - `updateStatus`: 0 no answer (set when the check starts, kept after any failure), 1 up to
@@ -22,7 +24,7 @@ public:
     static constexpr const char* notificationKey = "notification_menu_show";
 
     // The settings store is not owned; it may be null (then no setting is kept).
-    explicit QBUpdateManager (juce::ApplicationProperties* properties);
+    explicit QBUpdateManager (QBSettingsStore* properties);
     ~QBUpdateManager() override;
 
     // Starts the check of the manifest at `url`; returns at once.
@@ -31,7 +33,8 @@ public:
     // Message thread: takes the result of a finished check.
     void handleAsyncUpdate() override;
 
-    // Records that the user has seen the update notice.
+    // Records that the user has seen the update notice (a change of the user's: it replaces a
+    // settings file that could not be read).
     void setSeen();
 
     // The version the manifest named; empty until a check has succeeded. Any thread.
@@ -51,7 +54,7 @@ private:
 
     std::shared_ptr<Check> check;
     std::unique_ptr<juce::Thread> checkThread;
-    juce::ApplicationProperties* properties;
+    QBSettingsStore* properties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBUpdateManager)
 };

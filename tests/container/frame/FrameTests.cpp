@@ -5,10 +5,12 @@
 #include "container/update/QBUpdateManager.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/HostileInputs.h"
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
+#include "tests/support/Watchdog.h"
 
 // The outer editor, the frame with its header, footer, logo menu and dialogs, opened on the real
 // processor as a host opens them, with the settings file on disk.
@@ -99,6 +101,36 @@ TEST_F (Frame, AnUnusableStoredScaleOpensAtTheDefaultSize)
         OpenedEditor editor (*processor);
         EXPECT_EQ (editor->getWidth(), 720) << stored;
         EXPECT_EQ (editor->getHeight(), 796) << stored;
+    }
+}
+
+TEST_F (Frame, AnUnreadableSettingsFileOpensTheEditorAtTheDefaultsAndStaysUntilTheUserResizes)
+{
+    for (const auto& [name, text] : testing_support::hostileSettingsFiles())
+    {
+        processor.reset();
+        testing_support::settingsFile().replaceWithData (text.data(), text.size());
+        processor = std::make_unique<PluginProcessor>();
+
+        {
+            std::unique_ptr<OpenedEditor> editor;
+            testing_support::mustReturnWithin ("opening the editor over " + name, [&] { editor = std::make_unique<OpenedEditor> (*processor); },
+                                               testing_support::editorDeadline);
+
+            EXPECT_EQ ((*editor)->getWidth(), 720) << name;
+            EXPECT_EQ ((*editor)->getHeight(), 796) << name;
+            EXPECT_FALSE (editor->as<QBAudioProcessorEditor>().getFrame().getUpdateModal().isVisible()) << name;
+            testing_support::mustReturnWithin ("closing the editor over " + name, [&] { editor.reset(); }, testing_support::editorDeadline);
+        }
+
+        juce::MemoryBlock onDisk;
+        testing_support::settingsFile().loadFileAsData (onDisk);
+        EXPECT_TRUE (onDisk == juce::MemoryBlock (text.data(), text.size())) << name;
+
+        // The user's own resize is a change of a setting: the file is replaced.
+        OpenedEditor editor (*processor);
+        editor->setSize (900, 995);
+        EXPECT_EQ (storedSetting ("sizeRatio"), "0.5") << name;
     }
 }
 
