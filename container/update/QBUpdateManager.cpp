@@ -8,13 +8,14 @@
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <vector>
 
 namespace
 {
-// Set while any manager's check runs: one check at a time in the whole process.
-std::atomic<bool> aCheckIsRunning { false };
+// Checks of this process that are still at work, a cancelled one included.
+std::atomic<int> checksAtWork { 0 };
 
 void writeDiagnostic (const juce::String& text)
 {
@@ -53,8 +54,8 @@ void storeNotificationSetting (QBSettingsFile& settings, bool show)
 } // namespace
 
 //==================================================================================================
-// What a check's thread shares with its manager. The thread keeps it alive by itself, so that the
-// manager can go while the thread still waits on the network.
+// What a check's thread shares with the managers that wait for its answer. The thread keeps it
+// alive by itself, so that every manager can go while the thread still waits on the network.
 struct QBUpdateManager::Check
 {
     QBBoundedFetch fetch;
@@ -62,9 +63,11 @@ struct QBUpdateManager::Check
     juce::SpinLock versionLock;
     juce::String latestVersion;
 
-    // The manager to tell of a result; null once the manager is going.
-    std::mutex ownerLock;
-    QBUpdateManager* owner = nullptr;
+    // The managers to tell of an answer, and whether the check is over or given up (then no manager
+    // joins it any more). Guarded by `registryLock`, as is the registry of running checks.
+    std::vector<QBUpdateManager*> waiting;
+    bool ended = false;
+    bool abandoned = false;
 
     juce::String getLatestVersion()
     {
@@ -79,7 +82,65 @@ struct QBUpdateManager::Check
     }
 
     void run (const juce::URL& url);
+
+    // Ends the check: it leaves the registry, and with an answer every waiting manager is told.
+    void end (const juce::String& address, bool answered);
+
+    // The running check of the address, which `manager` now waits for; a new one (that the caller
+    // must start) when none runs.
+    static std::shared_ptr<Check> join (const juce::String& address, QBUpdateManager& manager, bool& isNew);
+
+    // `manager` no longer waits; true when no manager waits any more, and the check is given up.
+    bool leave (QBUpdateManager& manager);
+
+    static std::mutex registryLock;
+    static std::map<juce::String, std::weak_ptr<Check>> running;
 };
+
+std::mutex QBUpdateManager::Check::registryLock;
+std::map<juce::String, std::weak_ptr<QBUpdateManager::Check>> QBUpdateManager::Check::running;
+
+std::shared_ptr<QBUpdateManager::Check> QBUpdateManager::Check::join (const juce::String& address, QBUpdateManager& manager,
+                                                                      bool& isNew)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    auto& entry = running[address];
+    auto check = entry.lock();
+
+    isNew = check == nullptr || check->ended || check->abandoned;
+
+    if (isNew)
+    {
+        check = std::make_shared<Check>();
+        entry = check;
+    }
+
+    check->waiting.push_back (&manager);
+    return check;
+}
+
+bool QBUpdateManager::Check::leave (QBUpdateManager& manager)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    waiting.erase (std::remove (waiting.begin(), waiting.end(), &manager), waiting.end());
+    abandoned = waiting.empty();
+    return abandoned;
+}
+
+void QBUpdateManager::Check::end (const juce::String& address, bool answered)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    ended = true;
+
+    const auto entry = running.find (address);
+
+    if (entry != running.end() && entry->second.lock().get() == this)
+        running.erase (entry);
+
+    if (answered)
+        for (auto* manager : waiting)
+            manager->triggerAsyncUpdate();
+}
 
 void QBUpdateManager::Check::run (const juce::URL& url)
 {
@@ -139,11 +200,6 @@ void QBUpdateManager::Check::run (const juce::URL& url)
     }
 
     setLatestVersion (reading.version);
-
-    const std::lock_guard<std::mutex> guard (ownerLock);
-
-    if (owner != nullptr)
-        owner->triggerAsyncUpdate();
 }
 
 //==================================================================================================
@@ -158,8 +214,9 @@ public:
     void run() override
     {
         check->run (url);
+        check->end (url.toString (true), check->getLatestVersion().isNotEmpty());
         check.reset();
-        aCheckIsRunning.store (false);
+        --checksAtWork;
     }
 
 private:
@@ -215,17 +272,14 @@ QBUpdateManager::QBUpdateManager (QBSettingsStore* store)
 
 QBUpdateManager::~QBUpdateManager()
 {
-    if (check != nullptr)
-    {
-        {
-            const std::lock_guard<std::mutex> guard (check->ownerLock);
-            check->owner = nullptr;
-        }
+    // A check that other managers still wait for goes on for them; one that nobody waits for any
+    // more is cancelled.
+    const bool cancelled = check != nullptr && check->leave (*this);
 
+    if (cancelled)
         check->fetch.cancel();
-    }
 
-    if (checkThread != nullptr && ! checkThread->waitForThreadToExit (cancelledCheckGraceMs))
+    if (checkThread != nullptr && ! (cancelled && checkThread->waitForThreadToExit (cancelledCheckGraceMs)))
         retiredCheckThreads().adopt (std::move (checkThread));
 
     checkThread.reset();
@@ -234,22 +288,31 @@ QBUpdateManager::~QBUpdateManager()
 
 void QBUpdateManager::checkForUpdates (const juce::URL& url)
 {
-    if (checkThread != nullptr || aCheckIsRunning.exchange (true))
+    if (checkThread != nullptr || isChecking())
     {
         writeDiagnostic ("HTTP thread already busy - skipping this update check");
         return;
     }
 
-    check = std::make_shared<Check>();
-    check->owner = this;
     updateStatus = 0;
 
+    if (check != nullptr)
+        check->leave (*this);
+
+    bool isNew = false;
+    check = Check::join (url.toString (true), *this, isNew);
+
+    if (! isNew)
+        return;
+
+    ++checksAtWork;
     checkThread = std::make_unique<CheckThread> (check, url);
 
     if (! checkThread->startThread())
     {
         checkThread.reset();
-        aCheckIsRunning.store (false);
+        check->end (url.toString (true), false);
+        --checksAtWork;
         writeDiagnostic ("Unable to start the check thread");
     }
 }
@@ -292,12 +355,16 @@ void QBUpdateManager::setSeen()
 
 bool QBUpdateManager::isChecking() const
 {
-    return checkThread != nullptr && checkThread->isThreadRunning();
+    if (check == nullptr)
+        return false;
+
+    const std::lock_guard<std::mutex> guard (Check::registryLock);
+    return ! check->ended;
 }
 
 bool QBUpdateManager::isAnyCheckRunning()
 {
-    return aCheckIsRunning.load();
+    return checksAtWork.load() > 0;
 }
 
 juce::String QBUpdateManager::getLatestVersion() const

@@ -15,9 +15,10 @@ class QBSettingsStore;
 //     opens with the update dialog), false once the user has seen it or the version is current.
 // Failures write one line beginning "checkForUpdates: " to standard error and change nothing else.
 //
-// Only one check runs at a time in the whole process: a check asked for while another instance's
-// is still running is skipped with the busy line. Destroying the manager cancels a running check
-// and returns at once, even while the server stalls (see the destructor).
+// One check of an address runs at a time in the whole process: a manager that asks while another
+// manager's check of the same address is running waits for that check and takes its answer, so
+// every instance of a project gets one. Destroying a manager returns at once, even while the server
+// stalls; the check is cancelled when no other manager waits for it (see the destructor).
 class QBUpdateManager : public juce::AsyncUpdater
 {
 public:
@@ -27,7 +28,8 @@ public:
     explicit QBUpdateManager (QBSettingsStore* properties);
     ~QBUpdateManager() override;
 
-    // Starts the check of the manifest at `url`; returns at once.
+    // Starts the check of the manifest at `url`, or takes the answer of another manager's check of
+    // it that is running; returns at once.
     void checkForUpdates (const juce::URL& url);
 
     // Message thread: takes the result of a finished check.
@@ -40,7 +42,7 @@ public:
     // The version the manifest named; empty until a check has succeeded. Any thread.
     juce::String getLatestVersion() const;
 
-    // Whether this manager's check thread is still at work.
+    // Whether the check this manager waits for is still at work.
     bool isChecking() const;
 
     // Whether any check of this process is still at work, a cancelled one included.
@@ -52,6 +54,8 @@ private:
     struct Check;
     class CheckThread;
 
+    // The check whose answer this manager takes: its own, or one it found running. Only the manager
+    // that started a check holds its thread.
     std::shared_ptr<Check> check;
     std::unique_ptr<juce::Thread> checkThread;
     QBSettingsStore* properties;
