@@ -353,6 +353,11 @@ void QBUpdateManager::setSeen()
         storeNotificationSetting (*settings, false);
 }
 
+bool QBUpdateManager::isUpdateAvailable() const
+{
+    return (int) updateStatus.getValue() == 2;
+}
+
 bool QBUpdateManager::isChecking() const
 {
     if (check == nullptr)

@@ -42,6 +42,10 @@ public:
     // The version the manifest named; empty until a check has succeeded. Any thread.
     juce::String getLatestVersion() const;
 
+    // Whether an answer has named a version other than this build's (update status 2). Message
+    // thread.
+    bool isUpdateAvailable() const;
+
     // Whether the check this manager waits for is still at work.
     bool isChecking() const;
 
