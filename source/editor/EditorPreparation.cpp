@@ -38,7 +38,7 @@ EditorPreparation::EditorPreparation()
     // The screen's mask and scanlines first, then the glow that is made of them: it takes as long
     // as a large picture.
     const auto mask = NIMBRA_PICTURE (crtMask_png), scanlines = NIMBRA_PICTURE (scanlines_png);
-    pool.addJob ([this, mask, scanlines]
+    jobs.add ([this, mask, scanlines]
     {
         auto glass = pictures::load (mask.data, mask.size);
         const auto lines = pictures::load (scanlines.data, scanlines.size);
@@ -64,11 +64,9 @@ EditorPreparation::EditorPreparation()
 
 #undef NIMBRA_PICTURE
 
-EditorPreparation::~EditorPreparation()
-{
-    // A picture being decoded is finished; the ones still queued are dropped.
-    pool.removeAllJobs (true, 5000);
-}
+// The jobs go first (the last member): a picture being decoded is finished, the ones still queued
+// are dropped.
+EditorPreparation::~EditorPreparation() = default;
 
 void EditorPreparation::prepareCard (int card)
 {
@@ -87,7 +85,7 @@ void EditorPreparation::prepareCard (int card)
 void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
 {
     for (const auto& resource : resources)
-        pool.addJob ([this, resource] { hold (pictures::load (resource.data, resource.size)); });
+        jobs.add ([this, resource] { hold (pictures::load (resource.data, resource.size)); });
 }
 
 void EditorPreparation::hold (juce::Image image)
