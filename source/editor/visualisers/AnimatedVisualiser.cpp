@@ -5,7 +5,7 @@
 AnimatedVisualiser::AnimatedVisualiser (PluginProcessor& processor)
     : wheelParameter (*processor.getParameterState().getParameter ("WHEEL"))
 {
-    clock->addListener (this);
+    clock->addListener (this, *this);
 }
 
 AnimatedVisualiser::~AnimatedVisualiser()

@@ -5,6 +5,7 @@
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/CardPicture.h"
 #include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/FrameClock.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
@@ -13,6 +14,7 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -63,6 +65,64 @@ INSTANTIATE_TEST_SUITE_P (
                        SpriteCase { "just_below_a_turn_shows_the_first_cell", std::nextafter (twoPi, 0.0f), { 0, 0, 196, 415 } },
                        SpriteCase { "a_full_turn_lies_outside_the_sheet_and_draws_nothing", twoPi, {} }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// The frames follow a window's display refreshes: whatever the refresh rate, 25 frames a second on
+// average, none more than a refresh away from when it was due.
+TEST (FrameClock, KeepsTwentyFiveFramesASecondOnEveryUsualRefreshRate)
+{
+    for (const double hz : { 30.0, 50.0, 60.0, 75.0, 100.0, 144.0 })
+    {
+        const double gap = 1000.0 / hz;
+        double due = 0.0, lastFrame = -1.0e9, longest = 0.0;
+        int frames = 0;
+
+        for (int refresh = 0; refresh < (int) (10.0 * hz); ++refresh)
+        {
+            const double now = refresh * gap;
+
+            if (! FrameClock::refreshBringsFrame (now, due, gap))
+                continue;
+
+            EXPECT_LE (std::abs (now - due), gap) << hz << " Hz, refresh " << refresh;
+
+            if (frames > 0)
+                longest = std::max (longest, now - lastFrame);
+
+            ++frames;
+            lastFrame = now;
+            due = FrameClock::nextDue (now, due);
+        }
+
+        EXPECT_NEAR (frames, 250, 1) << hz << " Hz over 10 s";
+        EXPECT_LE (longest, FrameClock::intervalMs + gap + 1.0e-6) << hz << " Hz";
+    }
+}
+
+TEST (FrameClock, ARefreshBringsTheFrameFromHalfAGapEarlyAndAClockFarBehindDoesNotCatchUp)
+{
+    struct Case
+    {
+        const char* what;
+        double now, due, gap;
+        bool brings;
+    };
+
+    const Case cases[] = {
+        { "at 60 Hz, a refresh 8 ms early brings it", 92.0, 100.0, 1000.0 / 60.0, true },
+        { "at 60 Hz, a refresh 9 ms early waits for the next", 91.0, 100.0, 1000.0 / 60.0, false },
+        { "at 100 Hz, 5 ms early brings it", 95.0, 100.0, 10.0, true },
+        { "at 100 Hz, 6 ms early waits", 94.0, 100.0, 10.0, false },
+        { "a late refresh brings it", 130.0, 100.0, 10.0, true },
+        { "after a long pause at most half a frame early", 80.0, 100.0, 500.0, true },
+        { "after a long pause not more", 79.0, 100.0, 500.0, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (FrameClock::refreshBringsFrame (c.now, c.due, c.gap), c.brings) << c.what;
+
+    EXPECT_DOUBLE_EQ (FrameClock::nextDue (105.0, 100.0), 140.0) << "a frame shown late keeps the pace";
+    EXPECT_DOUBLE_EQ (FrameClock::nextDue (1100.0, 100.0), 1140.0) << "a second behind: no burst of frames to catch up";
+}
 
 TEST (Visualisers, NotchesTurnsIn314FramesAtWheel0And79AtWheel1)
 {
