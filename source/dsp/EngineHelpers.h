@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace engine
 {
@@ -63,15 +64,21 @@ struct BasicControlSmoother
         return value;
     }
 
-    // The same recursion, except that where float resolution stalls it a hair short of the
-    // target it lands on the target: a settled gain is exactly the gain that was asked for.
+    // The same recursion, except that where float resolution stalls it short of the target (by
+    // about 2.6e-4 of a value of 2 at 192 kHz, where the steps are smallest) it lands on the
+    // target, and once there it stays: a settled control is exactly the value that was asked for,
+    // at every rate. (A step taken from the target itself may round an ulp away from it; without
+    // the stay the value would then swing between the two for ever and never settle.) The
+    // recursion is monotone, so it always ends in such a stall rather than a cycle; towards 0,
+    // where it would shrink through the subnormal numbers first, it lands when it reaches them.
     Value processLanding (Value target, Value pole) noexcept
     {
-        const Value previous = value;
-        process (target, pole);
-
-        if (value == previous)
-            value = target;
+        if (value != target)
+        {
+            const Value next = pole * value + (1 - pole) * target;
+            const bool stalled = next == value || std::abs (next - target) < std::numeric_limits<Value>::min();
+            value = stalled ? target : next;
+        }
 
         return value;
     }
@@ -84,10 +91,10 @@ struct BasicControlSmoother
         return pole * value + (1 - pole) * target == value;
     }
 
-    // The same for processLanding, which rests only on the target itself.
-    bool holdsLanding (Value target, Value pole) const noexcept
+    // The same for processLanding, which rests only on the target itself, and always does.
+    bool holdsLanding (Value target, Value /*pole*/) const noexcept
     {
-        return value == target && holds (target, pole);
+        return value == target;
     }
 };
 

@@ -223,7 +223,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
 
     for (int i = 0; i < count; ++i)
     {
-        const float qValue = smoothedQ.process (qTarget, pole);
+        const float qValue = smoothedQ.processLanding (qTarget, pole);
 
         if (lfoStarted)
             phase = engine::advancePhase (phase, phaseIncrement);
@@ -233,11 +233,11 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
 
         updateSections (sweepValue (phase), qValue);
 
-        const float fb = smoothedFeedback.process (feedbackTarget, pole);
+        const float fb = smoothedFeedback.processLanding (feedbackTarget, pole);
         bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, kBypassStep);
         const float r = bypassRamp;
-        const float m = smoothedMix.process (mixTarget, pole);
-        const float g = smoothedGain.process (gainTarget, pole);
+        const float m = smoothedMix.processLanding (mixTarget, pole);
+        const float g = smoothedGain.processLanding (gainTarget, pole);
 
         const Frame x = engine::stereo::frame (in[0][i], in[1][i]);
         const Frame dry = x * (1.0f - r);

@@ -109,6 +109,27 @@ TEST (NotchesSignal, MixZeroPassesTheInputThroughTheLowPassOnly)
     }
 }
 
+// The smoothers land exactly on their targets at every rate (at 192 kHz the plain recursion stalls
+// furthest short of them): once they have, Mix 0 at 0 dB is the low-passed input to the bit.
+TEST (NotchesSignal, SmoothersLandOnTheirTargetsAtEveryRate)
+{
+    for (int rate : { 22050, 44100, 48000, 96000, 192000 })
+    {
+        SCOPED_TRACE (rate);
+        NotchesRig rig (rate);
+        rig.set (kMix, 0.0f);
+        rig.set (kGain, 0.0f);
+        rig.set (kFeedback, 99.0f);
+        rig.set (kQ, 2.0f);
+        rig.runSilence ((size_t) rate);   // 44 time constants of the smoothers
+
+        const Signal noise = whiteNoise (4096, 9);
+        const StereoSignal out = rig.run (StereoSignal { noise, noise });
+
+        EXPECT_EQ (out.left, outputLowPassed (noise, engine::clampedRate (rate)));
+    }
+}
+
 // The mix is a linear blend of the dry path and the high-passed cascade: Mix 50 is the mean of
 // Mix 0 and Mix 100 at every frame, so Mix 100 carries the cascade alone.
 TEST (NotchesSignal, MixBlendsDryAndHighPassedCascadeLinearly)
