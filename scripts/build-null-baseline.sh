@@ -1,14 +1,16 @@
 #!/bin/sh
-# Builds the null-table tool on the engines of an earlier commit (today's sound by default), in a
-# folder outside the repo, so that renders of that sound can be written for the null table:
+# Builds the null-table tool on the engines of an earlier commit, in a folder outside the repo, so
+# that renders of that sound can be written for the null table:
 #
 #   scripts/build-null-baseline.sh <folder> [commit] [extra compiler flags for the engines]
 #   <folder>/build/nimbra_null_table write build/null-baseline     # 10 s per case, hundreds of MB
 #   build/tests/nimbra_null_table compare build/null-baseline       # this build's null table
 #
-# The engines come from <commit>; the tool, its cases (tests/tools, tests/support) and the tempo
-# divisions they use from the working tree. With "-mfma -ffp-contract=fast" as flags it builds what the FMA figures in
-# tests/dsp/references were measured with.
+# The default commit is the sound the bars in tests/dsp/references hold to: the engines of 66926d7,
+# with the Notches control smoothers landing on their targets (63bb664; the other cards' sound is
+# the same in both). The engines come from <commit>; the tool, its cases (tests/tools,
+# tests/support) and the tempo divisions they use from the working tree. With
+# "-mfma -ffp-contract=fast" as flags it builds what the FMA figures were measured with.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -18,7 +20,7 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=$(mkdir -p "$1" && cd "$1" && pwd)
-commit=${2:-66926d7}
+commit=${2:-63bb664}
 flags=${3:-}
 jobs=${NIMBRA_BUILD_JOBS:-3}
 
