@@ -147,6 +147,20 @@ inline double advancePhase (double phase, double increment) noexcept
     return std::isfinite (next) ? next : 0.0;
 }
 
+// How many frames, this one (at `phase`) included, come before the phase wraps, stepping by
+// `increment` (either way); at most `limit`.
+inline int framesBeforeWrap (double phase, double increment, int limit) noexcept
+{
+    double frames = (double) limit;
+
+    if (increment > 0.0)
+        frames = std::ceil ((1.0 - phase) / increment);
+    else if (increment < 0.0)
+        frames = std::floor (phase / -increment) + 1.0;
+
+    return frames < (double) limit ? std::max (1, (int) frames) : limit;
+}
+
 //==============================================================================
 // Bilinear (prewarped) filter sections at K = tan(pi f / fs).
 

@@ -235,6 +235,27 @@ TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
     EXPECT_EQ (engine::advancePhase (0.5, std::numeric_limits<double>::quiet_NaN()), 0.0);
 }
 
+TEST (Phases, FramesBeforeTheWrapCountThisFrameAndStopAtTheLimit)
+{
+    struct Row
+    {
+        double phase, increment;
+        int limit, frames;
+    };
+
+    for (const auto& row : { Row { 0.0, 0.1, 32, 10 },      // 0, 0.1 .. 0.9, then 1.0 wraps
+                             Row { 0.955, 0.01, 32, 5 },    // 0.955 .. 0.995, then 1.005 wraps
+                             Row { 0.999, 0.01, 32, 1 },    // the next frame wraps
+                             Row { 0.0, 1.0e-6, 32, 32 },   // far from it: the limit
+                             Row { 0.5, 0.0, 32, 32 },      // a phase that stands still
+                             Row { 0.055, -0.01, 32, 6 },   // backwards: 0.055 .. 0.005, then below 0
+                             Row { 0.0, -0.01, 32, 1 } })
+    {
+        EXPECT_EQ (engine::framesBeforeWrap (row.phase, row.increment, row.limit), row.frames)
+            << row.phase << " by " << row.increment;
+    }
+}
+
 TEST (SampleBounds, NaNInfinityAndMagnitudesAboveTheBoundAreBeyondItAndNothingElse)
 {
     constexpr float nan = std::numeric_limits<float>::quiet_NaN();

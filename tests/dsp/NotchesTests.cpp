@@ -5,6 +5,7 @@
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -290,6 +291,41 @@ TEST (NotchesLfo, SlowestSpeedKeepsMovingAtEveryRate)
 
         const double expected = frames * ((double) 0.001f / fs);
         EXPECT_NEAR (rig.engine.lfoPhase() - start, expected, 1e-6 * expected);
+    }
+}
+
+// The coefficients are computed in full at the ends of spans and interpolated inside them; a
+// span covers less of the sweep the faster it moves and the higher the sample rate, and a fast
+// sweep is computed in full every frame (a fixed span would smear a 12 Hz sweep audibly).
+TEST (NotchesLfo, InterpolationSpanShrinksWithTheSweepRateAndTheSampleRate)
+{
+    struct Row
+    {
+        float lfoRate, sampleRate;
+        int frames;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& row : { Row { 0.03f, 48000.0f, 32 },   // the card's default
+                             Row { 0.5f, 48000.0f, 32 },    // the wheel's top
+                             Row { 1.0f, 48000.0f, 16 },
+                             Row { -1.0f, 48000.0f, 16 },   // a sweep running backwards
+                             Row { 4.0f, 48000.0f, 4 },
+                             Row { 8.0f, 48000.0f, 2 },
+                             Row { 12.0f, 48000.0f, 1 },    // the fastest tempo division at 120 bpm
+                             Row { 30.0f, 48000.0f, 1 },
+                             Row { 0.03f, 192000.0f, 8 },
+                             Row { 0.5f, 192000.0f, 8 },
+                             Row { 1.0f, 192000.0f, 4 },
+                             Row { 4.0f, 192000.0f, 1 },
+                             Row { 1.0f, 24000.0f, 32 },
+                             Row { 0.0f, 48000.0f, 32 },    // a sweep that stands still
+                             Row { 0.0f, 192000.0f, 8 },
+                             Row { nan, 48000.0f, 1 } })
+    {
+        EXPECT_EQ (notchesDSP::interpolationSpan (row.lfoRate, row.sampleRate), row.frames)
+            << row.lfoRate << " Hz at " << row.sampleRate;
     }
 }
 
