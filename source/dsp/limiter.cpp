@@ -66,7 +66,7 @@ void limiterDSP::compute (int count, float** inputs, float** outputs)
         envelope2 = std::max (e1, releasePole * envelope2 + (1.0f - releasePole) * e1);
 
         const float gain = std::min (1.0f, ceiling / std::max (1.1920929e-7f, envelope2));
-        out[i] = gain * ring.read (writeCounter, lookAhead);
+        out[i] = heldToCeiling (gain * ring.read (writeCounter, lookAhead));
         ++writeCounter;
     }
 }
@@ -93,6 +93,7 @@ void limiterDSP::computePair (limiterDSP& left, limiterDSP& right, int count, fl
     const __m128 attack = _mm_set1_ps (left.attackPole), attackComplement = _mm_set1_ps (1.0f - left.attackPole);
     const __m128 release = _mm_set1_ps (left.releasePole), releaseComplement = _mm_set1_ps (1.0f - left.releasePole);
     const __m128 one = _mm_set1_ps (1.0f), ceilingGain = _mm_set1_ps (ceiling), smallest = _mm_set1_ps (1.1920929e-7f);
+    const __m128 negativeCeiling = _mm_set1_ps (-ceiling);
     const int lookAhead = left.lookAhead;
 
     for (int i = 0; i < count; ++i)
@@ -116,7 +117,7 @@ void limiterDSP::computePair (limiterDSP& left, limiterDSP& right, int count, fl
         const __m128 gain = _mm_min_ps (_mm_div_ps (ceilingGain, _mm_max_ps (envelope2, smallest)), one);
         const __m128 delayed = _mm_setr_ps (left.ring.read (left.writeCounter, lookAhead),
                                             right.ring.read (right.writeCounter, lookAhead), 0.0f, 0.0f);
-        const __m128 out = _mm_mul_ps (gain, delayed);
+        const __m128 out = _mm_min_ps (ceilingGain, _mm_max_ps (negativeCeiling, _mm_mul_ps (gain, delayed)));
 
         leftSamples[i] = _mm_cvtss_f32 (out);
         rightSamples[i] = _mm_cvtss_f32 (_mm_shuffle_ps (out, out, _MM_SHUFFLE (1, 1, 1, 1)));
