@@ -403,6 +403,24 @@ struct DelayRing
 
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 
+    // write (writeCounter + i, in[i]) for i = 0..n-1, n at most the ring's size, in two copies.
+    void writeBlock (uint32_t writeCounter, const float* in, size_t n) noexcept
+    {
+        const size_t start = (size_t) (writeCounter & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (in, beforeEnd, data.begin() + (std::ptrdiff_t) start);
+        std::copy_n (in + beforeEnd, n - beforeEnd, data.begin());
+    }
+
+    // out[i] = read (writeCounter + i, delay) for i = 0..n-1, n at most the ring's size.
+    void readBlock (uint32_t writeCounter, int delay, float* out, size_t n) const noexcept
+    {
+        const size_t start = (size_t) ((writeCounter - (uint32_t) delay) & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (data.begin() + (std::ptrdiff_t) start, beforeEnd, out);
+        std::copy_n (data.begin(), n - beforeEnd, out + beforeEnd);
+    }
+
     // The sample written `delay` samples before the current write (0: the current one).
     float read (uint32_t writeCounter, int delay) const noexcept
     {

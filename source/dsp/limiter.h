@@ -43,6 +43,10 @@ public:
     static void computePair (limiterDSP& left, limiterDSP& right, int count, float* leftSamples, float* rightSamples);
 
 private:
+    // The limiter's recursion over a block, for one limiter or for two prepared alike.
+    template <bool pair>
+    static void computeFrames (limiterDSP& left, limiterDSP& right, int count, const float* inLeft, float* outLeft,
+                               const float* inRight, float* outRight) noexcept;
 
     // constants
     int lookAhead = 0;
