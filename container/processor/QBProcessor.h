@@ -128,7 +128,7 @@ protected:
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
     QBHostBypass hostBypass;
-    juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+    QBDelayRing<double> bypassDelayDouble;
 
 private:
     // The preset path as the state blob writes it, readable on any thread: juce::Value is not.

@@ -28,6 +28,7 @@ using testing_support::renderOnAudioThread;
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
 const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
+const juce::StringArray singularityNames { "Bypass", "WET ONLY", "SPEED", "DEPTH", "SPAGHETTIFICATION", "SHIFT", "WET" };
 
 juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 {
@@ -269,6 +270,28 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+// The output limiter's ceiling (0.99) holds in the built plug-in at the ends of the rates a host
+// may run, with Singularity inserted and a square of +-1000 coming in.
+TEST (HostedVST3, TheOutputStaysUnderTheLimitersCeilingAtTheEndsOfTheRates)
+{
+    constexpr float ceiling = 0.99f;
+
+    for (double rate : { 22050.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto plugin = loadVST3 (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, 512);
+        insertCardThroughHostState (*plugin, 2, singularityNames);
+
+        auto square = [rate] (int, int i) { return std::fmod ((double) i * 441.0 / rate, 1.0) < 0.5 ? 1000.0f : -1000.0f; };
+        const auto out = renderOnAudioThread (*plugin, square, (int) (0.5 * rate), 512);
+
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_LE (testing_support::peak (out[c]), ceiling) << "channel " << c;
+    }
 }
 
 // As a host does while a project plays: the editor is opened in a window and closed again, over
