@@ -620,6 +620,9 @@ TEST (StateBlob, RefusedBlobsLeaveTheStateUnchanged)
 
 TEST (StateBlob, AcceptsTheRootInAnyCaseAndCutsAnOverlongLength)
 {
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-root-case", "");
+    ASSERT_TRUE (folder.createDirectory());
+
     for (const char* root : { "parameters", "PARAMETERS", "Parameters" })
     {
         PluginProcessor processor;
@@ -630,7 +633,20 @@ TEST (StateBlob, AcceptsTheRootInAnyCaseAndCutsAnOverlongLength)
         EXPECT_EQ (processor.getDSPSelection(), CANYON) << root;
         EXPECT_NEAR (valueOf (processor, "WHEEL"), 0.75f, 1.0e-6f) << root;
         EXPECT_EQ (processor.getPresetPath().toString(), "") << root;
+
+        // What is saved afterwards has the root that every reader expects.
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "Parameters") << root;
+
+        const auto preset = folder.getChildFile (juce::String (root) + " root.preset");
+        processor.getPresetManager().savePresetAs (preset);
+        EXPECT_TRUE (QBPresetManager::readPresetFile (preset).isValid()) << root;
     }
+
+    folder.deleteRecursively();
 }
 
 TEST (StateBlob, HostileValuesAreBroughtIntoRange)

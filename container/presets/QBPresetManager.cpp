@@ -13,7 +13,6 @@ QBPresetManager::FailureReporter QBPresetManager::reportFailure = QBPresetManage
 
 namespace
 {
-const juce::String presetRootTag ("Parameters");
 const juce::Identifier presetPathProperty ("presetPath");
 
 // A preset file's XML, or nullptr when it cannot be read, has another shape or is no preset.
@@ -26,7 +25,7 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 
     auto xml = QBDocumentReader::readParameterDocument (data.getData(), data.getSize());
 
-    if (xml == nullptr || xml->getTagName() != presetRootTag)
+    if (xml == nullptr || xml->getTagName() != QBProcessor::stateType.toString())
         return {};
 
     return xml;
@@ -186,7 +185,7 @@ void QBPresetManager::loadFactoryPreset (int index)
 
     auto tree = factory.getFactoryPreset (index);
 
-    if (! tree.hasType (presetRootTag))
+    if (! tree.hasType (QBProcessor::stateType))
         return;
 
     const auto name = tree.getProperty (presetNameProperty).toString();

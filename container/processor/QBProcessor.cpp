@@ -26,6 +26,8 @@ bool textIsFiniteNumber (const juce::String& text)
 }
 } // namespace
 
+const juce::Identifier QBProcessor::stateType ("Parameters");
+
 const juce::File QBProcessor::location = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                              .getChildFile ("Application Support")
                                              .getChildFile ("Quillbird")
@@ -72,7 +74,7 @@ void QBProcessor::stopMessageThreadWork()
 
 void QBProcessor::initialiseProcessor()
 {
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Parameters", createParameters());
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameters());
 
     juce::PropertiesFile::Options options;
     options.applicationName = "QBNimbra";
@@ -352,9 +354,12 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = readStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
+    // A root written in another case is taken as the parameter state's own, so that what is saved
+    // afterwards (state blobs and preset files) has the root that readers expect.
+    xml->setTagName (stateType);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())

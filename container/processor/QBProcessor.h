@@ -75,6 +75,9 @@ public:
     // The container location: user application data / "Application Support" / maker / product.
     static const juce::File location;
 
+    // The type of the parameter state's tree: the root tag of state blobs and preset files.
+    static const juce::Identifier stateType;
+
     // Blobs above this size are refused before they are parsed.
     static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
     static constexpr int maximumBypassDelay = QBHostBypass::maximumDelay;
