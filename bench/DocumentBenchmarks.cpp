@@ -3,11 +3,12 @@
 #include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBDocumentShape.h"
 #include "container/processor/QBProcessor.h"
+#include "source/PluginProcessor.h"
 
 #include <string>
 
 // What the shape check costs before JUCE reads a document from outside: per real state blob, and
-// in bytes per second over the largest documents the readers take.
+// in bytes per second over the largest documents the readers take; and a host's save.
 
 namespace
 {
@@ -89,6 +90,19 @@ void readingTheLongestFavouritesList (benchmark::State& state)
 
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
 }
+// What a host's save costs: the parameter state copied and written as a state blob.
+void savingTheState (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    juce::MemoryBlock blob;
+
+    for (auto _ : state)
+    {
+        processor.getStateInformation (blob);
+        benchmark::DoNotOptimize (blob.getData());
+    }
+}
 } // namespace
 
 BENCHMARK (shapeCheckOfAStateBlob)->Name ("documents/shape check of a state blob")->Unit (benchmark::kMicrosecond);
@@ -96,3 +110,4 @@ BENCHMARK (readingAStateBlob)->Name ("documents/state blob: check and JUCE's par
 BENCHMARK (juceParseOfAStateBlobAlone)->Name ("documents/state blob: JUCE's parse alone")->Unit (benchmark::kMicrosecond);
 BENCHMARK (shapeCheckOfTheLargestPreset)->Name ("documents/shape check of a 1 MiB preset")->Unit (benchmark::kMillisecond);
 BENCHMARK (readingTheLongestFavouritesList)->Name ("documents/favourites: 4096 keys checked and parsed")->Unit (benchmark::kMillisecond);
+BENCHMARK (savingTheState)->Name ("documents/saving the state blob")->Unit (benchmark::kMicrosecond);

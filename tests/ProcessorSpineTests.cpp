@@ -32,6 +32,17 @@ struct ResetCountingProcessor : PluginProcessor
     }
 };
 
+// Counts the states it builds for saving.
+struct SaveCountingProcessor : PluginProcessor
+{
+    mutable int statesBuilt = 0;
+    void addProductState (juce::ValueTree& state) const override
+    {
+        ++statesBuilt;
+        PluginProcessor::addProductState (state);
+    }
+};
+
 struct ParameterInfoCounter : juce::AudioProcessorListener
 {
     int changes = 0;
@@ -399,7 +410,7 @@ TEST (ProcessorSpine, CardSelectionIsClampedAndAnnouncedOncePerParameter)
         processor.setDSPSelection (requested);
         EXPECT_EQ (processor.getDSPSelection(), inserted);
         EXPECT_EQ (processor.graph.selection.load(), inserted);
-        EXPECT_EQ ((int) processor.getParameterState().state.getProperty ("dspSelection"), inserted);
+        EXPECT_EQ ((int) processor.saveableState().getProperty ("dspSelection"), inserted);
         EXPECT_EQ (counter.changes, 6) << requested;
     }
 
@@ -561,6 +572,24 @@ TEST (StateBlob, FreshStateHoldsTheContainerFieldsAndSevenParameters)
     const juce::StringArray expectedOrder { "presetName", "companyName", "pluginName", "version", "dspSelection", "presetPath" };
     for (int i = 0; i < expectedOrder.size(); ++i)
         EXPECT_EQ (xml->getAttributeName (i), expectedOrder[i]);
+}
+
+TEST (StateBlob, EachSaveCopiesAndWritesTheStateOnce)
+{
+    SaveCountingProcessor processor;
+    processor.setDSPSelection (CANYON);
+
+    for (int save = 1; save <= 3; ++save)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        EXPECT_EQ (processor.statesBuilt, save);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getIntAttribute ("dspSelection"), CANYON);
+        EXPECT_TRUE (xml->hasAttribute ("presetPath"));
+    }
 }
 
 TEST (StateBlob, RoundTripRestoresValuesCardAndPresetPath)

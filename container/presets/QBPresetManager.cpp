@@ -70,7 +70,8 @@ void QBPresetManager::showMessageBox (const juce::String& title, const juce::Str
 QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juce::Value& processorPresetPath, juce::File containerLocation)
     : apvts (state),
       userPresetFolder (containerLocation.getChildFile ("Presets").getChildFile ("User")),
-      location (containerLocation)
+      location (containerLocation),
+      owner (dynamic_cast<QBProcessor*> (&state.processor))
 {
     if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
         if (userPresetFolder.createDirectory().failed())
@@ -81,42 +82,25 @@ QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juc
     refreshPresets (userPresetFolder, userMenu, 0);
     loadFavouritePresets();
 
-    apvts.state.addListener (this);
-    bindPresetName();
+    // The name of the parameter state: the processor keeps it beside the tree.
+    if (owner != nullptr)
+        presetName.referTo (owner->getPresetName());
+
     presetPath.referTo (processorPresetPath);
 }
 
 QBPresetManager::QBPresetManager (const QBPresetManager& other)
-    : juce::ValueTree::Listener(),
-      factory (other.factory),
+    : factory (other.factory),
       userFiles (other.userFiles),
       userMenu (other.userMenu),
       apvts (other.apvts),
       userPresetFolder (other.userPresetFolder),
       location (other.location),
-      favourites (other.favourites)
+      favourites (other.favourites),
+      owner (other.owner)
 {
     presetPath.referTo (other.presetPath);
-
-    // A copy follows the parameter state as the original does: a host restoring another state
-    // must not leave it showing or saving the replaced tree's name.
-    apvts.state.addListener (this);
-    bindPresetName();
-}
-
-QBPresetManager::~QBPresetManager()
-{
-    apvts.state.removeListener (this);
-}
-
-void QBPresetManager::bindPresetName()
-{
-    presetName.referTo (apvts.state.getPropertyAsValue (presetNameProperty, nullptr));
-}
-
-void QBPresetManager::valueTreeRedirected (juce::ValueTree& tree)
-{
-    presetName.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
+    presetName.referTo (other.presetName);
 }
 
 //==============================================================================
@@ -210,6 +194,8 @@ void QBPresetManager::loadPreset (const juce::File& file)
         return;
     }
 
+    // A user preset is named after its file, whatever name it stores.
+    tree.setProperty (presetNameProperty, file.getFileNameWithoutExtension(), nullptr);
     applyPresetTree (tree);
     presetPath.setValue (file.getFullPathName());
     presetName.setValue (file.getFileNameWithoutExtension());
@@ -217,7 +203,7 @@ void QBPresetManager::loadPreset (const juce::File& file)
 
 bool QBPresetManager::writeStateTo (const juce::File& file)
 {
-    const auto xml = apvts.copyState().createXml();
+    const auto xml = (owner != nullptr ? owner->saveableState() : apvts.copyState()).createXml();
 
     if (xml == nullptr)
         return false;

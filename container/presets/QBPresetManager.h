@@ -7,10 +7,14 @@
 #include <functional>
 #include <set>
 
+class QBProcessor;
+
 // The preset store: factory presets, the user preset folder, favourites, loading and saving.
-// Every instance, the processor's and the preset strip's copy alike, follows the parameter state's
-// current tree with its preset name, so a copy never shows or saves a name from a replaced tree.
-class QBPresetManager : public juce::ValueTree::Listener
+// Every instance, the processor's and the preset strip's copy alike, shares the processor's preset
+// path and name, so a copy never shows or saves a name from a replaced tree. None listens to the
+// parameter state's tree: a host may replace it on another thread, and the processor hands the
+// restored key and name over to the message thread.
+class QBPresetManager
 {
 public:
     static const juce::String extension;            // ".preset"
@@ -35,7 +39,6 @@ public:
     QBPresetManager (juce::AudioProcessorValueTreeState& apvts, juce::Value& presetPath, juce::File location);
     QBPresetManager (const QBPresetManager& other);
     QBPresetManager& operator= (const QBPresetManager&) = delete;
-    ~QBPresetManager() override;
 
     // Rebuilds the user list and menu (from outside: userPresetFolder, userMenu, 0); returns the
     // next counter. Menu ids are N + k, N the number of factory texts, k counting from 1.
@@ -70,8 +73,6 @@ public:
 
     juce::File getFavouritesFile() const { return location.getChildFile (favouritesFileName); }
 
-    void valueTreeRedirected (juce::ValueTree& tree) override;
-
     struct FavouritePresetsSorter
     {
         static int compareElements (juce::String a, juce::String b);
@@ -101,7 +102,9 @@ private:
 
     void applyPresetTree (juce::ValueTree tree);
     bool writeStateTo (const juce::File& file);
-    void bindPresetName();
+
+    // The processor whose state this is; nullptr for a parameter state of another processor.
+    QBProcessor* owner = nullptr;
 
     void reportLoadFailure (const juce::File& file) const;
     void reportSaveFailure (const juce::File& file) const;

@@ -39,8 +39,6 @@ QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
     positionInfo.setBpm (120.0);
     positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
     positionInfo.setIsPlaying (false);
-
-    presetPath.addListener (this);
 }
 
 QBProcessor::~QBProcessor()
@@ -59,7 +57,7 @@ void QBProcessor::stopMessageThreadWork()
     auto stopAll = [this]
     {
         displayUpdater.stop();
-        presetPath.removeListener (this);
+        loadedPreset.stopListening();
     };
 
     if (QBDisplayUpdater::isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -110,8 +108,7 @@ void QBProcessor::initialiseProcessor()
 
     bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
 
-    presetPath.setValue (juce::String());
-    presetPathForState.set ({});
+    loadedPreset.reset ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
@@ -259,45 +256,25 @@ std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, 
     return sizeInBytes > 0 ? QBDocumentReader::readStateBlob (data, (size_t) sizeInBytes) : nullptr;
 }
 
-void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
+juce::ValueTree QBProcessor::saveableState() const
+{
+    return saveableState (loadedPreset.toSave().name);
+}
+
+juce::ValueTree QBProcessor::saveableState (const juce::String& presetNameToSave) const
 {
     auto copy = apvts->copyState();
-    copy.setProperty (presetPathProperty, presetPathToSave(), nullptr);
-    writeStateBlob (copy, destData);
+    copy.setProperty (QBPresetManager::presetNameProperty, presetNameToSave, nullptr);
+    addProductState (copy);
+    return copy;
 }
 
-juce::String QBProcessor::presetPathToSave() const
+void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // On the message thread the value itself is current, unless a host thread has restored a
-    // path that the message thread has not yet applied.
-    if (QBDisplayUpdater::isOnMessageThread() && ! restoredPresetPathPending.load())
-        return presetPath.toString();
-
-    return presetPathForState.get();
-}
-
-void QBProcessor::setPresetPathFromHost (const juce::String& path)
-{
-    presetPathForState.set (path);
-
-    if (QBDisplayUpdater::isOnMessageThread())
-        presetPath.setValue (path);
-    else
-        restoredPresetPathPending.store (true);
-}
-
-void QBProcessor::applyRestoredPresetPath()
-{
-    if (restoredPresetPathPending.exchange (false))
-        presetPath.setValue (presetPathForState.get());
-}
-
-void QBProcessor::valueChanged (juce::Value&)
-{
-    // A change made on the message thread (a preset loaded or saved); a restored path that is
-    // still waiting for this thread is the newer one.
-    if (! restoredPresetPathPending.load())
-        presetPathForState.set (presetPath.toString());
+    const auto loaded = loadedPreset.toSave();
+    auto state = saveableState (loaded.name);
+    state.setProperty (presetPathProperty, loaded.path, nullptr);
+    writeStateBlob (state, destData);
 }
 
 bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
@@ -366,7 +343,8 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     const auto storedPath = tree.getProperty (presetPathProperty).toString();
-    setPresetPathFromHost (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+    const QBLoadedPreset::Texts restored { isAcceptablePresetKey (storedPath) ? storedPath : juce::String(),
+                                           tree.getProperty (QBPresetManager::presetNameProperty).toString() };
 
     tree.removeProperty (presetPathProperty, nullptr);
 
@@ -375,6 +353,9 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
+
+    // The values are in; the editor learns the key and name on the message thread.
+    loadedPreset.restore (restored);
 
     reportParameterValuesToLV2Host();
 }

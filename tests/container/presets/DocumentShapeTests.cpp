@@ -30,7 +30,7 @@ std::string textOfBlob (const juce::MemoryBlock& blob)
 // A parameter state whose name and preset path hold every kind of character a user may type.
 void giveAwkwardNames (PluginProcessor& processor)
 {
-    processor.getParameterState().state.setProperty ("presetName", juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"&<live>' \xe2\x98\x95 \xf0\x9f\x8e\xb8\ttab")), nullptr);
+    processor.getPresetName().setValue (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"&<live>' \xe2\x98\x95 \xf0\x9f\x8e\xb8\ttab")));
     processor.getPresetPath().setValue (processor.getPresetManager().userPresetFolder
                                             .getChildFile (juce::CharPointer_UTF8 ("D\xc3\xbc\x62 & Co/\xe6\x97\xa5\xe6\x9c\xac.preset"))
                                             .getFullPathName());
@@ -61,7 +61,7 @@ std::vector<Document> productParameterDocuments()
 
     PluginProcessor processor;
     giveAwkwardNames (processor);
-    const auto state = processor.getParameterState().copyState().createXml();
+    const auto state = processor.saveableState().createXml();
 
     documents.push_back ({ "a saved preset (CR LF, wrapped attributes, UTF-8)", bytesOf (QBPresetFiles::presetFileText (*state)) });
     documents.push_back ({ "the same with LF line ends", bytesOf (QBPresetFiles::presetFileText (*state).replace ("\r\n", "\n")) });

@@ -159,7 +159,7 @@ protected:
 
     float valueOf (const char* id) { return processor.getParameterState().getParameter (id)->getValue(); }
     void setValue (const char* id, float value) { processor.getParameterState().getParameter (id)->setValueNotifyingHost (value); }
-    juce::String stateName() { return processor.getParameterState().state.getProperty ("presetName").toString(); }
+    juce::String stateName() { return processor.saveableState().getProperty ("presetName").toString(); }
 
     static juce::String loadFailure (const juce::File& file)
     {
@@ -366,7 +366,7 @@ TEST_F (PresetStore, ListingNeverWritesAndSavingNamesThePresetAfterItsFile)
 
     // Saving writes the file's name into the stored name, whatever name the state carried.
     manager->loadPreset (renamed);
-    processor.getParameterState().state.setProperty ("presetName", "Stale", nullptr);
+    processor.getPresetName().setValue ("Stale");
     manager->savePreset();
 
     EXPECT_EQ (readBytes (renamed),

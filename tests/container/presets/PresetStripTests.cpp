@@ -75,7 +75,7 @@ protected:
 
     PresetLabel& label() { return panel->getPresetLabel(); }
     juce::String key() { return processor->getPresetPath().toString(); }
-    juce::String stateName() { return processor->getParameterState().state.getProperty ("presetName").toString(); }
+    juce::String stateName() { return processor->saveableState().getProperty ("presetName").toString(); }
     juce::AudioProcessorParameter& parameter (const char* id) { return *processor->getParameterState().getParameter (id); }
 
     // Lets the label catch up with a load or a save, as it does on the message thread.
@@ -747,7 +747,7 @@ TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
     auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
 
     const juce::String longName ("A name far too long to fit into the preset strip at all");
-    processor->getParameterState().state.setProperty ("presetName", longName, nullptr);
+    processor->getPresetName().setValue (longName);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getText() == "*" + longName; }, 3000));
     name.createComponentSnapshot (name.getLocalBounds());
     ASSERT_TRUE (name.getNeedsScroll());
