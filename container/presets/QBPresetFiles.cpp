@@ -262,6 +262,23 @@ bool readWholeFile (const juce::File& file, juce::MemoryBlock& data)
     return (juce::int64) data.getSize() <= maximumFileSize && in.getStatus().wasOk();
 }
 
+bool FileStamp::operator== (const FileStamp& other) const noexcept
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+std::optional<FileStamp> regularFileStamp (const juce::File& file)
+{
+    struct stat info {};
+
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    return FileStamp { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+                       (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec };
+}
+
 bool isRegularFileNotLink (const juce::File& file)
 {
     std::error_code error;

@@ -4,6 +4,8 @@
 
 #include "container/presets/QBDocumentShape.h"
 
+#include <optional>
+
 // The on-disk side of the preset store: the exact text of preset and favourites files, whole-file
 // writes through a temporary file, bounded reads and the path checks that guard writes.
 namespace QBPresetFiles
@@ -30,6 +32,20 @@ bool isTemporaryFileName (const juce::String& fileName);
 // Reads a regular file (symbolic links followed) of at most maximumFileSize bytes.
 // False for anything else: missing, a folder, a device or pipe, too large, unreadable.
 bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
+
+// What tells whether a file changed without reading it: its device, inode, size and modification
+// time to the nanosecond. A file written anew through a temporary file gets another inode.
+struct FileStamp
+{
+    juce::uint64 device = 0, inode = 0;
+    juce::int64 size = 0, modifiedSeconds = 0, modifiedNanoseconds = 0;
+
+    bool operator== (const FileStamp& other) const noexcept;
+    bool operator!= (const FileStamp& other) const noexcept { return ! operator== (other); }
+};
+
+// The stamp of a regular file (symbolic links followed); nothing for anything else.
+std::optional<FileStamp> regularFileStamp (const juce::File& file);
 
 // Whether the path itself is a regular file (a symbolic link is not).
 bool isRegularFileNotLink (const juce::File& file);

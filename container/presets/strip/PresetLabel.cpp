@@ -106,26 +106,9 @@ void PresetLabel::updatePresetLabel()
 
 bool PresetLabel::isModified()
 {
-    const auto key = manager.presetPath.toString();
-    const auto stateName = manager.presetName.toString();
-    const auto& factory = manager.factory;
-
-    juce::ValueTree reference;
-
-    if (key.startsWith (QBFactoryPresets::keyPrefix) && factory.names.contains (stateName))
-    {
-        reference = factory.getFactoryPreset (factory.getFactoryIndex (QBFactoryPresets::makeFactoryKey (stateName)));
-    }
-    else
-    {
-        // A key that names no file (gone, a folder, or not a path at all) has nothing to compare with.
-        if (! juce::File::isAbsolutePath (key) || ! juce::File (key).existsAsFile())
-            return true;
-
-        reference = QBPresetManager::readPresetFile (juce::File (key));
-    }
-
-    return ! reference.isValid() || QBPresetComparison::differs (QBPresetComparison::currentValues (manager.apvts), reference);
+    // A key that names no preset (a file gone, a folder, not a path at all) has nothing to compare with.
+    const auto& stored = reference.find (manager.factory, manager.presetPath.toString(), manager.presetName.toString());
+    return ! stored.isValid() || QBPresetComparison::differs (QBPresetComparison::currentValues (manager.apvts), stored);
 }
 
 //==============================================================================

@@ -3,6 +3,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "container/presets/strip/QBPresetDialogs.h"
 #include "container/presets/strip/QBPresetNavigation.h"
+#include "container/presets/strip/QBPresetReference.h"
 #include "container/presets/strip/QBScrollableLabel.h"
 
 // The name of the loaded preset, and the preset menu behind it. It shows "No Preset Loaded", the
@@ -109,6 +110,7 @@ private:
     QBPresetManager manager;
     LabelListener labelListener { *this };
     ValueWatch valueWatch { *this };
+    QBPresetReference reference;
     juce::String modifiedMarker;
     bool favouritesMode = false;
     std::unique_ptr<QBPresetDialogs::PendingDialog> saveChooser, loadChooser;

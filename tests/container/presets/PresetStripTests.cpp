@@ -11,7 +11,10 @@
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // The header's preset strip on the real processor, its factory presets and the user's files on
 // disk. The menu and the file dialogs are answered by the test instead of a person.
@@ -551,6 +554,43 @@ TEST_F (PresetStrip, SavePresetOverwritesAModifiedUserPresetAndClearsTheMarker)
     parameter ("KNOB2").setValueNotifyingHost (0.5f);
     waitForLabel ("*Mine");
     EXPECT_NE (menuTail (openMenu().menu).find ("-2:Save Preset (disabled)"), std::string::npos);
+}
+
+TEST_F (PresetStrip, TheStoredPresetIsReadOncePerLoadAndAgainOnlyWhenItsFileChanges)
+{
+    parameter ("KNOB1").setValueNotifyingHost (0.25f);
+    const auto file = writeUserPreset ("Mine.preset");
+    choose (28);
+    ASSERT_EQ (label().getText(), "Mine");
+
+    // The file's bytes change in place to another value of the same length, and its time is put
+    // back: to the file system it is the same file.
+    const auto path = file.getFullPathName().toStdString();
+    struct stat before {};
+    ASSERT_EQ (stat (path.c_str(), &before), 0);
+
+    const auto text = file.loadFileAsString().toStdString();
+    const auto offset = text.find ("<PARAM id=\"KNOB1\" value=\"0.25\"/>");
+    ASSERT_NE (offset, std::string::npos);
+    const std::string changed ("<PARAM id=\"KNOB1\" value=\"0.75\"/>");
+
+    const int fd = open (path.c_str(), O_WRONLY);
+    ASSERT_GE (fd, 0);
+    EXPECT_EQ (pwrite (fd, changed.data(), changed.size(), (off_t) offset), (ssize_t) changed.size());
+    close (fd);
+    const timespec times[] { before.st_atim, before.st_mtim };
+    ASSERT_EQ (utimensat (AT_FDCWD, path.c_str(), times, 0), 0);
+
+    // Moving a control and back compares with the preset as it was read at the load.
+    parameter ("KNOB1").setValueNotifyingHost (0.3f);
+    waitForLabel ("*Mine");
+    parameter ("KNOB1").setValueNotifyingHost (0.25f);
+    waitForLabel ("Mine");
+
+    // Written anew, the file is read again: the control now matches it at 0.75.
+    ASSERT_TRUE (QBPresetFiles::writeWholeFile (file, juce::String (text).replace ("value=\"0.25\"", "value=\"0.75\"")));
+    parameter ("KNOB1").setValueNotifyingHost (0.75f);
+    waitForLabel ("Mine");
 }
 
 TEST_F (PresetStrip, AStateRestoredOnAHostThreadReachesTheLabelOnTheMessageThread)
