@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
 #include "source/dsp/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <map>
+#include <sys/stat.h>
 #include <thread>
 
 using testing_support::FakePlayHead;
@@ -715,6 +717,21 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
     PluginProcessor processor;
     const auto userFolder = processor.getPresetManager().userPresetFolder;
 
+    // Outside the user folder: a preset the user saved there, and what a read could block on or
+    // that is too large to read.
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-elsewhere", "");
+    ASSERT_TRUE (elsewhere.getChildFile ("Folder.preset").createDirectory());
+    const auto saved = elsewhere.getChildFile ("Saved Elsewhere.preset");
+    processor.getPresetManager().savePresetAs (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    const auto pipe = elsewhere.getChildFile ("Pipe.preset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto device = elsewhere.getChildFile ("Device.preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+    const auto oversized = elsewhere.getChildFile ("Oversized.preset");
+    ASSERT_TRUE (oversized.replaceWithText (juce::String::repeatedString (" ", (int) QBPresetFiles::maximumFileSize + 1)));
+    processor.getPresetPath().setValue (juce::String());
+
     const std::pair<juce::String, bool> cases[] {
         { "", true },
         { userFolder.getChildFile ("Mine.preset").getFullPathName(), true },
@@ -725,6 +742,11 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
         { "/tmp/Elsewhere.preset", false },
         { "relative/Path.preset", false },
         { "$FACTORY/Not A Factory Preset.preset", false },
+        { saved.getFullPathName(), true },
+        { pipe.getFullPathName(), false },
+        { device.getFullPathName(), false },
+        { oversized.getFullPathName(), false },
+        { elsewhere.getChildFile ("Folder.preset").getFullPathName(), false },
     };
 
     for (const auto& [path, kept] : cases)
@@ -734,6 +756,8 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (processor.getPresetPath().toString(), kept ? path : juce::String()) << path;
     }
+
+    elsewhere.deleteRecursively();
 }
 
 //==============================================================================

@@ -279,6 +279,12 @@ std::optional<FileStamp> regularFileStamp (const juce::File& file)
                        (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec };
 }
 
+bool isReadableRegularFile (const juce::File& file)
+{
+    const auto stamp = regularFileStamp (file);
+    return stamp.has_value() && stamp->size <= maximumFileSize && access (file.getFullPathName().toRawUTF8(), R_OK) == 0;
+}
+
 bool isRegularFileNotLink (const juce::File& file)
 {
     std::error_code error;

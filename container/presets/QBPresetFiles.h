@@ -47,6 +47,10 @@ struct FileStamp
 // The stamp of a regular file (symbolic links followed); nothing for anything else.
 std::optional<FileStamp> regularFileStamp (const juce::File& file);
 
+// Whether the path names a regular file (symbolic links followed) of at most maximumFileSize bytes
+// that this process may read: never a folder, a pipe or a device, which a read could block on.
+bool isReadableRegularFile (const juce::File& file);
+
 // Whether the path itself is a regular file (a symbolic link is not).
 bool isRegularFileNotLink (const juce::File& file);
 

@@ -225,10 +225,12 @@ void QBPresetManager::savePreset()
     if (! file.exists())
         return;
 
+    // A path from a host's project may name a file anywhere: outside the user folder only a preset
+    // (one the user saved there) is replaced by a preset.
     const bool isUserPresetFile = QBPresetFiles::isRegularFileNotLink (file)
                                && QBPresetFiles::isWritable (file)
                                && file.getFileExtension() == extension
-                               && QBPresetFiles::isInsideFolder (file, userPresetFolder);
+                               && (QBPresetFiles::isInsideFolder (file, userPresetFolder) || readPresetFile (file).isValid());
 
     if (! isUserPresetFile || ! writeStateTo (file))
         reportSaveFailure (file);

@@ -51,8 +51,8 @@ public:
     // holds no preset. Reads only.
     static juce::ValueTree readPresetFile (const juce::File& file);
 
-    // Overwrites the loaded user preset's file; only an existing regular ".preset" file inside
-    // the user folder is ever written.
+    // Overwrites the loaded user preset's file: only an existing regular ".preset" file (not a
+    // link) that lies inside the user folder or holds a preset is ever written.
     void savePreset();
 
     // Saves the state into a new file; nothing when anything exists at the path.

@@ -1,6 +1,7 @@
 #include "container/processor/QBProcessor.h"
 
 #include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
@@ -291,13 +292,14 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     if (! juce::File::isAbsolutePath (key) || ! key.endsWith (QBPresetManager::extension))
         return false;
 
-    // No parent references: the path must name a file inside the user folder as written.
+    // No parent references: the path must name its file as written.
     const auto segments = juce::StringArray::fromTokens (key, juce::File::getSeparatorString(), {});
 
     if (segments.contains ("..") || segments.contains ("."))
         return false;
 
-    return juce::File (key).isAChildOf (presetManager->userPresetFolder);
+    const juce::File file (key);
+    return file.isAChildOf (presetManager->userPresetFolder) || QBPresetFiles::isReadableRegularFile (file);
 }
 
 void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,

@@ -96,8 +96,9 @@ public:
     // the text among them.
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
-    // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside
-    // the user preset folder.
+    // Whether a stored preset key may be kept: empty, a factory key, a preset file inside the user
+    // preset folder, or a readable regular preset file within the size bound anywhere else (one
+    // the user saved there).
     bool isAcceptablePresetKey (const juce::String& key) const;
 
     // What a value that is not a finite number becomes: the parameter's default (a host's state

@@ -621,32 +621,48 @@ TEST_F (PresetStore, SaveAsOntoAnExistingFileDoesNothing)
     EXPECT_EQ (stateName(), "Kingpin");
 }
 
-TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolder)
+TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolderOrHoldingAPreset)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto outside = location.getChildFile ("Elsewhere.preset");
+    const auto notesOutside = location.getChildFile ("Notes.preset");
     const auto textInside = userFolder().getChildFile ("notes.txt");
     const auto link = userFolder().getChildFile ("Link.preset");
     const auto readOnly = userFolder().getChildFile ("Read Only.preset");
     const auto throughLinkedFolder = userFolder().getChildFile ("Linked/Elsewhere.preset");
     const juce::String original ("<Parameters presetName=\"Original\"/>");
 
-    writeBytes (outside, original);
+    writeBytes (notesOutside, "my notes, no preset");
     writeBytes (textInside, original);
     writeBytes (readOnly, original);
     ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
     ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink (location.getFullPathName().toRawUTF8(), userFolder().getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
 
-    for (const auto& target : { outside, textInside, link, readOnly, throughLinkedFolder })
+    // A preset saved outside the user folder is saved again where it is, also when reached
+    // through a linked folder; anything else outside is never replaced.
+    const std::pair<juce::File, bool> cases[] { { notesOutside, false }, { textInside, false }, { link, false },
+                                                { readOnly, false }, { outside, true }, { throughLinkedFolder, true } };
+
+    for (const auto& [target, written] : cases)
     {
+        writeBytes (outside, original);
+        const auto before = readBytes (target);
         reports.clear();
         processor.getPresetPath().setValue (target.getFullPathName());
 
         manager->savePreset();
 
-        expectSingleReport ("Unable to save preset", saveFailure (target));
-        EXPECT_EQ (readBytes (target), original.toStdString()) << target.getFullPathName();
+        if (written)
+        {
+            EXPECT_TRUE (reports.empty()) << target.getFullPathName();
+            EXPECT_NE (readBytes (target).find ("presetName=\"Elsewhere\""), std::string::npos) << target.getFullPathName();
+        }
+        else
+        {
+            expectSingleReport ("Unable to save preset", saveFailure (target));
+            EXPECT_EQ (readBytes (target), before) << target.getFullPathName();
+        }
     }
 
     EXPECT_TRUE (link.isSymbolicLink());

@@ -655,6 +655,43 @@ TEST_F (PresetStrip, SavingOutsideTheUserFolderWarnsAndSaves)
     elsewhere.deleteRecursively();
 }
 
+TEST_F (PresetStrip, APresetSavedOutsideTheUserFolderReopensAsItself)
+{
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    const auto target = elsewhere.getChildFile ("Outside.preset");
+
+    choose (10);
+    choose (-3);
+    fileResult (target);
+    settle();
+    reports.clear();
+
+    // The project is saved, something else is loaded, and the project is opened again.
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    choose (1);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    settle();
+
+    EXPECT_EQ (key(), target.getFullPathName());
+    EXPECT_EQ (label().getText(), "Outside");
+
+    // Changed, it can be saved where it is.
+    parameter ("KNOB1").setValueNotifyingHost (0.9f);
+    waitForLabel ("*Outside");
+    EXPECT_NE (menuTail (openMenu().menu).find ("-2:Save Preset, "), std::string::npos);
+    choose (-2);
+    EXPECT_TRUE (reports.empty());
+    EXPECT_EQ (label().getText(), "Outside");
+    EXPECT_TRUE (target.loadFileAsString().contains ("0.9"));
+
+    // The arrows go on from it as from any preset that is not in the user list.
+    click (panel->getArrowDown());
+    EXPECT_EQ (key(), "$FACTORY/Default.preset");
+    elsewhere.deleteRecursively();
+}
+
 TEST_F (PresetStrip, SavingOntoAnExistingPresetReportsItAndLeavesTheFileAlone)
 {
     const auto existing = writeUserPreset ("Taken.preset");
