@@ -113,14 +113,25 @@ int QBPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& 
         menu.clear();
     }
 
-    std::set<juce::String> listedFolders { QBPresetFiles::canonicalPath (folder) };
-    return listFolder (folder, menu, counter == 0 ? 1 : counter, 0, listedFolders);
+    Listing listing;
+    listing.userFolderPath = QBPresetFiles::canonicalPath (userPresetFolder);
+    listing.listedFolders.insert (QBPresetFiles::canonicalPath (folder));
+    return listFolder (folder, menu, counter == 0 ? 1 : counter, 0, listing);
 }
 
-int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth,
-                                 std::set<juce::String>& listedFolders)
+int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth, Listing& listing)
 {
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    juce::Array<juce::File> children;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (listing.entriesLeft <= 0)
+            break;
+
+        --listing.entriesLeft;
+        children.add (entry.getFile());
+    }
+
     std::sort (children.begin(), children.end(), comesBefore);
 
     for (const auto& child : children)
@@ -132,14 +143,18 @@ int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu
 
         if (child.isDirectory())
         {
-            // Each real folder is listed once, so a link back up the tree cannot loop.
+            // A folder is followed only where it really lies inside the user folder, so a link
+            // cannot lead the listing across the disk; and each real folder is listed once, so a
+            // link back up the tree cannot loop.
             const auto realPath = QBPresetFiles::canonicalPath (child);
 
-            if (depth >= maximumFolderDepth || realPath.isEmpty() || ! listedFolders.insert (realPath).second)
+            if (depth >= maximumFolderDepth || realPath.isEmpty() || listing.userFolderPath.isEmpty()
+                || ! realPath.startsWith (listing.userFolderPath + juce::File::getSeparatorString())
+                || ! listing.listedFolders.insert (realPath).second)
                 continue;
 
             juce::PopupMenu subMenu;
-            next = listFolder (child, subMenu, next, depth + 1, listedFolders);
+            next = listFolder (child, subMenu, next, depth + 1, listing);
             menu.addSubMenu (name, subMenu);
         }
         else if (child.existsAsFile() && child.getFileExtension() == extension && ! QBPresetFiles::isTemporaryFileName (name))

@@ -21,8 +21,10 @@ public:
     static const juce::String presetNameProperty;   // "presetName"
     static const juce::String favouritesFileName;   // "FavouritePresets.qb"
 
-    // Sub-folders of the user folder deeper than this are not listed.
+    // Listing the user folder stays bounded whatever it holds: sub-folders deeper than this are not
+    // listed, and no more than this many entries (files and folders of any kind) are looked at.
     static constexpr int maximumFolderDepth = 16;
+    static constexpr int maximumListedEntries = 32768;
 
     // Failures the user must know of: a title and a message. Shows an asynchronous native message
     // box with one "OK" button; tests replace it to capture the texts.
@@ -89,7 +91,15 @@ public:
     juce::StringArray favourites;
 
 private:
-    int listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth, std::set<juce::String>& listedFolders);
+    // What one listing of the user folder has used up, and where it may go.
+    struct Listing
+    {
+        juce::String userFolderPath;           // resolved
+        std::set<juce::String> listedFolders;  // resolved; each real folder is listed once
+        int entriesLeft = maximumListedEntries;
+    };
+
+    int listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth, Listing& listing);
 
     // What is at the favourites file's path: nothing, a list the store can read (links followed),
     // or anything else, which the store never overwrites.
