@@ -29,9 +29,30 @@ bool writeWholeFile (const juce::File& target, const juce::String& text);
 // Whether a file name is one of writeWholeFile's temporaries.
 bool isTemporaryFileName (const juce::String& fileName);
 
-// Reads a regular file (symbolic links followed) of at most maximumFileSize bytes.
+// Reads a regular file (symbolic links followed) of at most maximumFileSize bytes: the file that
+// was opened, to its end, whatever another process renames over the path meanwhile.
 // False for anything else: missing, a folder, a device or pipe, too large, unreadable.
 bool readWholeFile (const juce::File& file, juce::MemoryBlock& data);
+
+// An advisory lock on a file beside the target (its name and ".lock"), held for as long as this
+// lives, so that processes that read, change and write the target take turns. The lock file is
+// created when missing and left in place; a link at its path is not followed. Waits at most the
+// given time for another holder; isHeld() tells whether the lock was taken.
+class ScopedFileLock
+{
+public:
+    ScopedFileLock (const juce::File& target, int timeoutMs);
+    ~ScopedFileLock();
+
+    bool isHeld() const noexcept { return descriptor >= 0; }
+
+    static juce::File lockFileFor (const juce::File& target);
+
+private:
+    int descriptor = -1;
+
+    JUCE_DECLARE_NON_COPYABLE (ScopedFileLock)
+};
 
 // What tells whether a file changed without reading it: its device, inode, size and modification
 // time to the nanosecond. A file written anew through a temporary file gets another inode.

@@ -297,7 +297,13 @@ void QBPresetManager::loadFavouritePresets()
 
     favourites.clear();
 
-    if (onDisk == FavouritesFile::list && keepFavourites (keys))
+    if (onDisk != FavouritesFile::list || ! keepFavourites (keys))
+        return;
+
+    // Entries to drop: the file is read again and rewritten while no other process changes it.
+    const QBPresetFiles::ScopedFileLock lock (getFavouritesFile(), favouritesLockTimeoutMs);
+
+    if (lock.isHeld() && readFavouritesFile (keys) == FavouritesFile::list && keepFavourites (keys))
         saveFavouritePresets();
 }
 
@@ -396,6 +402,16 @@ void QBPresetManager::setFavourite (bool shouldBeFavourite)
         return;
 
     juce::StringArray keys;
+
+    // Nothing is created beside a file that the store will not replace.
+    if (readFavouritesFile (keys) == FavouritesFile::unusable)
+    {
+        reportFavouritesRefusal();
+        return;
+    }
+
+    // Read, changed and written while no other process changes the file.
+    const QBPresetFiles::ScopedFileLock lock (getFavouritesFile(), favouritesLockTimeoutMs);
     const auto onDisk = readFavouritesFile (keys);
 
     if (onDisk == FavouritesFile::unusable)

@@ -26,6 +26,9 @@ public:
     static constexpr int maximumFolderDepth = 16;
     static constexpr int maximumListedEntries = 32768;
 
+    // How long a change of the favourites file waits for another process that is changing it.
+    static constexpr int favouritesLockTimeoutMs = 2000;
+
     // Failures the user must know of: a title and a message. Shows an asynchronous native message
     // box with one "OK" button; tests replace it to capture the texts.
     using FailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
@@ -65,7 +68,8 @@ public:
     bool isFavouritePreset() const;
 
     // The heart: re-reads the favourites file, adds (once) or removes (every equal entry) the
-    // loaded preset's key, and writes the file, so other instances' changes are kept.
+    // loaded preset's key, and writes the file, so other instances' changes are kept. Instances in
+    // other processes take turns through a lock file beside the favourites file.
     void setFavourite (bool shouldBeFavourite);
     void toggleFavourite();
 

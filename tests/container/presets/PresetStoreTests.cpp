@@ -4,6 +4,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/MenuDescription.h"
+#include "tests/support/UserFiles.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -839,6 +840,38 @@ TEST_F (PresetStore, TwoInstancesKeepEachOthersFavourites)
 
     EXPECT_EQ (readBytes (favouritesFile()), "[\r\n  \"" + mine.getFullPathName().toStdString() + "\"\r\n]");
     EXPECT_EQ (first->favourites, juce::StringArray (mine.getFullPathName()));
+}
+
+TEST (FavouritesBetweenProcesses, InstancesTogglingAtOnceNeverMisreadTheListAndKeepEachLastChange)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+
+    // Three plug-ins in three processes, each turning the heart of its own factory preset on and
+    // off 300 times and leaving it on.
+    const int presets[] { 1, 2, 3 };
+    juce::OwnedArray<juce::ChildProcess> processes;
+
+    for (int index : presets)
+        ASSERT_TRUE (processes.add (new juce::ChildProcess())->start (juce::StringArray { NIMBRA_TOGGLE_FAVOURITES, juce::String (index), "300" },
+                                                                     juce::ChildProcess::wantStdOut));
+
+    for (auto* process : processes)
+    {
+        const auto output = process->readAllProcessOutput();
+        EXPECT_TRUE (process->waitForProcessToFinish (60000));
+        EXPECT_EQ (process->getExitCode(), 0u);
+        EXPECT_TRUE (output.contains ("reports: 0")) << output;
+    }
+
+    const auto parsed = juce::JSON::parse (testing_support::favouritesFile());
+    ASSERT_TRUE (parsed.isArray());
+    juce::StringArray onDisk;
+
+    for (const auto& key : *parsed.getArray())
+        onDisk.add (key.toString());
+
+    onDisk.sort (false);
+    EXPECT_EQ (onDisk.joinIntoString (", "), "$FACTORY/100 degrees.preset, $FACTORY/Chemtrails.preset, $FACTORY/Computer pocket.preset");
 }
 
 //==============================================================================
