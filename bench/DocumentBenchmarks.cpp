@@ -2,6 +2,7 @@
 
 #include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBDocumentShape.h"
+#include "container/presets/QBPresetManager.h"
 #include "container/processor/QBProcessor.h"
 #include "source/PluginProcessor.h"
 
@@ -73,12 +74,12 @@ void shapeCheckOfTheLargestPreset (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
 }
 
-// The longest favourites list the store reads: 4096 keys of a typical path's length.
+// The longest favourites list the store checks: 4096 keys of a typical path's length.
 void readingTheLongestFavouritesList (benchmark::State& state)
 {
     std::string text = "[";
 
-    for (int i = 0; i < QBDocumentShape::maximumFavourites; ++i)
+    for (int i = 0; i < QBPresetManager::maximumFavourites; ++i)
         text += std::string (i == 0 ? "" : ",") + "\r\n  \"/home/user/.config/Application Support/Quillbird/Nimbra/Presets/User/Preset "
               + std::to_string (i) + ".preset\"";
 

@@ -6,7 +6,6 @@ namespace
 {
 using QBDocumentShape::maximumAttributes;
 using QBDocumentShape::maximumDeclarationLength;
-using QBDocumentShape::maximumFavourites;
 using QBDocumentShape::maximumNameLength;
 using QBDocumentShape::maximumExponentDigits;
 using QBDocumentShape::maximumNumberDigits;
@@ -471,9 +470,9 @@ bool isFavouritesList (std::string_view text) noexcept
 
     if (! c.take ("]"))
     {
-        for (int entries = 1;; ++entries)
+        for (;;)
         {
-            if (entries > maximumFavourites || ! readJsonScalar (c))
+            if (! readJsonScalar (c))
                 return false;
 
             c.skipBlanks();

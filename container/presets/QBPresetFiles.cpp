@@ -353,6 +353,21 @@ bool isReadableRegularFile (const juce::File& file)
     return stamp.has_value() && stamp->size <= maximumFileSize && access (file.getFullPathName().toRawUTF8(), R_OK) == 0;
 }
 
+bool isKnownAbsent (const juce::File& file, const juce::File& folder)
+{
+    const auto path = file.getFullPathName().toRawUTF8();
+    struct stat info {};
+
+    if (lstat (path, &info) == 0)
+        return stat (path, &info) == 0 && S_ISDIR (info.st_mode);
+
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+
+    const auto folderPath = folder.getFullPathName().toRawUTF8();
+    return stat (folderPath, &info) == 0 && S_ISDIR (info.st_mode) && access (folderPath, R_OK | X_OK) == 0;
+}
+
 bool isRegularFileNotLink (const juce::File& file)
 {
     std::error_code error;

@@ -72,6 +72,12 @@ std::optional<FileStamp> regularFileStamp (const juce::File& file);
 // that this process may read: never a folder, a pipe or a device, which a read could block on.
 bool isReadableRegularFile (const juce::File& file);
 
+// Whether it is known that no preset file is at the path: nothing at all is there (not even a
+// link) and the folder that would hold it can be read, or what is there is a folder. Whatever
+// cannot be told (that folder missing or unreadable, as on a drive not mounted now, a link whose
+// target cannot be reached) is not known.
+bool isKnownAbsent (const juce::File& file, const juce::File& folder);
+
 // Whether the path itself is a regular file (a symbolic link is not).
 bool isRegularFileNotLink (const juce::File& file);
 

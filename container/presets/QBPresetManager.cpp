@@ -1,7 +1,6 @@
 #include "container/presets/QBPresetManager.h"
 
 #include "container/presets/QBDocumentReader.h"
-#include "container/presets/QBDocumentShape.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/processor/QBProcessor.h"
 
@@ -97,7 +96,8 @@ QBPresetManager::QBPresetManager (const QBPresetManager& other)
       userPresetFolder (other.userPresetFolder),
       location (other.location),
       favourites (other.favourites),
-      owner (other.owner)
+      owner (other.owner),
+      favouritesBeyondLimit (other.favouritesBeyondLimit)
 {
     presetPath.referTo (other.presetPath);
     presetName.referTo (other.presetName);
@@ -286,6 +286,13 @@ void QBPresetManager::reportFavouritesRefusal() const
                 + " - it cannot be read as a list of favourite presets, so it was left as it is.");
 }
 
+void QBPresetManager::reportFavouritesWriteFailure() const
+{
+    report ("Unable to save favourite presets",
+            "Unable to save the favourite presets in the following file: " + quoted (getFavouritesFile())
+                + " - please make sure the specified location is valid.");
+}
+
 //==============================================================================
 void QBPresetManager::loadFavouritePresets()
 {
@@ -296,15 +303,17 @@ void QBPresetManager::loadFavouritePresets()
         return;
 
     favourites.clear();
+    favouritesBeyondLimit.clear();
 
     if (onDisk != FavouritesFile::list || ! keepFavourites (keys))
         return;
 
     // Entries to drop: the file is read again and rewritten while no other process changes it.
+    // Nobody asked for this clean-up, so a failed write is tried again at the next reading.
     const QBPresetFiles::ScopedFileLock lock (getFavouritesFile(), favouritesLockTimeoutMs);
 
     if (lock.isHeld() && readFavouritesFile (keys) == FavouritesFile::list && keepFavourites (keys))
-        saveFavouritePresets();
+        writeFavourites (FavouritesFile::list);
 }
 
 QBPresetManager::FavouritesFile QBPresetManager::readFavouritesFile (juce::StringArray& keys) const
@@ -326,12 +335,21 @@ QBPresetManager::FavouritesFile QBPresetManager::readFavouritesFile (juce::Strin
 bool QBPresetManager::keepFavourites (const juce::StringArray& keys)
 {
     favourites.clear();
+    favouritesBeyondLimit.clear();
 
     FavouritePresetsSorter sorter;
     bool dropped = false;
 
-    for (const auto& key : keys)
+    for (int i = 0; i < keys.size(); ++i)
     {
+        const auto& key = keys[i];
+
+        if (i >= maximumFavourites)
+        {
+            favouritesBeyondLimit.add (key);
+            continue;
+        }
+
         if (! isKeptFavourite (key) || favourites.contains (key))
         {
             dropped = true;
@@ -344,6 +362,20 @@ bool QBPresetManager::keepFavourites (const juce::StringArray& keys)
     return dropped;
 }
 
+void QBPresetManager::takeFavouritesOnDisk()
+{
+    juce::StringArray keys;
+
+    if (readFavouritesFile (keys) == FavouritesFile::list)
+    {
+        keepFavourites (keys);
+        return;
+    }
+
+    favourites.clear();
+    favouritesBeyondLimit.clear();
+}
+
 bool QBPresetManager::isKeptFavourite (const juce::String& key) const
 {
     if (factory.isFactoryKey (key))
@@ -354,12 +386,14 @@ bool QBPresetManager::isKeptFavourite (const juce::String& key) const
     if (factory.xml.isEmpty() && key.startsWith (QBFactoryPresets::keyPrefix))
         return true;
 
-    // Only looked at, never created or written.
+    // Only looked at, never created or written. An entry goes only when it is known that its
+    // preset is not there: inside the user folder that folder must be readable, elsewhere the
+    // preset's own folder (a drive not mounted now keeps its favourites).
     const auto file = userPresetFolder.getChildFile (key);
-    return file.exists() && ! file.isDirectory();
+    return ! QBPresetFiles::isKnownAbsent (file, file.isAChildOf (userPresetFolder) ? userPresetFolder : file.getParentDirectory());
 }
 
-void QBPresetManager::saveFavouritePresets()
+bool QBPresetManager::saveFavouritePresets()
 {
     juce::StringArray onDisk;
     const auto state = readFavouritesFile (onDisk);
@@ -368,15 +402,22 @@ void QBPresetManager::saveFavouritePresets()
     if (state == FavouritesFile::unusable)
     {
         reportFavouritesRefusal();
-        return;
+        return false;
     }
 
+    return writeFavourites (state);
+}
+
+bool QBPresetManager::writeFavourites (FavouritesFile onDisk)
+{
     // A link is followed, so that it stays a link and the list lands in the file it names.
     const auto file = getFavouritesFile();
-    const auto target = state == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
+    const auto target = onDisk == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
 
-    if (target.isNotEmpty())
-        QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (favourites));
+    auto keys = favourites;
+    keys.addArray (favouritesBeyondLimit);
+
+    return target.isNotEmpty() && QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (keys));
 }
 
 juce::String QBPresetManager::getStoredKey (const juce::String& key) const
@@ -390,7 +431,7 @@ juce::String QBPresetManager::getStoredKey (const juce::String& key) const
 bool QBPresetManager::isFavouritePreset() const
 {
     const auto key = getStoredKey (presetPath.toString());
-    return key.isNotEmpty() && favourites.contains (key);
+    return key.isNotEmpty() && (favourites.contains (key) || favouritesBeyondLimit.contains (key));
 }
 
 void QBPresetManager::setFavourite (bool shouldBeFavourite)
@@ -423,13 +464,23 @@ void QBPresetManager::setFavourite (bool shouldBeFavourite)
     if (onDisk == FavouritesFile::list)
         keepFavourites (keys);
 
-    // A list longer than the store reads back would lock the user out of the file at once.
     if (! shouldBeFavourite)
+    {
         favourites.removeString (key);
-    else if (! favourites.contains (key) && favourites.size() < QBDocumentShape::maximumFavourites)
+        favouritesBeyondLimit.removeString (key);
+    }
+    else if (! favourites.contains (key) && ! favouritesBeyondLimit.contains (key))
+    {
         favourites.add (key);
+    }
 
-    saveFavouritePresets();
+    // Not written (a full disk, a folder that cannot be written, another process holding the
+    // lock too long): the heart shows what the file holds, and the user is told.
+    if (! lock.isHeld() || ! writeFavourites (onDisk))
+    {
+        takeFavouritesOnDisk();
+        reportFavouritesWriteFailure();
+    }
 }
 
 void QBPresetManager::toggleFavourite()

@@ -29,6 +29,10 @@ public:
     // How long a change of the favourites file waits for another process that is changing it.
     static constexpr int favouritesLockTimeoutMs = 2000;
 
+    // Favourites that the store checks and sorts: the first entries of the file. Checking is
+    // quadratic in the count; entries after these are kept as they are and written back.
+    static constexpr int maximumFavourites = 4096;
+
     // Failures the user must know of: a title and a message. Shows an asynchronous native message
     // box with one "OK" button; tests replace it to capture the texts.
     using FailureReporter = std::function<void (const juce::String& title, const juce::String& message)>;
@@ -64,12 +68,17 @@ public:
     void savePresetAs (const juce::File& file);
 
     void loadFavouritePresets();
-    void saveFavouritePresets();
+
+    // Writes the list over the favourites file; true when it was written. A file that the store
+    // cannot read as a list is never replaced: that refusal is reported.
+    bool saveFavouritePresets();
+
     bool isFavouritePreset() const;
 
     // The heart: re-reads the favourites file, adds (once) or removes (every equal entry) the
     // loaded preset's key, and writes the file, so other instances' changes are kept. Instances in
-    // other processes take turns through a lock file beside the favourites file.
+    // other processes take turns through a lock file beside the favourites file. When the change
+    // cannot be written the user is told, and the list is what the file holds.
     void setFavourite (bool shouldBeFavourite);
     void toggleFavourite();
 
@@ -110,9 +119,15 @@ private:
     enum class FavouritesFile { absent, list, unusable };
     FavouritesFile readFavouritesFile (juce::StringArray& keys) const;
 
-    // Makes the list the kept keys, sorted; true when keys were dropped.
+    // Makes the list the kept keys among the first maximumFavourites, sorted, and keeps the rest as
+    // they are; true when keys were dropped.
     bool keepFavourites (const juce::StringArray& keys);
     bool isKeptFavourite (const juce::String& key) const;
+
+    // Makes the list what the favourites file holds now, without writing anything.
+    void takeFavouritesOnDisk();
+
+    bool writeFavourites (FavouritesFile onDisk);
 
     void applyPresetTree (juce::ValueTree tree);
     bool writeStateTo (const juce::File& file);
@@ -123,4 +138,8 @@ private:
     void reportLoadFailure (const juce::File& file) const;
     void reportSaveFailure (const juce::File& file) const;
     void reportFavouritesRefusal() const;
+    void reportFavouritesWriteFailure() const;
+
+    // Entries of the file after the first maximumFavourites, unchecked, in file order.
+    juce::StringArray favouritesBeyondLimit;
 };

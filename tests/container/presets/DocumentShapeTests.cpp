@@ -89,7 +89,7 @@ std::vector<Document> productFavouritesLists()
         entries.add (key);
 
     std::string many = "[";
-    for (int i = 0; i < QBDocumentShape::maximumFavourites; ++i)
+    for (int i = 0; i < QBPresetManager::maximumFavourites + 1; ++i)
         many += (i == 0 ? "\"" : ",\"") + std::to_string (i) + "\"";
     many += "]";
 
@@ -98,7 +98,7 @@ std::vector<Document> productFavouritesLists()
         { "an empty list", bytesOf (QBPresetFiles::favouritesFileText ({})) },
         { "JUCE's JSON writer (\\u escapes, surrogate pairs)", bytesOf (juce::JSON::toString (juce::var (entries), true)) },
         { "numbers, true, false and null among the keys", "[ \"a\", 5, -0.5e+3, true, false, null ]" },
-        { "4096 entries", many },
+        { "4097 entries, more than the store checks", many },
     };
 }
 } // namespace
@@ -218,7 +218,6 @@ TEST (DocumentShape, RefusesEveryOtherFavouritesList)
         { "an exponent with 4 digits", "[1e1000]" },
         { "a word that is no literal", "[nothing]" },
         { "a key longer than 16 KiB", "[\"" + std::string (QBDocumentShape::maximumValueLength + 1, 'k') + "\"]" },
-        { "4097 entries", "[" + testing_support::repeated ("1,", 4096) + "1]" },
     };
     refused.insert (refused.end(), shapes.begin(), shapes.end());
 

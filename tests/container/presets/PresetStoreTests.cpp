@@ -773,6 +773,87 @@ TEST_F (PresetStore, FactoryFavouritesSurviveConstructionBeforeTheFactoryIsStore
     EXPECT_TRUE (manager->isFavouritePreset());
 }
 
+TEST_F (PresetStore, FavouritesAreDroppedOnlyWhereTheirFolderIsReadAndTheyAreNotThere)
+{
+    const auto mine = userFolder().getChildFile ("Mine.preset");
+    writeBytes (mine, presetText ("Mine", 1, "1.0.1", defaultValues));
+    const auto unmounted = juce::File ("/media/nimbra-test-drive-not-mounted/Presets/Drums.preset").getFullPathName();
+    const auto gone = location.getChildFile ("Gone.preset").getFullPathName();
+    const auto dangling = userFolder().getChildFile ("On The Drive.preset");
+    ASSERT_EQ (symlink (unmounted.toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+
+    writeBytes (favouritesFile(), juce::JSON::toString (juce::var (juce::Array<juce::var> {
+        mine.getFullPathName(), unmounted, gone, dangling.getFullPathName(), "sub/Missing.preset" })));
+
+    auto manager = makeManager (presetPath);
+    manager->loadFavouritePresets();
+
+    // The drive that is not mounted and the link to it stay; what is known to be gone goes.
+    juce::StringArray expected { mine.getFullPathName(), unmounted, dangling.getFullPathName() };
+    expected.sort (false);
+    auto kept = manager->favourites;
+    kept.sort (false);
+    EXPECT_EQ (kept.joinIntoString ("|"), expected.joinIntoString ("|"));
+
+    const auto written = juce::JSON::parse (favouritesFile());
+    ASSERT_TRUE (written.isArray());
+    EXPECT_EQ (written.size(), 3);
+}
+
+TEST_F (PresetStore, AFavouritesWriteThatFailsIsReportedAndTheHeartShowsTheFile)
+{
+    auto manager = makeManager (processor.getPresetPath());
+    manager->loadFactoryPreset (9);
+    manager->setFavourite (true);
+    const auto before = readBytes (favouritesFile());
+
+    manager->loadFactoryPreset (0);
+
+    {
+        ScopedFileSizeLimit diskFull (16);
+        manager->setFavourite (true);
+    }
+
+    expectSingleReport ("Unable to save favourite presets", "Unable to save the favourite presets in the following file: \""
+                                                                + favouritesFile().getFullPathName() + "\" - please make sure the specified location is valid.");
+    EXPECT_FALSE (manager->isFavouritePreset());
+    EXPECT_EQ (manager->favourites, juce::StringArray ("$FACTORY/Kingpin.preset"));
+    EXPECT_EQ (readBytes (favouritesFile()), before);
+}
+
+TEST_F (PresetStore, ALongFavouritesListKeepsEveryEntryAndItsFirstOnesUsable)
+{
+    // Kingpin first, then 15,000 presets on a drive that is not mounted.
+    juce::StringArray keys ("$FACTORY/Kingpin.preset");
+
+    for (int i = 0; i < 15000; ++i)
+        keys.add ("/media/nimbra-offline/P" + juce::String (i) + ".preset");
+
+    writeBytes (favouritesFile(), QBPresetFiles::favouritesFileText (keys));
+
+    auto manager = makeManager (processor.getPresetPath());
+    manager->loadFavouritePresets();
+    EXPECT_EQ (manager->favourites.size(), QBPresetManager::maximumFavourites);
+    EXPECT_TRUE (manager->favourites.contains ("$FACTORY/Kingpin.preset"));
+
+    // Hearts on a preset among the first entries and on one beyond them show; a change keeps
+    // every entry in the file.
+    manager->loadFactoryPreset (9);
+    EXPECT_TRUE (manager->isFavouritePreset());
+    processor.getPresetPath().setValue (keys[14000]);
+    EXPECT_TRUE (manager->isFavouritePreset());
+
+    manager->loadFactoryPreset (0);
+    manager->setFavourite (true);
+    EXPECT_TRUE (reports.empty());
+
+    const auto written = juce::JSON::parse (favouritesFile());
+    ASSERT_TRUE (written.isArray());
+    EXPECT_EQ (written.size(), keys.size() + 1);
+    EXPECT_TRUE (written.getArray()->contains ("$FACTORY/Default.preset"));
+    EXPECT_TRUE (written.getArray()->contains (keys[15000]));
+}
+
 TEST_F (PresetStore, HeartWritesTheKeyOnceAndRemovesEveryCopy)
 {
     auto manager = makeManager (processor.getPresetPath());
