@@ -68,6 +68,7 @@ protected:
 
     void TearDown() override
     {
+        outsideFolder.deleteRecursively();
         panel.reset();
         processor.reset();
         QBPresetManager::reportFailure = previousReporter;
@@ -124,6 +125,18 @@ protected:
 
     juce::String favouritesText() { return testing_support::favouritesFile().loadFileAsString(); }
 
+    // Saves the state as "Outside.preset" through the save dialog, in a folder of the test's own
+    // outside the user folder.
+    juce::File saveOutsideTheUserFolder()
+    {
+        EXPECT_TRUE (outsideFolder.createDirectory());
+        const auto target = outsideFolder.getChildFile ("Outside.preset");
+        choose (-3);
+        fileResult (target);
+        settle();
+        return target;
+    }
+
     // Waits until the parameter state's tree has the parameters' latest values, which JUCE copies
     // into it on the message thread.
     void waitForLabel (const juce::String& text)
@@ -141,6 +154,7 @@ protected:
 
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<QBPresetPanel> panel;
+    const juce::File outsideFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
 
     std::vector<Report> reports;
     std::vector<QBPresetDialogs::FileRequest> fileRequests;
@@ -638,33 +652,20 @@ TEST_F (PresetStrip, SavePresetAsAddsTheExtensionAndSavesIntoTheUserFolder)
 
 TEST_F (PresetStrip, SavingOutsideTheUserFolderWarnsAndSaves)
 {
-    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
-    ASSERT_TRUE (elsewhere.createDirectory());
-    const auto target = elsewhere.getChildFile ("Outside.preset");
-
     choose (10);
-    choose (-3);
-    fileResult (target);
-    settle();
+    const auto target = saveOutsideTheUserFolder();
 
     expectSingleReport ("Warning", "Custom presets will not be available unless saved in the \"User\" directory: \""
                                        + target.getFullPathName() + "\"");
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_EQ (label().getText(), "Outside");
     EXPECT_EQ (menuTail (openMenu().menu).find ("Outside"), std::string::npos);
-    elsewhere.deleteRecursively();
 }
 
 TEST_F (PresetStrip, APresetSavedOutsideTheUserFolderReopensAsItself)
 {
-    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
-    ASSERT_TRUE (elsewhere.createDirectory());
-    const auto target = elsewhere.getChildFile ("Outside.preset");
-
     choose (10);
-    choose (-3);
-    fileResult (target);
-    settle();
+    const auto target = saveOutsideTheUserFolder();
     reports.clear();
 
     // The project is saved, something else is loaded, and the project is opened again.
@@ -689,7 +690,6 @@ TEST_F (PresetStrip, APresetSavedOutsideTheUserFolderReopensAsItself)
     // The arrows go on from it as from any preset that is not in the user list.
     click (panel->getArrowDown());
     EXPECT_EQ (key(), "$FACTORY/Default.preset");
-    elsewhere.deleteRecursively();
 }
 
 TEST_F (PresetStrip, SavingOntoAnExistingPresetReportsItAndLeavesTheFileAlone)
