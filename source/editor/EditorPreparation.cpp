@@ -40,12 +40,13 @@ EditorPreparation::EditorPreparation()
     const auto mask = NIMBRA_PICTURE (crtMask_png), scanlines = NIMBRA_PICTURE (scanlines_png);
     pool.addJob ([this, mask, scanlines]
     {
-        auto glass = pictures::load (mask.data, mask.size);
-        const auto lines = pictures::load (scanlines.data, scanlines.size);
-        auto glow = ScanlineGlow::make (lines, glass.getBounds());
-        hold (std::move (glass));
-        hold (lines);
-        hold (std::move (glow.image));
+        const auto glass = pictures::decode (mask);
+        const auto lines = juce::SoftwareImageType().convert (pictures::decode (scanlines));
+        const auto glow = ScanlineGlow::makeUncached (lines, glass.getBounds());
+        juce::MessageManager::callAsync ([glow, lines, bounds = glass.getBounds()] { glow.keepInCache (lines, bounds); });
+        hold (mask, glass);
+        hold (scanlines, lines);
+        hold ({}, glow.image);
     });
 
     queue (panelAndScreenPictures());
@@ -87,11 +88,15 @@ void EditorPreparation::prepareCard (int card)
 void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
 {
     for (const auto& resource : resources)
-        pool.addJob ([this, resource] { hold (pictures::load (resource.data, resource.size)); });
+        pool.addJob ([this, resource] { hold (resource, pictures::decode (resource)); });
 }
 
-void EditorPreparation::hold (juce::Image image)
+void EditorPreparation::hold (const pictures::Resource& resource, juce::Image image)
 {
+    // JUCE's image cache is not for several threads at once: the message thread hands it over.
+    if (resource.data != nullptr)
+        juce::MessageManager::callAsync ([resource, image] { pictures::addToCache (resource, image); });
+
     const std::scoped_lock guard (lock);
     held.push_back (std::move (image));
 }

@@ -31,8 +31,7 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
 
         // Decoding touches nothing shared; only the cache is, and only from this thread.
         if (! images[i].isValid())
-            decoding[i] = std::async (std::launch::async,
-                                      [resource] { return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size); });
+            decoding[i] = std::async (std::launch::async, [resource] { return decode (resource); });
     }
 
     for (size_t i = 0; i < resources.size(); ++i)
@@ -41,12 +40,21 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
             continue;
 
         images[i] = decoding[i].get();
-
-        if (images[i].isValid())
-            juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i]));
+        addToCache (resources[i], images[i]);
     }
 
     return images;
+}
+
+juce::Image decode (const Resource& resource)
+{
+    return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size);
+}
+
+void addToCache (const Resource& resource, const juce::Image& image)
+{
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, cacheKeyOf (resource));
 }
 
 DecodedOnUse onFirstUse (const char* data, int size)

@@ -20,6 +20,14 @@ struct Resource
     int size;
 };
 
+// A compiled-in picture decoded without JUCE's image cache, which belongs to one thread at a time
+// (its timer and list are not guarded for several): any thread.
+juce::Image decode (const Resource& resource);
+
+// Hands a decoded picture to JUCE's image cache under the key that `load` asks it for. The
+// message thread, or the one thread that uses the cache.
+void addToCache (const Resource& resource, const juce::Image& image);
+
 // Decodes the pictures that JUCE's image cache does not hold yet, several at once on worker
 // threads, and hands them to the cache (on this thread) under the key that `load` asks it for, so
 // that the `load` calls that follow only take them from there. Returns every picture, for the

@@ -15,6 +15,31 @@ int roundUpTo (int value, int step)   { return roundDownTo (value + step - 1, st
 
 ScanlineGlow ScanlineGlow::make (const juce::Image& scanlines, juce::Rectangle<int> glass)
 {
+    return build (scanlines, glass, true);
+}
+
+ScanlineGlow ScanlineGlow::makeUncached (const juce::Image& scanlines, juce::Rectangle<int> glass)
+{
+    return build (scanlines, glass, false);
+}
+
+void ScanlineGlow::keepInCache (const juce::Image& scanlines, juce::Rectangle<int> glass) const
+{
+    if (image.isValid())
+        juce::ImageCache::addImageToCache (image, cacheKey (scanlines, glass));
+}
+
+// Kept in JUCE's image cache beside the catalogue's pictures, for the same picture and glass: an
+// editor opened again soon after takes it from there.
+juce::int64 ScanlineGlow::cacheKey (const juce::Image& scanlines, juce::Rectangle<int> glass)
+{
+    return (juce::String ("scanline glow ") + glass.toString() + " of "
+            + juce::String::toHexString ((juce::pointer_sized_int) scanlines.getPixelData()))
+        .hashCode64();
+}
+
+ScanlineGlow ScanlineGlow::build (const juce::Image& scanlines, juce::Rectangle<int> glass, bool useCache)
+{
     if (! scanlines.isValid() || glass.isEmpty())
         return {};
 
@@ -36,12 +61,8 @@ ScanlineGlow ScanlineGlow::make (const juce::Image& scanlines, juce::Rectangle<i
     ScanlineGlow glow;
     glow.topLeft = fullTopLeft + juce::Point<int> (x0, y0).toFloat();
 
-    // Kept in JUCE's image cache beside the catalogue's pictures, for the same picture and glass:
-    // an editor opened again soon after takes it from there.
-    const auto key = (juce::String ("scanline glow ") + glass.toString() + " of "
-                      + juce::String::toHexString ((juce::pointer_sized_int) scanlines.getPixelData()))
-                         .hashCode64();
-    glow.image = juce::ImageCache::getFromHashCode (key);
+    if (useCache)
+        glow.image = juce::ImageCache::getFromHashCode (cacheKey (scanlines, glass));
 
     if (! glow.image.isValid())
     {
@@ -49,7 +70,9 @@ ScanlineGlow ScanlineGlow::make (const juce::Image& scanlines, juce::Rectangle<i
         glow.image = scanlines.getClippedImage (source).rescaled (x1 - x0, y1 - y0, juce::Graphics::lowResamplingQuality);
         glow.image.multiplyAllAlphas (alpha);
         crt::blurImage (glow.image, blurRadius);
-        juce::ImageCache::addImageToCache (glow.image, key);
+
+        if (useCache)
+            glow.keepInCache (scanlines, glass);
     }
 
     return glow;
