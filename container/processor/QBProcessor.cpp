@@ -1,6 +1,7 @@
 #include "container/processor/QBProcessor.h"
 
 #include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
@@ -26,6 +27,8 @@ bool textIsFiniteNumber (const juce::String& text)
 }
 } // namespace
 
+const juce::Identifier QBProcessor::stateType ("Parameters");
+
 const juce::File QBProcessor::location = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                              .getChildFile ("Application Support")
                                              .getChildFile ("Quillbird")
@@ -37,8 +40,6 @@ QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
     positionInfo.setBpm (120.0);
     positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
     positionInfo.setIsPlaying (false);
-
-    presetPath.addListener (this);
 }
 
 QBProcessor::~QBProcessor()
@@ -57,7 +58,7 @@ void QBProcessor::stopMessageThreadWork()
     auto stopAll = [this]
     {
         displayUpdater.stop();
-        presetPath.removeListener (this);
+        loadedPreset.stopListening();
     };
 
     if (QBDisplayUpdater::isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -72,7 +73,7 @@ void QBProcessor::stopMessageThreadWork()
 
 void QBProcessor::initialiseProcessor()
 {
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Parameters", createParameters());
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameters());
 
     juce::PropertiesFile::Options options;
     options.applicationName = "QBNimbra";
@@ -106,8 +107,7 @@ void QBProcessor::initialiseProcessor()
     updateStatus.referTo (updateManager->updateStatus);
     updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    presetPath.setValue (juce::String());
-    presetPathForState.set ({});
+    loadedPreset.reset ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
@@ -243,45 +243,25 @@ std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, 
     return sizeInBytes > 0 ? QBDocumentReader::readStateBlob (data, (size_t) sizeInBytes) : nullptr;
 }
 
-void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
+juce::ValueTree QBProcessor::saveableState() const
+{
+    return saveableState (loadedPreset.toSave().name);
+}
+
+juce::ValueTree QBProcessor::saveableState (const juce::String& presetNameToSave) const
 {
     auto copy = apvts->copyState();
-    copy.setProperty (presetPathProperty, presetPathToSave(), nullptr);
-    writeStateBlob (copy, destData);
+    copy.setProperty (QBPresetManager::presetNameProperty, presetNameToSave, nullptr);
+    addProductState (copy);
+    return copy;
 }
 
-juce::String QBProcessor::presetPathToSave() const
+void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // On the message thread the value itself is current, unless a host thread has restored a
-    // path that the message thread has not yet applied.
-    if (QBDisplayUpdater::isOnMessageThread() && ! restoredPresetPathPending.load())
-        return presetPath.toString();
-
-    return presetPathForState.get();
-}
-
-void QBProcessor::setPresetPathFromHost (const juce::String& path)
-{
-    presetPathForState.set (path);
-
-    if (QBDisplayUpdater::isOnMessageThread())
-        presetPath.setValue (path);
-    else
-        restoredPresetPathPending.store (true);
-}
-
-void QBProcessor::applyRestoredPresetPath()
-{
-    if (restoredPresetPathPending.exchange (false))
-        presetPath.setValue (presetPathForState.get());
-}
-
-void QBProcessor::valueChanged (juce::Value&)
-{
-    // A change made on the message thread (a preset loaded or saved); a restored path that is
-    // still waiting for this thread is the newer one.
-    if (! restoredPresetPathPending.load())
-        presetPathForState.set (presetPath.toString());
+    const auto loaded = loadedPreset.toSave();
+    auto state = saveableState (loaded.name);
+    state.setProperty (presetPathProperty, loaded.path, nullptr);
+    writeStateBlob (state, destData);
 }
 
 bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
@@ -298,13 +278,14 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     if (! juce::File::isAbsolutePath (key) || ! key.endsWith (QBPresetManager::extension))
         return false;
 
-    // No parent references: the path must name a file inside the user folder as written.
+    // No parent references: the path must name its file as written.
     const auto segments = juce::StringArray::fromTokens (key, juce::File::getSeparatorString(), {});
 
     if (segments.contains ("..") || segments.contains ("."))
         return false;
 
-    return juce::File (key).isAChildOf (presetManager->userPresetFolder);
+    const juce::File file (key);
+    return file.isAChildOf (presetManager->userPresetFolder) || QBPresetFiles::isReadableRegularFile (file);
 }
 
 void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
@@ -338,16 +319,20 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = readStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
+    // A root written in another case is taken as the parameter state's own, so that what is saved
+    // afterwards (state blobs and preset files) has the root that readers expect.
+    xml->setTagName (stateType);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())
         return;
 
     const auto storedPath = tree.getProperty (presetPathProperty).toString();
-    setPresetPathFromHost (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+    const QBLoadedPreset::Texts restored { isAcceptablePresetKey (storedPath) ? storedPath : juce::String(),
+                                           tree.getProperty (QBPresetManager::presetNameProperty).toString() };
 
     tree.removeProperty (presetPathProperty, nullptr);
 
@@ -356,6 +341,9 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
+
+    // The values are in; the editor learns the key and name on the message thread.
+    loadedPreset.restore (restored);
 
     reportParameterValuesToLV2Host();
 }

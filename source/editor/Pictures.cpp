@@ -42,8 +42,7 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
 
         // Decoding touches nothing shared; only the cache is, and only from this thread.
         if (! images[i].isValid())
-            decoding[i] = std::async (std::launch::async,
-                                      [resource] { return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size); });
+            decoding[i] = std::async (std::launch::async, [resource] { return decode (resource); });
     }
 
     for (size_t i = 0; i < resources.size(); ++i)
@@ -52,9 +51,7 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
             continue;
 
         images[i] = decoding[i].get();
-
-        if (images[i].isValid())
-            juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i]));
+        offerToCache (resources[i], images[i]);
     }
 
     return images;

@@ -7,6 +7,7 @@
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
 #include "tests/support/UserFiles.h"
+#include "tests/support/VST3Component.h"
 #include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -348,6 +349,99 @@ TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParamete
     plugin->releaseResources();
 
     EXPECT_GT (blocks.load(), 50);
+}
+
+// Hosts may restore a project on a thread of their own while the plug-in's window is open and the
+// audio runs: the window follows each restored preset and nothing breaks.
+TEST (HostedVST3, TheOpenEditorFollowsStatesRestoredOnAHostThreadWhileAudioRuns)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+
+    // A user preset with a long comment: the preset strip takes a while to compare with it.
+    const auto large = testing_support::userPresetFolder().getChildFile ("Large.preset");
+    ASSERT_TRUE (large.getParentDirectory().createDirectory());
+    ASSERT_TRUE (large.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " + juce::String::repeatedString ("notes ", 100000)
+                                        + "-->\n<Parameters presetName=\"Large\" dspSelection=\"1\">\n"
+                                          "  <PARAM id=\"KNOB1\" value=\"0.25\"/>\n</Parameters>\n"));
+
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    // Saved projects naming presets, on different cards.
+    struct Saved { juce::String name, path; int card; const juce::StringArray& names; };
+    const Saved saved[] { { "Kingpin", "$FACTORY/Kingpin.preset", 3, vevarOvezazNames },
+                          { "Large", large.getFullPathName(), 1, cardOneNames },
+                          { "Grand Canyon", "$FACTORY/Grand Canyon.preset", 4, canyonNames } };
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& [name, path, card, names] : saved)
+    {
+        juce::StringPairArray attributes;
+        attributes.set ("presetName", name);
+        attributes.set ("presetPath", path);
+        attributes.set ("dspSelection", juce::String (card));
+        states.push_back (testing_support::hostStateWithAttributes (*plugin, true, attributes));
+        ASSERT_FALSE (states.back().isEmpty());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    constexpr int rounds = 3000;
+    std::atomic<bool> running { true }, restored { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        auto parameters = plugin->getParameters();
+
+        while (running)
+        {
+            buffer.clear();
+            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+            plugin->processBlock (buffer, midi);
+        }
+    });
+
+    // The component's own state, which a host hands straight to IComponent::setState on its
+    // thread: JUCE's hosting would hold the message thread still around the call.
+    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    ASSERT_NE (component, nullptr);
+
+    std::thread host ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            testing_support::ReadOnlyStream stream (testing_support::vst3ComponentState (states[(size_t) round % states.size()]));
+            EXPECT_EQ (component->setState (&stream), Steinberg::kResultTrue);
+        }
+
+        restored = true;
+    });
+
+    // Meanwhile the host's own controls move the parameters on the message thread.
+    juce::Random random (6);
+    auto parameters = plugin->getParameters();
+
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+    {
+        parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+        return restored.load();
+    }, 120000));
+
+    host.join();
+    running = false;
+    audio.join();
+
+    // The window and the host follow the last state restored.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return firstNames (*plugin, 7) == saved[(rounds - 1) % std::size (saved)].names; }));
+    testing_support::closeHostedEditor (*plugin, editor);
+    plugin->releaseResources();
 }
 
 // What a host does while a sustained two-tone plays: its own bypass, automation of the gain and

@@ -10,6 +10,19 @@ namespace testing_support
 {
 using PluginStateChange = std::function<juce::MemoryBlock (const juce::MemoryBlock& pluginState)>;
 
+// The VST3 component's own stream (the plug-in's blob and the wrapper's trailer) inside the state
+// that JUCE's hosting keeps for a VST3; empty when there is none.
+inline juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
+{
+    juce::MemoryBlock pluginState;
+
+    if (auto head = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize()))
+        if (auto* component = head->getChildByName ("IComponent"))
+            pluginState.fromBase64Encoding (component->getAllSubText());
+
+    return pluginState;
+}
+
 // The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
 // the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
 inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
@@ -25,8 +38,7 @@ inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance,
         if (component == nullptr)
             return {};
 
-        juce::MemoryBlock pluginState;
-        pluginState.fromBase64Encoding (component->getAllSubText());
+        const auto pluginState = vst3ComponentState (hostState);
         component->deleteAllTextElements();
         component->addTextElement (change (pluginState).toBase64Encoding());
 
@@ -50,11 +62,12 @@ inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance,
     return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
 }
 
-// The host's state for the plug-in with another card in the plug-in's own state: how a host that
-// restores a project changes the card.
-inline juce::MemoryBlock hostStateWithCard (juce::AudioPluginInstance& instance, bool isVST3, int card)
+// The host's state for the plug-in with other root attributes in the plug-in's own state (the
+// card, the preset's name and path): how a host that restores a project changes them.
+inline juce::MemoryBlock hostStateWithAttributes (juce::AudioPluginInstance& instance, bool isVST3,
+                                                  const juce::StringPairArray& attributes)
 {
-    return changePluginState (instance, isVST3, [card] (const juce::MemoryBlock& pluginState)
+    return changePluginState (instance, isVST3, [attributes] (const juce::MemoryBlock& pluginState)
     {
         // The plug-in's state is JUCE's binary XML form, perhaps followed by the VST3 wrapper's
         // trailer; this program has its own copy of JUCE, so it reads and writes the form itself.
@@ -63,7 +76,8 @@ inline juce::MemoryBlock hostStateWithCard (juce::AudioPluginInstance& instance,
         if (xml == nullptr)
             return pluginState;
 
-        xml->setAttribute ("dspSelection", card);
+        for (const auto& name : attributes.getAllKeys())
+            xml->setAttribute (name, attributes[name]);
 
         // The form is a magic number and the text's length (four bytes each), the text and its
         // terminating zero: the trailer starts 9 bytes past the stored length.
@@ -78,5 +92,14 @@ inline juce::MemoryBlock hostStateWithCard (juce::AudioPluginInstance& instance,
 
         return rewritten;
     });
+}
+
+// The host's state for the plug-in with another card in the plug-in's own state: how a host that
+// restores a project changes the card.
+inline juce::MemoryBlock hostStateWithCard (juce::AudioPluginInstance& instance, bool isVST3, int card)
+{
+    juce::StringPairArray attributes;
+    attributes.set ("dspSelection", juce::String (card));
+    return hostStateWithAttributes (instance, isVST3, attributes);
 }
 } // namespace testing_support
