@@ -20,10 +20,10 @@ std::atomic<int> sineTableFills { 0 };
 //==============================================================================
 void FlangeCrossoverCoeffs::set (float fs) noexcept
 {
-    for (size_t i = 0; i < splits.size(); ++i)
+    for (size_t i = 0; i < allPasses.size(); ++i)
     {
         cutoffs[i] = engine::cutoffBelowNyquist (designFrequencies[i], fs);
-        splits[i].set (engine::prewarp (cutoffs[i], fs));
+        allPasses[i].set (engine::prewarp (cutoffs[i], fs), engine::kButterworth3Damping);
     }
 }
 

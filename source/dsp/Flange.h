@@ -43,83 +43,60 @@ private:
     uint32_t state = 0;
 };
 
-// The loop filter's splits at 4000, 2000, 1000 and 500 Hz, each held below 0.45 x fs so that
-// low rates keep four real crossovers.
+// The loop filter's crossover frequencies, 4000, 2000, 1000 and 500 Hz, each held below
+// 0.45 x fs so that low rates keep four distinct sections.
 struct FlangeCrossoverCoeffs
 {
     static constexpr int splitCount = 4;
     static constexpr std::array<float, splitCount> designFrequencies { 4000.0f, 2000.0f, 1000.0f, 500.0f };
 
     std::array<float, splitCount> cutoffs {};
-    // The two-pole part of each split's third-order Butterworth pair doubles as its all-pass.
-    std::array<engine::ThirdOrderCoeffs, splitCount> splits {};
+    // The two-pole part of each split's third-order Butterworth pair, as an all-pass.
+    std::array<engine::SecondOrderCoeffs, splitCount> allPasses {};
 
     void set (float fs) noexcept;
 };
 
-// Five-band crossover summed at unity: every band is all-pass compensated for the splits it did
-// not pass, so the sum is a pure phase disperser with a flat magnitude. It filters a float, or
-// four lines at once in the lanes of a vector.
+// The loop filter: a five-band crossover (third-order Butterworth splits at the four
+// frequencies, every band all-pass compensated for the splits it did not pass) summed at unity.
+// At each split the low-pass and high-pass of a third-order Butterworth pair sum to the
+// second-order all-pass of its two-pole part: 1/((s+1)(s^2+s+1)) + s^3/((s+1)(s^2+s+1))
+// = (1+s^3)/((s+1)(s^2+s+1)) = (s^2-s+1)/(s^2+s+1), and the bilinear transform keeps sums.
+// Folding the bands from the lowest split up, the sum is the four splits' all-passes in
+// cascade: 4 sections instead of 22, the same response. It filters a float, or the lines in
+// the lanes of a vector.
 template <typename Sample>
-class BasicFlangeCrossover
+class BasicFlangeLoopFilter
 {
 public:
     void clear() noexcept
     {
-        for (auto& h : highs)
-            h.clear();
-        for (auto& l : lows)
-            l.clear();
         for (auto& a : allPasses)
             a.clear();
     }
 
     Sample process (Sample x, const FlangeCrossoverCoeffs& c) noexcept
     {
-        Sample rest = x;
-        std::array<Sample, splitCount> bands {};
-
         for (size_t split = 0; split < splitCount; ++split)
-        {
-            bands[split] = highs[split].process (rest, c.splits[split]);
-            rest = lows[split].process (rest, c.splits[split]);
-        }
+            x = allPasses[split].allPass (x, c.allPasses[split]);
 
-        // The band above split i has not passed the splits below it: match their phase.
-        Sample sum {};
-        size_t allPass = 0;
-
-        for (size_t band = 0; band < splitCount; ++band)
-        {
-            Sample y = bands[band];
-
-            for (size_t later = band + 1; later < splitCount; ++later)
-                y = allPasses[allPass++].allPass (y, c.splits[later].second);
-
-            sum += y;
-        }
-
-        return sum + rest;
+        return x;
     }
 
 private:
     static constexpr size_t splitCount = FlangeCrossoverCoeffs::splitCount;
-    // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1.
-    static constexpr size_t allPassCount = splitCount * (splitCount - 1) / 2;
 
-    std::array<engine::BasicThirdOrderHighPass<Sample>, splitCount> highs;
-    std::array<engine::BasicThirdOrderLowPass<Sample>, splitCount> lows;
-    std::array<engine::BasicSecondOrderSection<Sample>, allPassCount> allPasses;
+    std::array<engine::BasicSecondOrderSection<Sample>, splitCount> allPasses;
 };
 
-using FlangeCrossover = BasicFlangeCrossover<float>;
+using FlangeLoopFilter = BasicFlangeLoopFilter<float>;
 
 // In-place 8-point Hadamard transform, Sylvester order: entry (k, j) is +1 when k AND j has an
 // even number of set bits and -1 otherwise. Unnormalised.
 void hadamard8 (std::array<float, 8>& values) noexcept;
 
 // Swept feedback delay network of the Vevar Ovezaz card: eight prime-power lines whose reads are
-// swept by a sine and a smoothed random LFO each, with a phase-dispersing crossover and a decay
+// swept by a sine and a smoothed random LFO each, with a phase-dispersing all-pass and a decay
 // gain in every loop and a Hadamard mix between the lines. Input 0 feeds the network; lines 0
 // and 1 are the wet left and right outputs.
 class flangeDSP : public EngineBase<flangeDSP>
@@ -184,7 +161,7 @@ private:
     template <typename L>
     struct LineVectors
     {
-        BasicFlangeCrossover<L> loopFilter;
+        BasicFlangeLoopFilter<L> loopFilter;
         L depth {};         // the smoothed depths
         L heldRandom {};
         L randomSweep {};
