@@ -138,11 +138,42 @@ struct shifterDSP::Targets
 
 struct shifterDSP::FrameControls
 {
-    std::array<float, sourceCount> level, pan;
-    float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift, leftGain, rightGain, width, mix;
+    float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift;
+    OutputWeights weights;
     engine::Lagrange5Read haasLeftRead, haasRightRead;
     double leftRatio, rightRatio;
 };
+
+namespace shifter
+{
+OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& level,
+                             const std::array<float, shifterDSP::sourceCount>& pan,
+                             float leftGain, float rightGain, float width, float mix) noexcept
+{
+    // Bus shares of the two signals: both delay sources carry the Haas signal, both shift
+    // sources the shift signal.
+    const float leftHaas = level[shifterDSP::leftDelay] * (1.0f - pan[shifterDSP::leftDelay])
+                         + level[shifterDSP::rightDelay] * (1.0f - pan[shifterDSP::rightDelay]);
+    const float leftShift = level[shifterDSP::leftShift] * (1.0f - pan[shifterDSP::leftShift])
+                          + level[shifterDSP::rightShift] * (1.0f - pan[shifterDSP::rightShift]);
+    const float rightHaas = level[shifterDSP::leftDelay] * pan[shifterDSP::leftDelay]
+                          + level[shifterDSP::rightDelay] * pan[shifterDSP::rightDelay];
+    const float rightShift = level[shifterDSP::leftShift] * pan[shifterDSP::leftShift]
+                           + level[shifterDSP::rightShift] * pan[shifterDSP::rightShift];
+
+    // L' = L + (1 - wd) R and R' = (1 - wd) L + R, then the mix, then the trim.
+    const float narrow = 1.0f - width;
+    const float wet = kOutputTrim * mix;
+
+    OutputWeights w;
+    w.dry = kOutputTrim * (1.0f - mix);
+    w.haas = engine::stereo::frame (wet * (leftGain * leftHaas + narrow * rightGain * rightHaas),
+               wet * (narrow * leftGain * leftHaas + rightGain * rightHaas));
+    w.shift = engine::stereo::frame (wet * (leftGain * leftShift + narrow * rightGain * rightShift),
+                wet * (narrow * leftGain * leftShift + rightGain * rightShift));
+    return w;
+}
+} // namespace shifter
 
 shifterDSP::Targets shifterDSP::readTargets() const noexcept
 {
@@ -192,16 +223,17 @@ bool shifterDSP::smoothersHold (const Targets& t) const noexcept
         && smooth.width.holds (t.width, p) && smooth.mix.holds (t.mix, p);
 }
 
-// The smoothed values as they stand, and what the frame derives from them: the Haas reads and the
-// transposer ratios.
+// The smoothed values as they stand, and what the frame derives from them: the Haas reads, the
+// transposer ratios and the output weights.
 shifterDSP::FrameControls shifterDSP::currentControls (const Targets&) const noexcept
 {
     FrameControls c;
+    std::array<float, sourceCount> level, pan;
 
     for (size_t s = 0; s < sourceCount; ++s)
     {
-        c.level[s] = smooth.level[s].value;
-        c.pan[s] = smooth.pan[s].value;
+        level[s] = smooth.level[s].value;
+        pan[s] = smooth.pan[s].value;
     }
 
     c.feedback = smooth.feedback.value;
@@ -210,10 +242,8 @@ shifterDSP::FrameControls shifterDSP::currentControls (const Targets&) const noe
     c.haas = smooth.haas.value;
     c.xTalkHaas = smooth.xTalkHaas.value;
     c.xTalkShift = smooth.xTalkShift.value;
-    c.leftGain = smooth.leftGain.value;
-    c.rightGain = smooth.rightGain.value;
-    c.width = smooth.width.value;
-    c.mix = smooth.mix.value;
+    c.weights = shifter::outputWeights (level, pan, smooth.leftGain.value, smooth.rightGain.value,
+                                        smooth.width.value, smooth.mix.value);
 
     c.haasLeftRead.set ((float) smooth.leftDelayGlide.value * fs * c.haas, maxHaasTap);
     c.haasRightRead.set ((float) smooth.rightDelayGlide.value * fs * c.haas, maxHaasTap);
@@ -261,6 +291,11 @@ void shifterDSP::computeFrames (int count, float** inputs, float** outputs, cons
     float* outR = outputs[1];
 
     // Controls that hold for the block are read, and their reads and ratios derived, once.
+    // The filter works on local copies: the line writes could otherwise alias them, which would
+    // make the compiler reload every coefficient and store every memory on each frame.
+    const engine::OutputLowPassCoeffs coeffs = lowPassCoeffs;
+    auto filter = lowPass;
+
     FrameControls held;
     if constexpr (ControlsHold)
         held = currentControls (t);
@@ -287,41 +322,30 @@ void shifterDSP::computeFrames (int count, float** inputs, float** outputs, cons
         dryLeft.write (w, xl);
         haasLeft.write (w, xl + loop);
 
-        // Haas signal
-        const float h = c.haasLeftRead.read (haasLeft, w) + c.xTalkHaas * c.haasRightRead.read (haasRight, w);
+        // Haas signal. A cross-talk of 0 adds nothing, so its read is skipped.
+        float h = c.haasLeftRead.read (haasLeft, w);
+        if (c.xTalkHaas != 0.0f)
+            h += c.xTalkHaas * c.haasRightRead.read (haasRight, w);
         previousHaas = h;
 
         // Shift signal
         leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
         rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
-        const float shiftLeft = engine::transposerRead (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
-        const float shiftRight = engine::transposerRead (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
-        const float sh = shiftLeft + c.xTalkShift * shiftRight;
+        float sh = engine::transposerRead (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
+        if (c.xTalkShift != 0.0f)
+            sh += c.xTalkShift * engine::transposerRead (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
 
-        // Mixer: both delay sources carry the Haas signal, both shift sources the shift signal.
-        const std::array<float, sourceCount> signal { h, sh, h, sh };
-        float busLeft = 0.0f, busRight = 0.0f;
-        for (size_t s = 0; s < sourceCount; ++s)
-        {
-            const float v = c.level[s] * signal[s];
-            busRight += c.pan[s] * v;
-            busLeft += (1.0f - c.pan[s]) * v;
-        }
-        busLeft *= c.leftGain;
-        busRight *= c.rightGain;
-
-        const float wideLeft = busLeft + busRight - c.width * busRight;
-        const float wideRight = busLeft + busRight - c.width * busLeft;
-
-        const float yL = xl * (1.0f - c.mix) + wideLeft * c.mix;
-        const float yR = xr * (1.0f - c.mix) + wideRight * c.mix;
-
-        const auto filtered = lowPass.process (engine::stereo::frame (kOutputTrim * yL, kOutputTrim * yR), lowPassCoeffs);
+        // Mixer, width, mix and trim, folded into three weights per channel.
+        const auto& ow = c.weights;
+        const auto filtered = filter.process (engine::stereo::frame (ow.dry * xl, ow.dry * xr) + ow.haas * h + ow.shift * sh,
+                                              coeffs);
         outL[i] = xL * r + (1.0f - r) * filtered[0];
         outR[i] = xR * r + (1.0f - r) * filtered[1];
 
         ++writeCounter;
     }
+
+    lowPass = filter;
 }
 
 void shifterDSP::compute (int count, float** inputs, float** outputs)

@@ -13,6 +13,15 @@
 // way) are placed in the stereo field by a four-source mixer, narrowed by a width control and
 // blended with the dry input, then trimmed by -4 dB and low-passed at 22 kHz inside a
 // click-free bypass ramp.
+// What the output low-pass is fed, per channel (left in lane 0, right in lane 1):
+// dry x input + haas x Haas signal + shift x shift signal. The mixer, the width, the mix and the
+// -4 dB trim are linear in the two signals and the dry input, so they fold into these weights.
+struct OutputWeights
+{
+    float dry = 0.0f;
+    engine::stereo::Frame haas {}, shift {};
+};
+
 class shifterDSP : public EngineBase<shifterDSP>
 {
 public:
@@ -82,3 +91,13 @@ private:
     // Both channels in the lanes of one vector: each lane does what the float filter does.
     engine::stereo::OutputLowPass lowPass;
 };
+
+namespace shifter
+{
+// The output weights for the smoothed levels and pans (as right-bus shares, 0..1), bus gains,
+// width and mix (as fractions). The left bus takes each source's level x (1 - pan), the right
+// bus its level x pan; L' = L + R - wd R, R' = L + R - wd L; y = (1 - m) dry + m x wet; -4 dB.
+OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& level,
+                             const std::array<float, shifterDSP::sourceCount>& pan,
+                             float leftGain, float rightGain, float width, float mix) noexcept;
+} // namespace shifter
