@@ -222,8 +222,6 @@ void singularityDSP::Channel::clearState (uint32_t counter, uint64_t written) no
     mondoMod.clearRecent (counter, written);
     microPitch.clearRecent (counter, written);
     shortLoopSum = shortLoopOut = flangerOut = 0.0f;
-    shortLoopFilters.clear();
-    flangerFilters.clear();
 }
 
 // Runs on the audio thread at a transport start: only what was written since the last clear
@@ -232,6 +230,8 @@ void singularityDSP::instanceClear()
 {
     for (auto& channel : channels)
         channel.clearState (writeCounter, writtenSinceClear);
+
+    metaFlangeFilters.clear();
 
     writtenSinceClear = 0;
     writeCounter = 0;
@@ -250,9 +250,9 @@ void singularityDSP::instanceClear()
 //==============================================================================
 // A stage switched fully off passes its input and is held at rest: fed silence it would only
 // decay towards zero (through denormals) while its output is multiplied by 0.
-float singularityDSP::SwitchableFilterPair::process (float v, const FilterFrame& frame) noexcept
+engine::Lanes singularityDSP::SwitchableFilterPairs::process (engine::Lanes v, const FilterFrame& frame) noexcept
 {
-    float afterLow = v;
+    engine::Lanes afterLow = v;
     const float lowOn = frame.lowPassOn;
 
     if (lowOn > 0.0f)
@@ -284,30 +284,6 @@ void singularityDSP::updateFilterFrame (FilterFrame& frame) const noexcept
 
     if (frame.highPassOn > 0.0f)
         frame.highPass.set (warped (smoothers[highPassHz].value), engine::kButterworth2Damping);
-}
-
-// One channel of the MetaFlange section: the input ring for the dry tap, the two-sample short
-// feedback loop, and the swept flanger with its own filters.
-float singularityDSP::metaFlange (Channel& ch, float input, float flangerDelay, const FlangeFrame& frame) noexcept
-{
-    const float x = input * frame.notBypassed * frame.sectionOn;
-    ch.input.write (writeCounter, x);
-
-    // Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1])
-    const float shortOut = ch.shortLoopFilters.process (ch.shortLoopSum, frame.filters);
-    ch.shortLoopSum = x + frame.feedback * ch.shortLoopOut;
-    ch.shortLoopOut = shortOut;
-
-    ch.flanger.write (writeCounter, x + frame.feedback * ch.flangerOut);
-    const float flanged = ch.flangerFilters.process (ch.flanger.readLagrange5 (writeCounter, flangerDelay, lineMaxTap),
-                                                     frame.filters);
-    ch.flangerOut = flanged;
-
-    const float dryTap = frame.dryTap->read (ch.input, writeCounter);
-    const float mixed = (1.0f - frame.pulseMix) * dryTap
-                      + frame.pulseMix * frame.triChorusScale * (frame.triChorus * shortOut + flanged);
-
-    return frame.sectionOn * mixed + (1.0f - frame.sectionOn) * frame.notBypassed * input;
 }
 
 //==============================================================================
@@ -424,17 +400,48 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
     const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
 
-    FlangeFrame frame;
-    frame.filters = derived.filters;
-    frame.sectionOn = 1.0f - ramps.metaFlangeOff;
-    frame.notBypassed = 1.0f - ramps.bypass;
-    frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
-    frame.pulseMix = smoothed (pulseMixShare);
-    frame.triChorus = c.triChorus;
-    frame.triChorusScale = b.triChorusScale;
-    frame.dryTap = &b.dryTap;
+    const float sectionOn = 1.0f - ramps.metaFlangeOff;
+    const float notBypassed = 1.0f - ramps.bypass;
+    const float feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
+    const float pulseMix = smoothed (pulseMixShare);
+    const std::array<float, 2> inputs { input.left, input.right };
+    const std::array<float, 2> delays { delayL, delayR };
 
-    return { metaFlange (channels[0], input.left, delayL, frame), metaFlange (channels[1], input.right, delayR, frame) };
+    // Per channel: the input ring for the dry tap, the two-sample short feedback loop, and the
+    // swept flanger. Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1]); F[n] = LPHP(flanger read).
+    using Pairs = SwitchableFilterPairs;
+    std::array<float, 2> x;
+    float filterInputs[engine::laneCount];
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto& ch = channels[side];
+        x[side] = inputs[side] * notBypassed * sectionOn;
+        ch.input.write (writeCounter, x[side]);
+        ch.flanger.write (writeCounter, x[side] + feedback * ch.flangerOut);
+
+        filterInputs[Pairs::shortLoopLeft + side] = ch.shortLoopSum;
+        filterInputs[Pairs::flangerLeft + side] = ch.flanger.readLagrange5 (writeCounter, delays[side], lineMaxTap);
+    }
+
+    const engine::Lanes filtered = metaFlangeFilters.process (engine::loadLanes (filterInputs), derived.filters);
+    std::array<float, 2> out;
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto& ch = channels[side];
+        const float shortOut = filtered[Pairs::shortLoopLeft + (int) side];
+        const float flanged = filtered[Pairs::flangerLeft + (int) side];
+        ch.shortLoopSum = x[side] + feedback * ch.shortLoopOut;
+        ch.shortLoopOut = shortOut;
+        ch.flangerOut = flanged;
+
+        const float dryTap = b.dryTap.read (ch.input, writeCounter);
+        const float mixed = (1.0f - pulseMix) * dryTap + pulseMix * b.triChorusScale * (c.triChorus * shortOut + flanged);
+        out[side] = sectionOn * mixed + (1.0f - sectionOn) * notBypassed * inputs[side];
+    }
+
+    return { out[0], out[1] };
 }
 
 singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b) noexcept

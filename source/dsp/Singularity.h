@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "Lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -100,13 +101,18 @@ private:
     };
 
     // The low-pass stage, then the high-pass stage, each faded in and out by its on-ramp r:
-    // out = (1 - r) v + r Filter(r v).
-    struct SwitchableFilterPair
+    // out = (1 - r) v + r Filter(r v). The four filter pairs of the section (the short loop's
+    // and the flanger's, left and right) share their settings and run in the lanes of one
+    // vector, each lane computing what a float pair computes.
+    struct SwitchableFilterPairs
     {
-        engine::SecondOrderSection lowPass, highPass;
+        // Lane order.
+        enum Chain { shortLoopLeft, shortLoopRight, flangerLeft, flangerRight };
+
+        engine::BasicSecondOrderSection<engine::Lanes> lowPass, highPass;
 
         void clear() noexcept { lowPass.clear(); highPass.clear(); }
-        float process (float v, const FilterFrame& frame) noexcept;
+        engine::Lanes process (engine::Lanes v, const FilterFrame& frame) noexcept;
     };
 
     // Everything read or derived from the controls once per block.
@@ -123,15 +129,6 @@ private:
     struct Stereo
     {
         float left, right;
-    };
-
-    // One sample's MetaFlange settings shared by both channels.
-    struct FlangeFrame
-    {
-        FilterFrame filters;
-        float sectionOn = 1.0f, notBypassed = 1.0f, feedback = 0.0f, pulseMix = 0.0f;
-        float triChorus = 0.0f, triChorusScale = 1.0f;
-        const engine::Lagrange5Read* dryTap = nullptr;
     };
 
     // What a sample derives from the ramps and smoothed controls through costly functions (the
@@ -151,7 +148,6 @@ private:
         float shortLoopSum = 0.0f;     // Z, one sample ago
         float shortLoopOut = 0.0f;     // Y, one sample ago
         float flangerOut = 0.0f;       // F, one sample ago
-        SwitchableFilterPair shortLoopFilters, flangerFilters;
 
         void clearState (uint32_t writeCounter, uint64_t written) noexcept;
     };
@@ -171,7 +167,6 @@ private:
     Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
     Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
 
-    float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
     void updateFilterFrame (FilterFrame& frame) const noexcept;
 
 
@@ -183,6 +178,7 @@ private:
 
     // state
     std::array<Channel, 2> channels;
+    SwitchableFilterPairs metaFlangeFilters;
     uint64_t writtenSinceClear = 0;
     Ramps ramps;
     std::array<engine::ControlSmoother, smoothedCount> smoothers;
