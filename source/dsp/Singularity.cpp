@@ -58,6 +58,30 @@ float rotationGain (float u)
     return std::sqrt (std::max (0.0f, 1.0f - 2.0f * std::abs (fraction - 0.5f)));
 }
 
+OscillatorPhases steppedPhases (OscillatorPhases p, double pulseIncrement, double orbitIncrement, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        p.flangerLeft = engine::advancePhase (p.flangerLeft, pulseIncrement);
+        p.flangerRight = engine::advancePhase (p.flangerRight, pulseIncrement);
+        p.fm = engine::advancePhase (p.fm, orbitIncrement);
+        p.am = engine::advancePhase (p.am, orbitIncrement);
+        p.rotation = engine::advancePhase (p.rotation, orbitIncrement);
+    }
+
+    return p;
+}
+
+int oscillatorSpan (double pulseIncrement, double orbitIncrement)
+{
+    const double fastest = std::max (std::abs (pulseIncrement), std::abs (orbitIncrement));
+
+    if (! (fastest > kSpanCycles / kMaxOscillatorSpan))
+        return kMaxOscillatorSpan;
+
+    return std::max (1, (int) std::min (kSpanCycles / fastest, (double) kMaxOscillatorSpan));
+}
+
 double transposerReadOffset (float amFactor, float onRamp, float signal)
 {
     const double offset = 0.5 * (double) amFactor * (double) onRamp * (double) signal;
@@ -242,7 +266,7 @@ void singularityDSP::instanceClear()
 
     amount = 0.0f;
     started = false;
-    flangerPhaseL = flangerPhaseR = fmPhase = amPhase = rotationPhase = 0.0;
+    phases = {};
     mondoTransposer = upTransposer = downTransposer = 0.0;
     rotationGainL = rotationGainR = 0.0f;
 }
@@ -378,27 +402,15 @@ singularityDSP::Derived singularityDSP::derive() const noexcept
     return d;
 }
 
-singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b, const Derived& derived) noexcept
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b, const Derived& derived,
+                                                          const OscillatorFrame& oscillators) noexcept
 {
     const Controls& c = b.controls;
-    const float stereo = smoothed (stereoDegrees);
-
-    if (started)
-    {
-        const double increment = (double) smoothed (pulseHz) / (double) fs;
-        flangerPhaseL = engine::advancePhase (flangerPhaseL, increment);
-        flangerPhaseR = engine::advancePhase (flangerPhaseR, increment);
-    }
-    else
-    {
-        flangerPhaseL = singularity::flangerStartPhase (stereo, -1.0f);
-        flangerPhaseR = singularity::flangerStartPhase (stereo, 1.0f);
-    }
 
     // At each oscillator trough the delay passes through 0, whatever the depth and amount.
     const float delayBase = (amount * c.singularDelayS + c.flangeDelayS) * smoothed (depthShare) * samplesPerMs;
-    const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
-    const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
+    const float delayL = delayBase * (1.0f + oscillators.flangerLeft);
+    const float delayR = delayBase * (1.0f + oscillators.flangerRight);
 
     const float sectionOn = 1.0f - ramps.metaFlangeOff;
     const float notBypassed = 1.0f - ramps.bypass;
@@ -444,7 +456,7 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     return { out[0], out[1] };
 }
 
-singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b) noexcept
+singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b, const OscillatorFrame& oscillators) noexcept
 {
     const float on = 1.0f - ramps.mondoModOff;
     auto& ringL = channels[0].mondoMod;
@@ -452,24 +464,7 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     ringL.write (writeCounter, on * flanged.left);
     ringR.write (writeCounter, on * flanged.right);
 
-    if (started)
-    {
-        const double increment = (double) smoothed (orbitHz) / (double) fs;
-        fmPhase = engine::advancePhase (fmPhase, increment);
-        amPhase = engine::advancePhase (amPhase, increment);
-        rotationPhase = engine::advancePhase (rotationPhase, increment);
-    }
-    else
-    {
-        fmPhase = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
-        amPhase = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
-        rotationPhase = 0.0;
-    }
-
-    const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - b.fmOffset);
-
-    const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
-    mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
+    mondoTransposer = engine::advanceTransposer (mondoTransposer, oscillators.fmRatio);
 
     // The crossfade weight comes from the transposer phase alone, not from the shifted position:
     // the crossfade exists to hide the phase's wrap, which the shift does not move; so the two
@@ -477,9 +472,7 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     const float weight = engine::transposerWeight (mondoTransposer);
     // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
     // the sine is then not needed.
-    const float amDepth = smoothed (amDepthShare);
-    const float amOscillator = amDepth != 0.0f ? std::sin ((float) (kTwoPi * amPhase) - b.amOffset) : 0.0f;
-    const float amFactor = (amOscillator + 1.0f) * amDepth + 1.0f;
+    const float amFactor = (oscillators.am + 1.0f) * smoothed (amDepthShare) + 1.0f;
     auto shiftedRead = [&] (const auto& ring, float signal)
     {
         const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
@@ -487,7 +480,7 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     };
     const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
 
-    const float angle = (1.0f - std::sin ((float) (kTwoPi * rotationPhase))) * b.rotationScale;
+    const float angle = (1.0f - oscillators.rotation) * b.rotationScale;
     rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
     rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
 
@@ -523,12 +516,80 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, cons
     return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
 }
 
+void singularityDSP::advancePhases (const BlockSettings& b) noexcept
+{
+    if (started)
+    {
+        phases = singularity::steppedPhases (phases, (double) smoothed (pulseHz) / (double) fs,
+                                             (double) smoothed (orbitHz) / (double) fs, 1);
+        return;
+    }
+
+    const float stereo = smoothed (stereoDegrees);
+    phases.flangerLeft = singularity::flangerStartPhase (stereo, -1.0f);
+    phases.flangerRight = singularity::flangerStartPhase (stereo, 1.0f);
+    phases.fm = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
+    phases.am = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
+    phases.rotation = 0.0;
+}
+
+singularityDSP::OscillatorFrame singularityDSP::oscillatorsAt (const singularity::OscillatorPhases& p, const BlockSettings& b) const noexcept
+{
+    OscillatorFrame o;
+    const float stereo = smoothed (stereoDegrees);
+    o.flangerLeft = singularity::flangerOscillator (p.flangerLeft, stereo, -1.0f);
+    o.flangerRight = singularity::flangerOscillator (p.flangerRight, stereo, 1.0f);
+
+    const float fm = std::sin ((float) (kTwoPi * p.fm) - b.fmOffset);
+    o.fmRatio = (double) std::exp2 (((fm + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
+
+    // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
+    // the sine is then not needed.
+    o.am = smoothed (amDepthShare) != 0.0f ? std::sin ((float) (kTwoPi * p.am) - b.amOffset) : 0.0f;
+    o.rotation = std::sin ((float) (kTwoPi * p.rotation));
+    return o;
+}
+
+singularityDSP::OscillatorFrame singularityDSP::OscillatorSpan::at (int frame) const noexcept
+{
+    const float j = (float) frame;
+    OscillatorFrame o;
+    o.flangerLeft = first.flangerLeft + j * step.flangerLeft;
+    o.flangerRight = first.flangerRight + j * step.flangerRight;
+    o.am = first.am + j * step.am;
+    o.rotation = first.rotation + j * step.rotation;
+    o.fmRatio = first.fmRatio + (double) frame * step.fmRatio;
+    return o;
+}
+
+void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) noexcept
+{
+    const double pulseIncrement = (double) smoothed (pulseHz) / (double) fs;
+    const double orbitIncrement = (double) smoothed (orbitHz) / (double) fs;
+    const int length = std::min (frames, singularity::oscillatorSpan (pulseIncrement, orbitIncrement));
+
+    const OscillatorFrame first = oscillatorsAt (phases, b);
+    const OscillatorFrame last = oscillatorsAt (singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, length), b);
+    const float n = (float) length;
+
+    span.first = first;
+    span.step.flangerLeft = (last.flangerLeft - first.flangerLeft) / n;
+    span.step.flangerRight = (last.flangerRight - first.flangerRight) / n;
+    span.step.am = (last.am - first.am) / n;
+    span.step.rotation = (last.rotation - first.rotation) / n;
+    span.step.fmRatio = (last.fmRatio - first.fmRatio) / (double) length;
+    span.length = length;
+    span.position = 0;
+}
+
 template <bool ControlsHold>
 void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept
 {
     Derived held;
     if constexpr (ControlsHold)
         held = derive();
+
+    span = {};   // every block starts a span of its own
 
     for (int i = 0; i < count; ++i)
     {
@@ -544,7 +605,24 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         }
         const Derived& derived = ControlsHold ? held : moving;
 
-        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block, derived), block), derived);
+        advancePhases (block);
+
+        // While the controls hold, the oscillators are exact at the ends of spans and linear
+        // between; while they move, exact on every frame.
+        OscillatorFrame oscillators;
+        if constexpr (ControlsHold)
+        {
+            if (span.position == span.length)
+                startOscillatorSpan (count - i, block);
+            oscillators = span.at (span.position++);
+        }
+        else
+        {
+            oscillators = oscillatorsAt (phases, block);
+        }
+
+        const Stereo flanged = metaFlangeSection (input, block, derived, oscillators);
+        const Stereo stage = microPitchSection (mondoModSection (flanged, block, oscillators), derived);
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;

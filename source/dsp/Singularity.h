@@ -24,6 +24,26 @@ float flangerOscillator (double phase, float stereoDegrees, float side);
 // Rotation gain shape: sqrt(max(0, 1 - 2 |fmod(u, 1) - 0.5|)).
 float rotationGain (float u);
 
+// The phases of the six oscillators (the two rotation phases are equal: one is kept).
+struct OscillatorPhases
+{
+    double flangerLeft = 0.0, flangerRight = 0.0, fm = 0.0, am = 0.0, rotation = 0.0;
+};
+
+// The phases after `frames` steps of the flanger (pulse) and MondoMod (orbit) increments, each
+// step as the per-frame one.
+OscillatorPhases steppedPhases (OscillatorPhases phases, double pulseIncrement, double orbitIncrement, int frames);
+
+// While the controls hold, the oscillators are computed exactly every few frames and linearly
+// in between. Linear interpolation of sin(2 pi p) over n frames of increment i errs by at most
+// (2 pi i n)^2 / 8; keeping that within 2^-24, a float's step at 1, gives i n <= 1.1e-4 cycles.
+// At the card's fastest PulseSpeed, 0.1 Hz, that is 52 frames at 48 kHz; spans stop at 32.
+constexpr double kSpanCycles = 1.1e-4;
+constexpr int kMaxOscillatorSpan = 32;
+
+// The span in frames for the given increments (cycles per frame): 1 to kMaxOscillatorSpan.
+int oscillatorSpan (double pulseIncrement, double orbitIncrement);
+
 // Largest shift, in samples, that the signal may give the MondoMod transposer read.
 constexpr double kMaxTransposerReadOffset = engine::kTransposerWindow;
 
@@ -158,13 +178,37 @@ private:
     bool rampsAndSmoothersHold (const BlockSettings& block) const noexcept;
     Derived derive() const noexcept;
 
+    // One frame's oscillators: the flanger pair, the AM and rotation sines, and the FM sine as
+    // the transposer ratio it gives.
+    struct OscillatorFrame
+    {
+        float flangerLeft = 0.0f, flangerRight = 0.0f, am = 0.0f, rotation = 0.0f;
+        double fmRatio = 1.0;
+    };
+
+    // Exact values at a span's first frame and a step per frame towards the exact values at the
+    // frame after its last.
+    struct OscillatorSpan
+    {
+        OscillatorFrame first, step;
+        int length = 0, position = 0;
+
+        OscillatorFrame at (int frame) const noexcept;
+    };
+
+    void advancePhases (const BlockSettings& block) noexcept;
+    OscillatorFrame oscillatorsAt (const singularity::OscillatorPhases& phases, const BlockSettings& block) const noexcept;
+    // A span from this frame on, at most `frames` long.
+    void startOscillatorSpan (int frames, const BlockSettings& block) noexcept;
+
     template <bool ControlsHold>
     void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept;
     float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
 
     // The three sections, one sample each, in signal order.
-    Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived) noexcept;
-    Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
+    Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived,
+                              const OscillatorFrame& oscillators) noexcept;
+    Stereo mondoModSection (Stereo flanged, const BlockSettings& block, const OscillatorFrame& oscillators) noexcept;
     Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
 
     void updateFilterFrame (FilterFrame& frame) const noexcept;
@@ -184,7 +228,8 @@ private:
     std::array<engine::ControlSmoother, smoothedCount> smoothers;
     float amount = 0.0f;
     bool started = false;   // false until the first sample after a clear sets the start phases
-    double flangerPhaseL = 0.0, flangerPhaseR = 0.0, fmPhase = 0.0, amPhase = 0.0, rotationPhase = 0.0;
+    singularity::OscillatorPhases phases;
+    OscillatorSpan span;
     double mondoTransposer = 0.0, upTransposer = 0.0, downTransposer = 0.0;
     float rotationGainL = 0.0f, rotationGainR = 0.0f;
 };
