@@ -528,6 +528,24 @@ inline float transposerRead (const DelayRing<Size>& ring, uint32_t writeCounter,
          + (1.0f - weight) * ring.readLinear (writeCounter, position + kTransposerWindow, kTransposerMaxTap);
 }
 
+// What transposerRead gives for a read at the transposer's own phase, which advanceTransposer
+// keeps within 0..1024: both reads then lie within 0..2048 samples, where no tap clamps, so the
+// clamping is left out. The ring must hold more than 2049 samples.
+template <size_t Size>
+inline float transposerReadAtPhase (const DelayRing<Size>& ring, uint32_t writeCounter, double phase, float weight) noexcept
+{
+    static_assert (Size > 2 * (size_t) kTransposerWindow + 1, "both reads of a window fit in the ring");
+
+    const auto linear = [&] (double delay)
+    {
+        const int n = (int) delay;
+        const float f = (float) (delay - n);
+        return (1.0f - f) * ring.read (writeCounter, n) + f * ring.read (writeCounter, n + 1);
+    };
+
+    return weight * linear (phase) + (1.0f - weight) * linear (phase + kTransposerWindow);
+}
+
 //==============================================================================
 // Eight delay lines whose lengths are powers of the primes 2..19, each the power nearest (in
 // the logarithmic sense) to a geometric series from the shortest to the longest path.

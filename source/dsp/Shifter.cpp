@@ -331,9 +331,9 @@ void shifterDSP::computeFrames (int count, float** inputs, float** outputs, cons
         // Shift signal
         leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
         rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
-        float sh = engine::transposerRead (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
+        float sh = engine::transposerReadAtPhase (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
         if (c.xTalkShift != 0.0f)
-            sh += c.xTalkShift * engine::transposerRead (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
+            sh += c.xTalkShift * engine::transposerReadAtPhase (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
 
         // Mixer, width, mix and trim, folded into three weights per channel.
         const auto& ow = c.weights;

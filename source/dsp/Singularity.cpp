@@ -509,8 +509,8 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, cons
     // Right: transposed up and down by the detune.
     upTransposer = engine::advanceTransposer (upTransposer, derived.upRatio);
     downTransposer = engine::advanceTransposer (downTransposer, derived.downRatio);
-    const float up = engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
-    const float down = engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
+    const float up = engine::transposerReadAtPhase (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
+    const float down = engine::transposerReadAtPhase (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
     const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
 
     return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };

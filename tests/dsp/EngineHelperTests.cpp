@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -99,6 +100,28 @@ TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
     EXPECT_EQ (ring.read (w, 0), 39.0f);
     EXPECT_EQ (ring.read (w, 15), 24.0f);
     EXPECT_FLOAT_EQ (ring.readLinear (w, 2.25, 15), 36.75f);
+}
+
+// A transposer reading at its own phase skips the clamps that its phase never needs: every
+// phase that advanceTransposer can leave, from either end of the window, reads the same bits.
+TEST (DelayRing, TransposerReadAtItsPhaseGivesTheClampedReadsBits)
+{
+    auto ring = std::make_unique<engine::DelayRing<4096>>();
+    uint32_t w = 0xFFFFF000u;   // the counter wraps during the fill
+    for (int i = 0; i < 8192; ++i, ++w)
+        ring->write (w, std::sin (0.37f * (float) i) + 0.001f * (float) (i % 97));
+    --w;
+
+    std::vector<double> phases { 0.0, 1.0e-9, 0.5, 9.999, 10.0, 511.25, 1023.0, 1023.999999, 1024.0 };
+    double phase = 0.0;
+    for (int i = 0; i < 3000; ++i)
+        phases.push_back (phase = engine::advanceTransposer (phase, i % 2 == 0 ? 1.0594630943592953 : 0.9438743126816935));
+
+    for (double p : phases)
+    {
+        const float weight = engine::transposerWeight (p);
+        EXPECT_EQ (engine::transposerReadAtPhase (*ring, w, p, weight), engine::transposerRead (*ring, w, p, weight)) << p;
+    }
 }
 
 TEST (CrossfadingDelay, MovesToANewTapWithoutAJump)
