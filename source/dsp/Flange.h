@@ -22,19 +22,49 @@ public:
     // The value read as a signed 32-bit integer times 2^-31, in -1..1.
     static float toBipolar (uint32_t value) noexcept { return (float) (int32_t) value * 4.656612873e-10f; }
 
+    // Steps composed: one step is r -> m r + m 12345, and n steps are r -> a_n r + b_n with
+    // a_n = m a_(n-1) and b_n = m b_(n-1) + m 12345, all modulo 2^32.
+    struct Jump
+    {
+        uint32_t multiplier = 1, offset = 0;
+    };
+
+    static constexpr Jump jump (int steps) noexcept
+    {
+        Jump j;
+        for (int i = 0; i < steps; ++i)
+            j = { step (j.multiplier) - step (0), step (j.offset) };
+        return j;
+    }
+
     void clear() noexcept { state = 0; }
     uint32_t getState() const noexcept { return state; }
+
+    // Moves on by a whole sample, eight steps in one, and returns the state the sample started
+    // from: a line only needs its candidate when its phase wraps, so the others go uncomputed.
+    uint32_t nextSample() noexcept
+    {
+        constexpr Jump sample = jump (lineCount);
+        const uint32_t before = state;
+        state = sample.multiplier * state + sample.offset;
+        return before;
+    }
+
+    // A line's candidate in the sample that started from `before`: the value after 8 - line steps.
+    static float candidate (uint32_t before, int line) noexcept
+    {
+        const Jump j = jump (lineCount - line);
+        return toBipolar (j.multiplier * before + j.offset);
+    }
 
     // This sample's candidate of every line, indexed by line.
     std::array<float, lineCount> nextCandidates() noexcept
     {
         std::array<float, lineCount> candidates {};
+        const uint32_t before = nextSample();
 
-        for (int line = lineCount - 1; line >= 0; --line)
-        {
-            state = step (state);
-            candidates[(size_t) line] = toBipolar (state);
-        }
+        for (int line = 0; line < lineCount; ++line)
+            candidates[(size_t) line] = candidate (before, line);
 
         return candidates;
     }

@@ -69,7 +69,7 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
         bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
         const float r = bypassRamp;
         const float excitation = (1.0f - r) * x0;
-        const auto candidates = noise.nextCandidates();
+        const uint32_t noiseBefore = noise.nextSample();
 
         std::array<float, lineCount> lineInput, held, sines;
         Traits::store (lineInput.data(), flange::kHadamardNorm * feedback + excitation);
@@ -85,7 +85,7 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
 
             // The phase wrapped: the line holds a new random value.
             if (previousPhase > phase)
-                held[k] = candidates[k];
+                held[k] = FlangeNoise::candidate (noiseBefore, (int) k);
 
             const int sineIndex = (int) std::clamp (phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
             sines[k] = sine[(size_t) sineIndex];
