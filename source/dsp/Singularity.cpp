@@ -568,8 +568,12 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
     const double orbitIncrement = (double) smoothed (orbitHz) / (double) fs;
     const int length = std::min (frames, singularity::oscillatorSpan (pulseIncrement, orbitIncrement));
 
-    const OscillatorFrame first = oscillatorsAt (phases, b);
-    const OscillatorFrame last = oscillatorsAt (singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, length), b);
+    // The phases step as they would frame by frame, but only where a value is needed: the
+    // span's first frame, its last (kept for the next span) and the frame after it.
+    const auto now = singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1);
+    phases = singularity::steppedPhases (now, pulseIncrement, orbitIncrement, length - 1);
+    const OscillatorFrame first = oscillatorsAt (now, b);
+    const OscillatorFrame last = oscillatorsAt (singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1), b);
     const float n = (float) length;
 
     span.first = first;
@@ -605,8 +609,6 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         }
         const Derived& derived = ControlsHold ? held : moving;
 
-        advancePhases (block);
-
         // While the controls hold, the oscillators are exact at the ends of spans and linear
         // between; while they move, exact on every frame.
         OscillatorFrame oscillators;
@@ -618,6 +620,7 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         }
         else
         {
+            advancePhases (block);
             oscillators = oscillatorsAt (phases, block);
         }
 

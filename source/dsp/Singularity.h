@@ -198,7 +198,7 @@ private:
 
     void advancePhases (const BlockSettings& block) noexcept;
     OscillatorFrame oscillatorsAt (const singularity::OscillatorPhases& phases, const BlockSettings& block) const noexcept;
-    // A span from this frame on, at most `frames` long.
+    // A span from this frame on, at most `frames` long; the phases move on to its last frame.
     void startOscillatorSpan (int frames, const BlockSettings& block) noexcept;
 
     template <bool ControlsHold>
