@@ -342,7 +342,8 @@ singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
     b.amOffset = c.mondoPhaseAM * kPi / 180.0f;
     b.dry = 1.0f - c.wet;
     b.triChorusScale = std::exp2 (-c.triChorus);
-    b.dryTap.set (c.delayC * samplesPerMs, inputMaxTap);
+    const float dryDelay = c.delayC * samplesPerMs;
+    b.dryTaps.set (engine::Lanes { dryDelay, dryDelay, 0.0f, 0.0f }, inputMaxTap);
     return b;
 }
 
@@ -393,8 +394,8 @@ singularityDSP::Derived singularityDSP::derive() const noexcept
     updateFilterFrame (d.filters);
 
     const float haasScale = fs * smoothed (haasShare);
-    d.haasLeft.set (smoothed (leftDelaySeconds) * haasScale, lineMaxTap);
-    d.haasRight.set (smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
+    d.haas.set (engine::Lanes { smoothed (leftDelaySeconds) * haasScale, smoothed (rightDelaySeconds) * haasScale, 0.0f, 0.0f },
+                lineMaxTap);
 
     const float detune = smoothed (detuneSemitones);
     d.upRatio = (double) std::exp2 (detune / 12.0f);
@@ -417,13 +418,11 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     const float feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
     const float pulseMix = smoothed (pulseMixShare);
     const std::array<float, 2> inputs { input.left, input.right };
-    const std::array<float, 2> delays { delayL, delayR };
 
     // Per channel: the input ring for the dry tap, the two-sample short feedback loop, and the
     // swept flanger. Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1]); F[n] = LPHP(flanger read).
     using Pairs = SwitchableFilterPairs;
     std::array<float, 2> x;
-    float filterInputs[engine::laneCount];
 
     for (size_t side = 0; side < 2; ++side)
     {
@@ -431,12 +430,18 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
         x[side] = inputs[side] * notBypassed * sectionOn;
         ch.input.write (writeCounter, x[side]);
         ch.flanger.write (writeCounter, x[side] + feedback * ch.flangerOut);
-
-        filterInputs[Pairs::shortLoopLeft + side] = ch.shortLoopSum;
-        filterInputs[Pairs::flangerLeft + side] = ch.flanger.readLagrange5 (writeCounter, delays[side], lineMaxTap);
     }
 
-    const engine::Lanes filtered = metaFlangeFilters.process (engine::loadLanes (filterInputs), derived.filters);
+    // Both flanger reads, then both dry taps, in the lanes of one vector each (left, right).
+    const std::array<const engine::DelayRing<lineRingSize>*, 2> flangerRings { &channels[0].flanger, &channels[1].flanger };
+    const std::array<const engine::DelayRing<inputRingSize>*, 2> inputRings { &channels[0].input, &channels[1].input };
+    engine::Lagrange5Lanes flangerReads;
+    flangerReads.set (engine::Lanes { delayL, delayR, 0.0f, 0.0f }, lineMaxTap);
+    const engine::Lanes flangerRead = flangerReads.read<2> (flangerRings.data(), writeCounter, lineMaxTap);
+    const engine::Lanes dryTaps = b.dryTaps.read<2> (inputRings.data(), writeCounter, inputMaxTap);
+
+    const engine::Lanes filterInputs { channels[0].shortLoopSum, channels[1].shortLoopSum, flangerRead[0], flangerRead[1] };
+    const engine::Lanes filtered = metaFlangeFilters.process (filterInputs, derived.filters);
     std::array<float, 2> out;
 
     for (size_t side = 0; side < 2; ++side)
@@ -448,7 +453,7 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
         ch.shortLoopOut = shortOut;
         ch.flangerOut = flanged;
 
-        const float dryTap = b.dryTap.read (ch.input, writeCounter);
+        const float dryTap = dryTaps[(int) side];
         const float mixed = (1.0f - pulseMix) * dryTap + pulseMix * b.triChorusScale * (c.triChorus * shortOut + flanged);
         out[side] = sectionOn * mixed + (1.0f - sectionOn) * notBypassed * inputs[side];
     }
@@ -503,8 +508,9 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, cons
     ringR.write (writeCounter, on * modulated.right);
 
     // Left: two Haas delays.
-    const float haasL = (1.0f - shiftMix) * derived.haasLeft.read (ringL, writeCounter)
-                      + shiftMix * derived.haasRight.read (ringL, writeCounter);
+    const std::array<const engine::DelayRing<lineRingSize>*, 2> leftTwice { &ringL, &ringL };
+    const engine::Lanes haas = derived.haas.read<2> (leftTwice.data(), writeCounter, lineMaxTap);
+    const float haasL = (1.0f - shiftMix) * haas[0] + shiftMix * haas[1];
 
     // Right: transposed up and down by the detune.
     upTransposer = engine::advanceTransposer (upTransposer, derived.upRatio);

@@ -143,7 +143,7 @@ private:
         float amountTarget = 0.0f, amountSmoothing = 0.0f;
         float fmScale = 0.0f, rotationScale = 0.0f, fmOffset = 0.0f, amOffset = 0.0f;
         float dry = 1.0f, triChorusScale = 1.0f;
-        engine::Lagrange5Read dryTap;   // the dry tap's delay holds for the block
+        engine::Lagrange5Lanes dryTaps;   // left and right: the dry tap's delay holds for the block
     };
 
     struct Stereo
@@ -157,7 +157,7 @@ private:
     struct Derived
     {
         FilterFrame filters;
-        engine::Lagrange5Read haasLeft, haasRight;
+        engine::Lagrange5Lanes haas;   // both Haas reads of the left ring
         double upRatio = 1.0, downRatio = 1.0;
     };
 
