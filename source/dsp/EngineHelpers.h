@@ -402,6 +402,15 @@ struct DelayRing
         return (1.0f - f) * a + f * b;
     }
 
+    // readLinear where the caller knows that 0 <= delay and delay + 1 stay within the tap limit:
+    // the same result without the clamps.
+    float readLinearWithin (uint32_t writeCounter, double delay) const noexcept
+    {
+        const int n = (int) delay;
+        const float f = (float) (delay - n);
+        return (1.0f - f) * read (writeCounter, n) + f * read (writeCounter, n + 1);
+    }
+
     // Fifth-order Lagrange interpolation at delay d (see Lagrange5Read).
     float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept;
 };
@@ -536,14 +545,8 @@ inline float transposerReadAtPhase (const DelayRing<Size>& ring, uint32_t writeC
 {
     static_assert (Size > 2 * (size_t) kTransposerWindow + 1, "both reads of a window fit in the ring");
 
-    const auto linear = [&] (double delay)
-    {
-        const int n = (int) delay;
-        const float f = (float) (delay - n);
-        return (1.0f - f) * ring.read (writeCounter, n) + f * ring.read (writeCounter, n + 1);
-    };
-
-    return weight * linear (phase) + (1.0f - weight) * linear (phase + kTransposerWindow);
+    return weight * ring.readLinearWithin (writeCounter, phase)
+         + (1.0f - weight) * ring.readLinearWithin (writeCounter, phase + kTransposerWindow);
 }
 
 //==============================================================================

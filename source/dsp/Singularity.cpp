@@ -478,10 +478,15 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
     // the sine is then not needed.
     const float amFactor = (oscillators.am + 1.0f) * smoothed (amDepthShare) + 1.0f;
+    // The shift keeps the far read (a window further back) at 0 or more and both reads far below
+    // the tap limit; only the near read can fall below 0, where it clamps. So the reads clamp
+    // only there, and give what transposerRead gives.
     auto shiftedRead = [&] (const auto& ring, float signal)
     {
         const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
-        return engine::transposerRead (ring, writeCounter, position, weight);
+        const double near = position >= 0.0 ? position : 0.0;
+        return weight * ring.readLinearWithin (writeCounter, near)
+             + (1.0f - weight) * ring.readLinearWithin (writeCounter, position + engine::kTransposerWindow);
     };
     const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
 
