@@ -506,17 +506,22 @@ constexpr int kTransposerMaxTap = 65537;
 // X <- fmod(X + 1 - ratio + 1024, 1024)
 inline double advanceTransposer (double phase, double ratio) noexcept
 {
-    const double sum = phase + 1.0 - ratio + kTransposerWindow;
+    // The step 1 - ratio does not depend on the phase, so each sample waits for one addition
+    // to the previous phase, not three. Within one window either side the phase then stays,
+    // gains a window or loses one: the remainder of the formula without fmod's division loop.
+    const double sum = phase + (1.0 - ratio);
 
-    // Within one window either side the remainder is the sum itself or the sum less one window,
-    // and that difference is exact: the same value as fmod, without its division loop.
-    if (sum > 0.0 && sum < kTransposerWindow)
+    if (sum >= 0.0 && sum < kTransposerWindow)
         return sum;
+
+    // A sum a hair below 0 gains a window that rounds to 1024, which is 0 again.
+    if (sum < 0.0 && sum >= -kTransposerWindow)
+        return sum + kTransposerWindow < kTransposerWindow ? sum + kTransposerWindow : 0.0;
 
     if (sum >= kTransposerWindow && sum < 2.0 * kTransposerWindow)
         return sum - kTransposerWindow;
 
-    double next = std::fmod (sum, kTransposerWindow);
+    double next = std::fmod (sum + kTransposerWindow, kTransposerWindow);
 
     if (next < 0.0)
         next += kTransposerWindow;

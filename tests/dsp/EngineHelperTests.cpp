@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
 #include <memory>
 #include <tuple>
 #include <vector>
@@ -100,6 +101,37 @@ TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
     EXPECT_EQ (ring.read (w, 0), 39.0f);
     EXPECT_EQ (ring.read (w, 15), 24.0f);
     EXPECT_FLOAT_EQ (ring.readLinear (w, 2.25, 15), 36.75f);
+}
+
+// The transposer phase follows X <- fmod(X + 1 - ratio + 1024, 1024), to double rounding, and
+// stays within the window, whatever the ratio: slow and fast, up and down, and beyond a window
+// per sample.
+TEST (Transposer, PhaseFollowsTheWindowFormulaAndStaysInsideIt)
+{
+    for (double ratio : { 1.0, 1.0594630943592953, 0.9438743126816935, 1.0000001, 0.9999999, 3.0, -0.5, 2500.0, -3000.0 })
+    {
+        SCOPED_TRACE (ratio);
+        double phase = 0.0, expected = 0.0;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            phase = engine::advanceTransposer (phase, ratio);
+            expected = std::fmod (expected + 1.0 - ratio + 1024.0, 1024.0);
+            if (expected < 0.0)
+                expected += 1024.0;
+
+            ASSERT_GE (phase, 0.0) << i;
+            ASSERT_LT (phase, 1024.0) << i;
+            // Both wrap at the same steps, but a value a hair either side of a wrap may land
+            // at the other end of the window.
+            const double distance = std::abs (phase - expected);
+            ASSERT_LT (std::min (distance, 1024.0 - distance), 1.0e-9) << i;
+            expected = phase;   // each step from the same phase
+        }
+    }
+
+    EXPECT_EQ (engine::advanceTransposer (0.0, 1.0 + 1.0e-15), 0.0) << "a hair below 0 wraps to 0, not 1024";
+    EXPECT_EQ (engine::advanceTransposer (std::numeric_limits<double>::quiet_NaN(), 1.0), 0.0);
 }
 
 // A transposer reading at its own phase skips the clamps that its phase never needs: every
