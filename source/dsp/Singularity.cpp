@@ -1,6 +1,7 @@
 #include "Singularity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace
@@ -600,40 +601,69 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
 template <bool ControlsHold>
 void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept
 {
-    Derived held;
-    if constexpr (ControlsHold)
-        held = derive();
-
     span = {};   // every block starts a span of its own
+
+    // While the controls hold, each section runs over a chunk of frames before the next one
+    // does: the MetaFlange's recursions then wait in a loop of their own instead of in line with
+    // the feed-forward MondoMod and MicroPitch work. The sections keep their own state and read
+    // their rings at the frame's write counter, so the order gives the same bits.
+    if constexpr (ControlsHold)
+    {
+        const Derived held = derive();
+        constexpr int chunkFrames = 128;
+        std::array<OscillatorFrame, chunkFrames> oscillators;
+        std::array<Stereo, chunkFrames> stage;
+        const float gain = smoothed (outputGain);
+        const float notBypassed = 1.0f - ramps.bypass;
+
+        for (int start = 0; start < count; start += chunkFrames)
+        {
+            const int frames = std::min (chunkFrames, count - start);
+            const uint32_t chunkCounter = writeCounter;
+
+            // The oscillators are exact at the ends of spans and linear between.
+            for (size_t j = 0; j < (size_t) frames; ++j)
+            {
+                if (span.position == span.length)
+                    startOscillatorSpan (count - start - (int) j, block);
+                oscillators[j] = span.at (span.position++);
+            }
+
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = metaFlangeSection ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] }, block, held, oscillators[j]);
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = mondoModSection (stage[j], block, oscillators[j]);
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = microPitchSection (stage[j], held);
+
+            // Each output follows its own frame's inputs, which an in-place buffer still holds.
+            for (size_t j = 0; j < (size_t) frames; ++j)
+            {
+                const size_t i = (size_t) start + j;
+                const Stereo input { inputs[0][i], inputs[1][i] };
+                outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage[j].left) + ramps.dry * input.left;
+                outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage[j].right) + ramps.dry * input.right;
+            }
+        }
+
+        return;
+    }
 
     for (int i = 0; i < count; ++i)
     {
         // Both inputs are read before an output is written: the buffers may be shared.
         const Stereo input { inputs[0][i], inputs[1][i] };
 
-        Derived moving;
-        if constexpr (! ControlsHold)
-        {
-            advanceRampsAndSmoothers (block);
-            amount = nextAmount (block);
-            moving = derive();
-        }
-        const Derived& derived = ControlsHold ? held : moving;
-
-        // While the controls hold, the oscillators are exact at the ends of spans and linear
-        // between; while they move, exact on every frame.
-        OscillatorFrame oscillators;
-        if constexpr (ControlsHold)
-        {
-            if (span.position == span.length)
-                startOscillatorSpan (count - i, block);
-            oscillators = span.at (span.position++);
-        }
-        else
-        {
-            advancePhases (block);
-            oscillators = oscillatorsAt (phases, block);
-        }
+        // While the controls move, everything follows them frame by frame, the oscillators exact.
+        advanceRampsAndSmoothers (block);
+        amount = nextAmount (block);
+        const Derived derived = derive();
+        advancePhases (block);
+        const OscillatorFrame oscillators = oscillatorsAt (phases, block);
 
         const Stereo flanged = metaFlangeSection (input, block, derived, oscillators);
         const Stereo stage = microPitchSection (mondoModSection (flanged, block, oscillators), derived);
