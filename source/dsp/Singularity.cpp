@@ -462,7 +462,7 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     return { out[0], out[1] };
 }
 
-singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b, const OscillatorFrame& oscillators) noexcept
+singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const OscillatorFrame& oscillators) noexcept
 {
     const float on = 1.0f - ramps.mondoModOff;
     auto& ringL = channels[0].mondoMod;
@@ -491,9 +491,8 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     };
     const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
 
-    const float angle = (1.0f - oscillators.rotation) * b.rotationScale;
-    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
-    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
+    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * oscillators.rotationLeft;
+    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * oscillators.rotationRight;
 
     const float orbitMix = smoothed (orbitMixShare);
     auto mix = [&] (float own, float rotationGain)
@@ -558,7 +557,10 @@ singularityDSP::OscillatorFrame singularityDSP::oscillatorsAt (const singularity
     // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
     // the sine is then not needed.
     o.am = smoothed (amDepthShare) != 0.0f ? std::sin ((float) (kTwoPi * p.am) - b.amOffset) : 0.0f;
-    o.rotation = std::sin ((float) (kTwoPi * p.rotation));
+
+    const float angle = (1.0f - std::sin ((float) (kTwoPi * p.rotation))) * b.rotationScale;
+    o.rotationLeft = singularity::rotationGain (angle + 1.5f);
+    o.rotationRight = singularity::rotationGain (angle + 1.0f);
     return o;
 }
 
@@ -569,7 +571,8 @@ singularityDSP::OscillatorFrame singularityDSP::OscillatorSpan::at (int frame) c
     o.flangerLeft = first.flangerLeft + j * step.flangerLeft;
     o.flangerRight = first.flangerRight + j * step.flangerRight;
     o.am = first.am + j * step.am;
-    o.rotation = first.rotation + j * step.rotation;
+    o.rotationLeft = first.rotationLeft + j * step.rotationLeft;
+    o.rotationRight = first.rotationRight + j * step.rotationRight;
     o.fmRatio = first.fmRatio + (double) frame * step.fmRatio;
     return o;
 }
@@ -592,7 +595,8 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
     span.step.flangerLeft = (last.flangerLeft - first.flangerLeft) / n;
     span.step.flangerRight = (last.flangerRight - first.flangerRight) / n;
     span.step.am = (last.am - first.am) / n;
-    span.step.rotation = (last.rotation - first.rotation) / n;
+    span.step.rotationLeft = (last.rotationLeft - first.rotationLeft) / n;
+    span.step.rotationRight = (last.rotationRight - first.rotationRight) / n;
     span.step.fmRatio = (last.fmRatio - first.fmRatio) / (double) length;
     span.length = length;
     span.position = 0;
@@ -634,7 +638,7 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
 
             writeCounter = chunkCounter;
             for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
-                stage[j] = mondoModSection (stage[j], block, oscillators[j]);
+                stage[j] = mondoModSection (stage[j], oscillators[j]);
 
             writeCounter = chunkCounter;
             for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
@@ -666,7 +670,7 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         const OscillatorFrame oscillators = oscillatorsAt (phases, block);
 
         const Stereo flanged = metaFlangeSection (input, block, derived, oscillators);
-        const Stereo stage = microPitchSection (mondoModSection (flanged, block, oscillators), derived);
+        const Stereo stage = microPitchSection (mondoModSection (flanged, oscillators), derived);
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;

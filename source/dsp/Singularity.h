@@ -178,11 +178,13 @@ private:
     bool rampsAndSmoothersHold (const BlockSettings& block) const noexcept;
     Derived derive() const noexcept;
 
-    // One frame's oscillators: the flanger pair, the AM and rotation sines, and the FM sine as
-    // the transposer ratio it gives.
+    // One frame's oscillators: the flanger pair, the AM sine, the FM sine as the transposer
+    // ratio it gives and the rotation sine as the gains it gives each side (before their
+    // smoothing). Across a span the gains are interpolated like the sines: they move by a few
+    // 1e-4 over it, and their smoothing over 10000 frames evens out what a line misses.
     struct OscillatorFrame
     {
-        float flangerLeft = 0.0f, flangerRight = 0.0f, am = 0.0f, rotation = 0.0f;
+        float flangerLeft = 0.0f, flangerRight = 0.0f, am = 0.0f, rotationLeft = 0.0f, rotationRight = 0.0f;
         double fmRatio = 1.0;
     };
 
@@ -208,7 +210,7 @@ private:
     // The three sections, one sample each, in signal order.
     Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived,
                               const OscillatorFrame& oscillators) noexcept;
-    Stereo mondoModSection (Stereo flanged, const BlockSettings& block, const OscillatorFrame& oscillators) noexcept;
+    Stereo mondoModSection (Stereo flanged, const OscillatorFrame& oscillators) noexcept;
     Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
 
     void updateFilterFrame (FilterFrame& frame) const noexcept;
