@@ -517,11 +517,15 @@ singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, cons
     const engine::Lanes haas = derived.haas.read<2> (leftTwice.data(), writeCounter, lineMaxTap);
     const float haasL = (1.0f - shiftMix) * haas[0] + shiftMix * haas[1];
 
-    // Right: transposed up and down by the detune.
+    // Right: transposed up and down by the detune. A share of 0 (where the card leaves
+    // ShiftMix) or 1 takes nothing from one of them, so that read is skipped; both phases
+    // still advance.
     upTransposer = engine::advanceTransposer (upTransposer, derived.upRatio);
     downTransposer = engine::advanceTransposer (downTransposer, derived.downRatio);
-    const float up = engine::transposerReadAtPhase (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
-    const float down = engine::transposerReadAtPhase (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
+    const float up = shiftMix != 1.0f ? engine::transposerReadAtPhase (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer))
+                                      : 0.0f;
+    const float down = shiftMix != 0.0f ? engine::transposerReadAtPhase (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer))
+                                        : 0.0f;
     const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
 
     return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
