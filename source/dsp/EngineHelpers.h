@@ -484,6 +484,34 @@ struct Lagrange5Read
 
         return sum;
     }
+
+    // What read gives at each of `frames` consecutive write positions from firstCounter on, into
+    // out. Tap k of consecutive frames is consecutive samples, so the frames are summed tap by
+    // tap, in read's order, along plain runs of the ring that the compiler turns into vector
+    // code. The ring must hold every frame's samples already.
+    template <size_t Size>
+    void readFrames (const DelayRing<Size>& ring, uint32_t firstCounter, int frames, float* out) const noexcept
+    {
+        std::fill_n (out, frames, 0.0f);
+
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const float weight = weights[k];
+            size_t index = (size_t) ((firstCounter - (uint32_t) taps[k]) & DelayRing<Size>::mask);
+
+            for (int done = 0; done < frames; index = 0)
+            {
+                const int run = (int) std::min ((size_t) (frames - done), Size - index);
+                const float* source = ring.data.data() + index;
+                float* target = out + done;
+
+                for (int j = 0; j < run; ++j)
+                    target[j] += weight * source[j];
+
+                done += run;
+            }
+        }
+    }
 };
 
 template <size_t Size>

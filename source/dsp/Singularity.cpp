@@ -343,8 +343,7 @@ singularityDSP::BlockSettings singularityDSP::readControls() const noexcept
     b.amOffset = c.mondoPhaseAM * kPi / 180.0f;
     b.dry = 1.0f - c.wet;
     b.triChorusScale = std::exp2 (-c.triChorus);
-    const float dryDelay = c.delayC * samplesPerMs;
-    b.dryTaps.set (engine::Lanes { dryDelay, dryDelay, 0.0f, 0.0f }, inputMaxTap);
+    b.dryTap.set (c.delayC * samplesPerMs, inputMaxTap);
     return b;
 }
 
@@ -395,8 +394,8 @@ singularityDSP::Derived singularityDSP::derive() const noexcept
     updateFilterFrame (d.filters);
 
     const float haasScale = fs * smoothed (haasShare);
-    d.haas.set (engine::Lanes { smoothed (leftDelaySeconds) * haasScale, smoothed (rightDelaySeconds) * haasScale, 0.0f, 0.0f },
-                lineMaxTap);
+    d.haasLeft.set (smoothed (leftDelaySeconds) * haasScale, lineMaxTap);
+    d.haasRight.set (smoothed (rightDelaySeconds) * haasScale, lineMaxTap);
 
     const float detune = smoothed (detuneSemitones);
     d.upRatio = (double) std::exp2 (detune / 12.0f);
@@ -404,8 +403,18 @@ singularityDSP::Derived singularityDSP::derive() const noexcept
     return d;
 }
 
-singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b, const Derived& derived,
-                                                          const OscillatorFrame& oscillators) noexcept
+singularityDSP::Stereo singularityDSP::metaFlangeInput (Stereo input) noexcept
+{
+    const float notBypassed = 1.0f - ramps.bypass;
+    const float sectionOn = 1.0f - ramps.metaFlangeOff;
+    const Stereo x { input.left * notBypassed * sectionOn, input.right * notBypassed * sectionOn };
+    channels[0].input.write (writeCounter, x.left);
+    channels[1].input.write (writeCounter, x.right);
+    return x;
+}
+
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, Stereo sectionInput, Stereo dryTaps, const BlockSettings& b,
+                                                          const Derived& derived, const OscillatorFrame& oscillators) noexcept
 {
     const Controls& c = b.controls;
 
@@ -423,23 +432,16 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
     // Per channel: the input ring for the dry tap, the two-sample short feedback loop, and the
     // swept flanger. Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1]); F[n] = LPHP(flanger read).
     using Pairs = SwitchableFilterPairs;
-    std::array<float, 2> x;
+    const std::array<float, 2> x { sectionInput.left, sectionInput.right };
 
     for (size_t side = 0; side < 2; ++side)
-    {
-        auto& ch = channels[side];
-        x[side] = inputs[side] * notBypassed * sectionOn;
-        ch.input.write (writeCounter, x[side]);
-        ch.flanger.write (writeCounter, x[side] + feedback * ch.flangerOut);
-    }
+        channels[side].flanger.write (writeCounter, x[side] + feedback * channels[side].flangerOut);
 
-    // Both flanger reads, then both dry taps, in the lanes of one vector each (left, right).
+    // Both flanger reads in the lanes of one vector (left, right).
     const std::array<const engine::DelayRing<lineRingSize>*, 2> flangerRings { &channels[0].flanger, &channels[1].flanger };
-    const std::array<const engine::DelayRing<inputRingSize>*, 2> inputRings { &channels[0].input, &channels[1].input };
     engine::Lagrange5Lanes flangerReads;
     flangerReads.set (engine::Lanes { delayL, delayR, 0.0f, 0.0f }, lineMaxTap);
     const engine::Lanes flangerRead = flangerReads.read<2> (flangerRings.data(), writeCounter, lineMaxTap);
-    const engine::Lanes dryTaps = b.dryTaps.read<2> (inputRings.data(), writeCounter, inputMaxTap);
 
     const engine::Lanes filterInputs { channels[0].shortLoopSum, channels[1].shortLoopSum, flangerRead[0], flangerRead[1] };
     const engine::Lanes filtered = metaFlangeFilters.process (filterInputs, derived.filters);
@@ -454,7 +456,7 @@ singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const Bl
         ch.shortLoopOut = shortOut;
         ch.flangerOut = flanged;
 
-        const float dryTap = dryTaps[(int) side];
+        const float dryTap = side == 0 ? dryTaps.left : dryTaps.right;
         const float mixed = (1.0f - pulseMix) * dryTap + pulseMix * b.triChorusScale * (c.triChorus * shortOut + flanged);
         out[side] = sectionOn * mixed + (1.0f - sectionOn) * notBypassed * inputs[side];
     }
@@ -503,19 +505,21 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Os
     return { mix (flanged.left, rotationGainL), mix (flanged.right, rotationGainR) };
 }
 
-singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, const Derived& derived) noexcept
+void singularityDSP::microPitchInput (Stereo modulated) noexcept
+{
+    const float on = 1.0f - ramps.microPitchOff;
+    channels[0].microPitch.write (writeCounter, on * modulated.left);
+    channels[1].microPitch.write (writeCounter, on * modulated.right);
+}
+
+singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, Stereo haas, const Derived& derived) noexcept
 {
     const float on = 1.0f - ramps.microPitchOff;
     const float shiftMix = smoothed (shiftMixShare);
-    auto& ringL = channels[0].microPitch;
     auto& ringR = channels[1].microPitch;
-    ringL.write (writeCounter, on * modulated.left);
-    ringR.write (writeCounter, on * modulated.right);
 
     // Left: two Haas delays.
-    const std::array<const engine::DelayRing<lineRingSize>*, 2> leftTwice { &ringL, &ringL };
-    const engine::Lanes haas = derived.haas.read<2> (leftTwice.data(), writeCounter, lineMaxTap);
-    const float haasL = (1.0f - shiftMix) * haas[0] + shiftMix * haas[1];
+    const float haasL = (1.0f - shiftMix) * haas.left + shiftMix * haas.right;
 
     // Right: transposed up and down by the detune. A share of 0 (where the card leaves
     // ShiftMix) or 1 takes nothing from one of them, so that read is skipped; both phases
@@ -620,7 +624,8 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         const Derived held = derive();
         constexpr int chunkFrames = 128;
         std::array<OscillatorFrame, chunkFrames> oscillators;
-        std::array<Stereo, chunkFrames> stage;
+        std::array<Stereo, chunkFrames> sectionInput, stage;
+        std::array<float, chunkFrames> readLeft, readRight;
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;
 
@@ -637,8 +642,18 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
                 oscillators[j] = span.at (span.position++);
             }
 
+            // The dry taps and the Haas reads have delays that hold: once a chunk's samples are
+            // in their rings, each is read for the whole chunk at once (readFrames).
             for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
-                stage[j] = metaFlangeSection ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] }, block, held, oscillators[j]);
+                sectionInput[j] = metaFlangeInput ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] });
+
+            block.dryTap.readFrames (channels[0].input, chunkCounter, frames, readLeft.data());
+            block.dryTap.readFrames (channels[1].input, chunkCounter, frames, readRight.data());
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = metaFlangeSection ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] }, sectionInput[j],
+                                              { readLeft[j], readRight[j] }, block, held, oscillators[j]);
 
             writeCounter = chunkCounter;
             for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
@@ -646,7 +661,14 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
 
             writeCounter = chunkCounter;
             for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
-                stage[j] = microPitchSection (stage[j], held);
+                microPitchInput (stage[j]);
+
+            held.haasLeft.readFrames (channels[0].microPitch, chunkCounter, frames, readLeft.data());
+            held.haasRight.readFrames (channels[0].microPitch, chunkCounter, frames, readRight.data());
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = microPitchSection (stage[j], { readLeft[j], readRight[j] }, held);
 
             // Each output follows its own frame's inputs, which an in-place buffer still holds.
             for (size_t j = 0; j < (size_t) frames; ++j)
@@ -673,8 +695,14 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
         advancePhases (block);
         const OscillatorFrame oscillators = oscillatorsAt (phases, block);
 
-        const Stereo flanged = metaFlangeSection (input, block, derived, oscillators);
-        const Stereo stage = microPitchSection (mondoModSection (flanged, oscillators), derived);
+        const Stereo sectionInput = metaFlangeInput (input);
+        const Stereo dryTaps { block.dryTap.read (channels[0].input, writeCounter), block.dryTap.read (channels[1].input, writeCounter) };
+        const Stereo flanged = metaFlangeSection (input, sectionInput, dryTaps, block, derived, oscillators);
+        const Stereo modulated = mondoModSection (flanged, oscillators);
+        microPitchInput (modulated);
+        const Stereo haas { derived.haasLeft.read (channels[0].microPitch, writeCounter),
+                            derived.haasRight.read (channels[0].microPitch, writeCounter) };
+        const Stereo stage = microPitchSection (modulated, haas, derived);
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;

@@ -143,7 +143,7 @@ private:
         float amountTarget = 0.0f, amountSmoothing = 0.0f;
         float fmScale = 0.0f, rotationScale = 0.0f, fmOffset = 0.0f, amOffset = 0.0f;
         float dry = 1.0f, triChorusScale = 1.0f;
-        engine::Lagrange5Lanes dryTaps;   // left and right: the dry tap's delay holds for the block
+        engine::Lagrange5Read dryTap;   // the dry tap's delay holds for the block
     };
 
     struct Stereo
@@ -157,7 +157,7 @@ private:
     struct Derived
     {
         FilterFrame filters;
-        engine::Lagrange5Lanes haas;   // both Haas reads of the left ring
+        engine::Lagrange5Read haasLeft, haasRight;   // both read the left ring
         double upRatio = 1.0, downRatio = 1.0;
     };
 
@@ -208,10 +208,15 @@ private:
     float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
 
     // The three sections, one sample each, in signal order.
-    Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived,
-                              const OscillatorFrame& oscillators) noexcept;
+    // The MetaFlange's share of the input, written into the input rings for the dry taps.
+    Stereo metaFlangeInput (Stereo input) noexcept;
+    Stereo metaFlangeSection (Stereo input, Stereo sectionInput, Stereo dryTaps, const BlockSettings& block,
+                              const Derived& derived, const OscillatorFrame& oscillators) noexcept;
     Stereo mondoModSection (Stereo flanged, const OscillatorFrame& oscillators) noexcept;
-    Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
+    // The MicroPitch's share of its input, written into its rings for the Haas reads.
+    void microPitchInput (Stereo modulated) noexcept;
+    // `haas` holds the left ring's two Haas reads (the LDelay one, the RDelay one).
+    Stereo microPitchSection (Stereo modulated, Stereo haas, const Derived& derived) noexcept;
 
     void updateFilterFrame (FilterFrame& frame) const noexcept;
 

@@ -89,6 +89,30 @@ TEST (DelayRing, LagrangeReadIsExactFromTwoSamplesAndOneLateBelow)
     EXPECT_TRUE (std::isfinite (ring.readLagrange5 (w, -1.0e9f, 30)));
 }
 
+// A Lagrange read whose delay holds, taken for a run of frames at once, gives each frame what a
+// read at that frame gives: short delays (one sample late), long ones, clamped ones, and runs that
+// cross the ring's end.
+TEST (DelayRing, LagrangeReadOverFramesGivesEachFramesReadBits)
+{
+    engine::DelayRing<256> ring;
+    const uint32_t first = 0xFFFFFF40u;   // the frames' counters wrap, and so do the ring indices
+    for (uint32_t w = first - 300; w != first + 200; ++w)
+        ring.write (w, std::sin (0.1f * (float) (w & 1023u)) + 0.25f);
+
+    for (float delay : { 0.0f, 0.7f, 1.999f, 2.0f, 2.5f, 37.25f, 120.0f, 190.6f, 260.0f })
+    {
+        SCOPED_TRACE (delay);
+        engine::Lagrange5Read read;
+        read.set (delay, 200);
+
+        std::vector<float> frames (180);
+        read.readFrames (ring, first, (int) frames.size(), frames.data());
+
+        for (size_t j = 0; j < frames.size(); ++j)
+            ASSERT_EQ (frames[j], read.read (ring, first + (uint32_t) j)) << j;
+    }
+}
+
 TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
 {
     engine::DelayRing<16> ring;
