@@ -310,51 +310,93 @@ void shifterDSP::computeFrames (int count, float** inputs, float** outputs, cons
     std::array<engine::stereo::Frame, chunkFrames> filterInput;
     std::array<float, chunkFrames> ramp;
 
+    // The shift signal, then the mixer, width, mix and trim folded into three weights per
+    // channel: the low-pass input of a frame whose lines are written and Haas signal is known.
+    auto mixFrame = [&] (size_t j, float xl, float xr, float h, const FrameControls& c)
+    {
+        const uint32_t w = writeCounter;
+        leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
+        rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
+        float sh = engine::transposerReadAtPhase (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
+        if (c.xTalkShift != 0.0f)
+            sh += c.xTalkShift * engine::transposerReadAtPhase (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
+
+        const auto& ow = c.weights;
+        filterInput[j] = engine::stereo::frame (ow.dry * xl, ow.dry * xr) + ow.haas * h + ow.shift * sh;
+        ramp[j] = c.ramp;
+    };
+
+    // Without feedback (FBToggle off, where the card leaves it, or no feedback amount) the Haas
+    // lines are fed forward, and while the controls hold so do their reads: a chunk's samples go
+    // into the lines first, then each read is taken for the whole chunk (readFrames). A line
+    // then takes x, where x + 0 x (previous Haas signal) differs from it only in a zero's sign.
+    const bool feedForward = ControlsHold && t.feedbackGate * (held.feedback + held.feedbackXTalk) == 0.0f;
+    std::array<float, chunkFrames> haas, crossTalk;
+
     for (int start = 0; start < count; start += chunkFrames)
     {
         const int frames = std::min (chunkFrames, count - start);
 
-        for (int j = 0; j < frames; ++j)
+        if (feedForward)
         {
-            const float xL = inL[start + j];
-            const float xR = inR[start + j];
-            const uint32_t w = writeCounter;
+            const uint32_t chunkCounter = writeCounter;
+            const float dryShare = 1.0f - held.ramp;
 
-            FrameControls advanced;
-            if constexpr (! ControlsHold)
-                advanced = advanceSmoothers (t);
-            const FrameControls& c = ControlsHold ? held : advanced;
+            for (int j = 0; j < frames; ++j)
+            {
+                const uint32_t w = chunkCounter + (uint32_t) j;
+                const float xr = inR[start + j] * dryShare;
+                const float xl = inL[start + j] * dryShare;
+                dryRight.write (w, xr);
+                haasRight.write (w, xr);
+                dryLeft.write (w, xl);
+                haasLeft.write (w, xl);
+            }
 
-            const float r = c.ramp;
-            const float loop = t.feedbackGate * (c.feedback + c.feedbackXTalk) * previousHaas;
+            held.haasLeftRead.readFrames (haasLeft, chunkCounter, frames, haas.data());
+            if (held.xTalkHaas != 0.0f)
+            {
+                held.haasRightRead.readFrames (haasRight, chunkCounter, frames, crossTalk.data());
+                for (size_t j = 0; j < (size_t) frames; ++j)
+                    haas[j] += held.xTalkHaas * crossTalk[j];
+            }
+            previousHaas = haas[(size_t) frames - 1];
 
-            const float xr = xR * (1.0f - r);
-            dryRight.write (w, xr);
-            haasRight.write (w, xr + loop);
+            for (int j = 0; j < frames; ++j, ++writeCounter)
+                mixFrame ((size_t) j, inL[start + j] * dryShare, inR[start + j] * dryShare, haas[(size_t) j], held);
+        }
+        else
+        {
+            for (int j = 0; j < frames; ++j, ++writeCounter)
+            {
+                const float xL = inL[start + j];
+                const float xR = inR[start + j];
+                const uint32_t w = writeCounter;
 
-            const float xl = xL * (1.0f - r);
-            dryLeft.write (w, xl);
-            haasLeft.write (w, xl + loop);
+                FrameControls advanced;
+                if constexpr (! ControlsHold)
+                    advanced = advanceSmoothers (t);
+                const FrameControls& c = ControlsHold ? held : advanced;
 
-            // Haas signal. A cross-talk of 0 adds nothing, so its read is skipped.
-            float h = c.haasLeftRead.read (haasLeft, w);
-            if (c.xTalkHaas != 0.0f)
-                h += c.xTalkHaas * c.haasRightRead.read (haasRight, w);
-            previousHaas = h;
+                const float r = c.ramp;
+                const float loop = t.feedbackGate * (c.feedback + c.feedbackXTalk) * previousHaas;
 
-            // Shift signal
-            leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
-            rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
-            float sh = engine::transposerReadAtPhase (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
-            if (c.xTalkShift != 0.0f)
-                sh += c.xTalkShift * engine::transposerReadAtPhase (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
+                const float xr = xR * (1.0f - r);
+                dryRight.write (w, xr);
+                haasRight.write (w, xr + loop);
 
-            // Mixer, width, mix and trim, folded into three weights per channel.
-            const auto& ow = c.weights;
-            filterInput[(size_t) j] = engine::stereo::frame (ow.dry * xl, ow.dry * xr) + ow.haas * h + ow.shift * sh;
-            ramp[(size_t) j] = r;
+                const float xl = xL * (1.0f - r);
+                dryLeft.write (w, xl);
+                haasLeft.write (w, xl + loop);
 
-            ++writeCounter;
+                // Haas signal. A cross-talk of 0 adds nothing, so its read is skipped.
+                float h = c.haasLeftRead.read (haasLeft, w);
+                if (c.xTalkHaas != 0.0f)
+                    h += c.xTalkHaas * c.haasRightRead.read (haasRight, w);
+                previousHaas = h;
+
+                mixFrame ((size_t) j, xl, xr, h, c);
+            }
         }
 
         for (int j = 0; j < frames; ++j)
