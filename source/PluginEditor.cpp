@@ -5,7 +5,6 @@
 #include "source/PluginProcessor.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
-#include "source/parameters/TempoDivisions.h"
 
 namespace
 {
@@ -83,15 +82,6 @@ std::vector<pictures::Resource> picturesOfFirstPaint (int card)
 }
 
 #undef NIMBRA_PICTURE
-
-// The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
-float divisionGridValue (float value)
-{
-    return (float) divisionIndexFor (value) / (float) (numTempoDivisions - 1);
-}
-
-// A stored parameter value is a rounding error away from the step it was set to.
-constexpr float gridTolerance = 1.0e-6f;
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& p)
@@ -215,28 +205,8 @@ void PluginEditor::updateVisibility()
 {
     wheel.setVisible (true);
 
+    // Only the user's own moves of the wheel write its value: the parameter keeps what the host,
+    // the preset or the restored state gave it, which is the division heard.
     const int card = processor.getDSPSelection();
-    const bool selectsDivisions = (card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState();
-
-    if (! selectsDivisions)
-    {
-        wheel.setRange (0.0, 1.0, 0.0);
-        return;
-    }
-
-    // The slider would snap to its new steps without telling the parameter; the parameter is
-    // moved first, onto the step of the division it selects now, so that the host holds what the
-    // wheel shows and the division heard stays the same.
-    auto* parameter = processor.getParameterState().getParameter ("WHEEL");
-    const float current = parameter->getValue();
-    const float onGrid = divisionGridValue (current);
-
-    if (std::abs (onGrid - current) > gridTolerance)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (onGrid);
-        parameter->endChangeGesture();
-    }
-
-    wheel.setRange (0.0, 1.0, 1.0 / (double) (numTempoDivisions - 1));
+    wheel.setSelectsDivisions ((card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState());
 }

@@ -3,6 +3,7 @@
 #include "tests/support/EditorTesting.h"
 #include "tests/support/HostedPlugins.h"
 #include "tests/support/HostileInputs.h"
+#include "tests/support/RecordedEdits.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
 #include "tests/support/UserFiles.h"
@@ -174,6 +175,41 @@ TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
     EXPECT_EQ (testing_support::storedSetting ("sizeRatio"), "0.5");
 
     testing_support::closeHostedEditor (*plugin, window);
+    testing_support::resetUserFiles();
+}
+
+// A project saved with the wheel synced between two divisions' steps (as the factory "Synth groove"
+// has it) stays as it was when its plug-in window is opened: the host records no edit.
+TEST (HostedEditor, Vst3WindowOnASyncedWheelRecordsNoEdit)
+{
+    testing_support::resetUserFiles();
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+
+    insertCardThroughHostState (*plugin, 1, cardOneNames);
+    auto* modeSwitch = plugin->getParameters()[1];
+    auto* wheel = plugin->getParameters()[2];
+    modeSwitch->setValueNotifyingHost (1.0f);
+    wheel->setValueNotifyingHost (0.5769230723381042f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return wheel->getCurrentValueAsText() == "1/4"; }));
+    const auto wheelValue = wheel->getValue();
+
+    testing_support::RecordedEdits edits;
+    plugin->addListener (&edits);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible (true);
+    pumpMessagesUntil ([] { return false; }, 500);
+    testing_support::closeHostedEditor (*plugin, window);
+    pumpMessagesUntil ([] { return false; }, 100);
+
+    plugin->removeListener (&edits);
+    EXPECT_TRUE (edits.changes.empty()) << edits.changes.size() << " edits, the first of parameter " << edits.changes[0];
+    EXPECT_TRUE (edits.gestures.empty());
+    EXPECT_EQ (wheel->getValue(), wheelValue);
+    EXPECT_EQ (wheel->getCurrentValueAsText(), "1/4");
     testing_support::resetUserFiles();
 }
 
