@@ -669,10 +669,17 @@ struct CrossfadingDelay
 
     Rest rest (float limit) const noexcept { return { tap (d1, limit), tap (d0, limit), position }; }
 
-    // What read() returns while at rest.
+    // What read() returns while at rest. The position then stands at 0 or 1, so one tap has the
+    // weight 0 and adds nothing to the other's sample: only that one is read.
     template <size_t Size>
     static float readAtRest (const DelayRing<Size>& ring, uint32_t writeCounter, const Rest& r) noexcept
     {
+        if (r.weight == 0.0f)
+            return ring.read (writeCounter, r.newer);
+
+        if (r.weight == 1.0f)
+            return ring.read (writeCounter, r.older);
+
         return (1.0f - r.weight) * ring.read (writeCounter, r.newer) + r.weight * ring.read (writeCounter, r.older);
     }
 

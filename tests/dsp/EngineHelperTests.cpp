@@ -201,6 +201,33 @@ TEST (CrossfadingDelay, MovesToANewTapWithoutAJump)
         EXPECT_LE (std::abs (out[i] - out[i - 1]), 4.01f) << i;
 }
 
+// At rest a crossfading read stands on one tap; the taps it keeps for a block read what it reads,
+// at either end of a move (position 0 after the first, 1 after the second).
+TEST (CrossfadingDelay, ReadAtRestReadsWhatTheReadReads)
+{
+    engine::DelayRing<256> ring;
+    engine::CrossfadingDelay read;
+    uint32_t w = 0;
+    for (; w < 256; ++w)
+        ring.write (w, std::sin (0.3f * (float) w));
+
+    for (float target : { 20.0f, 50.0f, 7.0f })
+    {
+        SCOPED_TRACE (target);
+        for (int i = 0; i < 40; ++i, ++w)
+        {
+            ring.write (w, std::sin (0.3f * (float) w));
+            read.read (ring, w, target, 0.1f, 255.0f);
+        }
+
+        ASSERT_TRUE (read.restsAt (target));
+        const auto rest = read.rest (255.0f);
+        ring.write (w, 0.5f);
+        EXPECT_EQ (engine::CrossfadingDelay::readAtRest (ring, w, rest), read.read (ring, w, target, 0.1f, 255.0f));
+        ++w;
+    }
+}
+
 TEST (Ramps, MoveByAtMostOneStepAndLandOnTheTarget)
 {
     EXPECT_FLOAT_EQ (engine::rampTowards (0.0f, 1.0f, 0.25f), 0.25f);
