@@ -713,6 +713,59 @@ TEST (FlangeEdges, ZeroFramesChangeNothing)
 // The lines run in two SSE2 vectors or, where the processor has AVX2, in one AVX vector: the same
 // operations in the same order, so the same bits, and the state passes between the two kernels
 // at any block boundary.
+// The line reads of a block may run ahead of its writes only as far as no read can reach
+// them: however the host cuts the audio into blocks, the same bits come out, with lines long and
+// barely swept (the card), short and swept past their length, and long enough for some frames.
+TEST (FlangeNetwork, OutputDoesNotDependOnHowTheHostCutsBlocks)
+{
+    struct LinesCase
+    {
+        const char* name;
+        int rate;
+        float minMetres, maxMetres, sinLFO, randomLFO;
+        CardSettings card;
+    };
+
+    const LinesCase cases[] {
+        { "the card's lines at its defaults", 48000, 8.6f, 13.5f, 46.3f, 75.7f, {} },
+        { "the card's lines swept fast and deep", 44100, 8.6f, 13.5f, 46.3f, 75.7f, { 10.0f, 100.0f, 2.0f, 12.0f, 100.0f } },
+        { "short lines swept past their length", 44100, 0.1f, 0.4f, 100.0f, 100.0f, { 10.0f, 100.0f, 1.0f, 0.0f, 100.0f } },
+        { "lines some frames longer than their sweep", 48000, 1.0f, 2.0f, 5.0f, 4.0f, { 3.0f, 100.0f, 1.0f, 0.0f, 100.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = stereoWhiteNoise (20000, 9);
+
+        auto renderInBlocks = [&] (int block)
+        {
+            FlangeRig rig (c.rate, c.card);
+            rig.set ("Min Delay", c.minMetres);
+            rig.set ("Max Delay", c.maxMetres);
+            rig.set ("SinLFO", c.sinLFO);
+            rig.set ("RandomLFO", c.randomLFO);
+            Stereo out = silence (input.left.size());
+            for (size_t start = 0; start < input.left.size(); start += (size_t) block)
+            {
+                const int n = (int) std::min ((size_t) block, input.left.size() - start);
+                float* ins[] { const_cast<float*> (input.left.data() + start), const_cast<float*> (input.right.data() + start) };
+                float* outs[] { out.left.data() + start, out.right.data() + start };
+                rig.engine->compute (n, ins, outs);
+            }
+            return out;
+        };
+
+        const auto frameByFrame = renderInBlocks (1);
+        for (int block : { 7, 128, 512, 4096 })
+        {
+            const auto blocks = renderInBlocks (block);
+            EXPECT_EQ (blocks.left, frameByFrame.left) << block;
+            EXPECT_EQ (blocks.right, frameByFrame.right) << block;
+        }
+    }
+}
+
 TEST (FlangeKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
 {
     struct KernelCase
