@@ -45,6 +45,30 @@ inline float nearest (float x) { return std::floor (x + 0.5f); }
 // 10^(dB / 20)
 inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
 
+// A value computed from a few floats (controls, the rate), kept until one of them changes: what
+// a block derives through powers, logarithms or tangents is then computed once, not per block.
+// A key that is not a number never equals itself, so its value is computed every time.
+template <typename Value, size_t KeyCount>
+struct RememberedValue
+{
+    template <typename Compute>
+    const Value& get (const std::array<float, KeyCount>& key, Compute&& compute)
+    {
+        if (! valid || key != keys)
+        {
+            value = compute();
+            keys = key;
+            valid = true;
+        }
+
+        return value;
+    }
+
+    std::array<float, KeyCount> keys {};
+    Value value {};
+    bool valid = false;
+};
+
 //==============================================================================
 // Control smoothing: y <- p y + (1 - p) target with p = 1 - 44.1 / fs (about 22.7 ms).
 

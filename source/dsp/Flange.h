@@ -201,7 +201,7 @@ private:
 
     // Everything that compute derives from the controls once per block.
     struct BlockSettings;
-    BlockSettings readControls() const noexcept;
+    BlockSettings readControls() noexcept;
     // The decay gains follow the smoothed Decay and the lengths of the block.
     void setGainLengths (const std::array<float, lineCount>& lengths) noexcept;
     void updateDecayGains (float decaySeconds) noexcept;
@@ -252,6 +252,12 @@ private:
     engine::stereo::OutputLowPass outputLowPass;
     uint32_t writeCounter = 0;
     uint32_t samplesSinceClear = 0;   // saturates at the ring size
+
+    // What readControls derives through powers, logarithms and an exponential, kept while the
+    // controls it comes from and the rate stay as they are.
+    engine::RememberedValue<float, 1> wetLevelGain;
+    engine::RememberedValue<std::array<float, lineCount>, 3> lineLengths;
+    engine::RememberedValue<float, 2> randomSweepPole;
 
     // The decay gains follow the smoothed Decay; recomputed only when it or a length moves.
     std::array<float, lineCount> decayGains {};

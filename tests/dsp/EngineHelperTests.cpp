@@ -228,6 +228,31 @@ TEST (CrossfadingDelay, ReadAtRestReadsWhatTheReadReads)
     }
 }
 
+// A remembered value is computed again only when a key changes, and every time for a key that
+// is not a number (which equals nothing, itself included).
+TEST (RememberedValue, ComputesAgainOnlyWhenAKeyChanges)
+{
+    engine::RememberedValue<float, 2> remembered;
+    int computed = 0;
+    auto get = [&] (float a, float b) { return remembered.get ({ a, b }, [&] { ++computed; return a * b; }); };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float a, b; int expectedCount; float expectedValue; } steps[] {
+        { 2.0f, 3.0f, 1, 6.0f }, { 2.0f, 3.0f, 1, 6.0f }, { 2.0f, 4.0f, 2, 8.0f },
+        { 2.0f, 4.0f, 2, 8.0f }, { nan, 4.0f, 3, nan }, { nan, 4.0f, 4, nan }, { 2.0f, 4.0f, 5, 8.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        const float value = get (step.a, step.b);
+        EXPECT_EQ (computed, step.expectedCount);
+        if (std::isnan (step.expectedValue))
+            EXPECT_TRUE (std::isnan (value));
+        else
+            EXPECT_EQ (value, step.expectedValue);
+    }
+}
+
 TEST (Ramps, MoveByAtMostOneStepAndLandOnTheTarget)
 {
     EXPECT_FLOAT_EQ (engine::rampTowards (0.0f, 1.0f, 0.25f), 0.25f);
