@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -92,6 +93,7 @@ void shifterDSP::instanceConstants (int rate)
     bypassStep = engine::switchRampStep (fs);
     maxHaasTap = (int) (0.5f * fs);
     lowPassCoeffs.set (fs);
+    heldControls.valid = false;   // the reads follow the rate
 }
 
 void shifterDSP::instanceResetUserInterface()
@@ -128,24 +130,10 @@ void shifterDSP::instanceClear()
     previousHaas = 0.0f;
     leftShiftPhase = rightShiftPhase = 0.0;
     lowPass.clear();
+    heldControls.valid = false;
 }
 
 //==============================================================================
-struct shifterDSP::Targets
-{
-    float bypass, leftShift, rightShift, leftDelay, rightDelay, haas, mix, feedbackGate, xTalkHaas,
-          xTalkShift, feedback, feedbackXTalk, width, leftGain, rightGain;
-    std::array<float, sourceCount> level, pan;
-};
-
-struct shifterDSP::FrameControls
-{
-    float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift;
-    OutputWeights weights;
-    engine::Lagrange5Read haasLeftRead, haasRightRead;
-    double leftRatio, rightRatio;
-};
-
 namespace shifter
 {
 OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& level,
@@ -177,7 +165,7 @@ OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& l
 }
 } // namespace shifter
 
-shifterDSP::Targets shifterDSP::readTargets() const noexcept
+shifterDSP::Targets shifterDSP::readTargets() noexcept
 {
     Targets t;
     t.bypass = bypass;
@@ -193,8 +181,12 @@ shifterDSP::Targets shifterDSP::readTargets() const noexcept
     t.feedback = fromPercent (feedback);
     t.feedbackXTalk = fromPercent (feedbackXTalk);
     t.width = fromPercent (width);
-    t.leftGain = engine::decibelsToGain (leftOutDb);
-    t.rightGain = engine::decibelsToGain (rightOutDb);
+    const auto& gains = busGains.get ({ leftOutDb, rightOutDb }, [this]
+    {
+        return std::array<float, 2> { engine::decibelsToGain (leftOutDb), engine::decibelsToGain (rightOutDb) };
+    });
+    t.leftGain = gains[0];
+    t.rightGain = gains[1];
 
     for (size_t s = 0; s < sourceCount; ++s)
     {
@@ -285,22 +277,20 @@ shifterDSP::FrameControls shifterDSP::advanceSmoothers (const Targets& t) noexce
 }
 
 template <bool ControlsHold>
-void shifterDSP::computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept
+void shifterDSP::computeFrames (int count, float** inputs, float** outputs, const Targets& t, const FrameControls& holding) noexcept
 {
+    // A copy that the line writes cannot alias, so that it stays in registers.
+    const FrameControls held = holding;
+
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
 
-    // Controls that hold for the block are read, and their reads and ratios derived, once.
     // The filter works on local copies: the line writes could otherwise alias them, which would
     // make the compiler reload every coefficient and store every memory on each frame.
     const engine::OutputLowPassCoeffs coeffs = lowPassCoeffs;
     auto filter = lowPass;
-
-    FrameControls held;
-    if constexpr (ControlsHold)
-        held = currentControls (t);
 
     // The frames go in three passes over chunks of a block: the lines and the mixer, then the
     // output low-pass alone, then the bypass mix. The low-pass is a chain of recursions that
@@ -423,10 +413,23 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
 
     const Targets t = readTargets();
 
-    if (smoothersHold (t))
-        computeFrames<true> (count, inputs, outputs, t);
+    // Controls that hold for the block are read, and their reads and ratios derived, once; and
+    // once only for as long as the targets stay as they were: the smoothers step
+    // deterministically, so a block with the targets of the last block, which held, holds too.
+    const bool holdsAsBefore = heldControls.valid && std::memcmp (&t, &heldControls.targets, sizeof (t)) == 0;
+
+    if (holdsAsBefore || smoothersHold (t))
+    {
+        if (! holdsAsBefore)
+            heldControls = { t, currentControls (t), true };
+
+        computeFrames<true> (count, inputs, outputs, t, heldControls.controls);
+    }
     else
-        computeFrames<false> (count, inputs, outputs, t);
+    {
+        heldControls.valid = false;
+        computeFrames<false> (count, inputs, outputs, t, heldControls.controls);
+    }
 
     framesSinceClear += (uint64_t) count;
 }

@@ -40,18 +40,30 @@ public:
 
 private:
     // The controls of one block, in the units the signal path uses.
-    struct Targets;
-    // One frame's smoothed controls and what follows from them.
-    struct FrameControls;
+    struct Targets
+    {
+        float bypass, leftShift, rightShift, leftDelay, rightDelay, haas, mix, feedbackGate, xTalkHaas,
+              xTalkShift, feedback, feedbackXTalk, width, leftGain, rightGain;
+        std::array<float, sourceCount> level, pan;
+    };
 
-    Targets readTargets() const noexcept;
+    // One frame's smoothed controls and what follows from them.
+    struct FrameControls
+    {
+        float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift;
+        OutputWeights weights;
+        engine::Lagrange5Read haasLeftRead, haasRightRead;
+        double leftRatio, rightRatio;
+    };
+
+    Targets readTargets() noexcept;
     bool smoothersHold (const Targets& t) const noexcept;
     FrameControls advanceSmoothers (const Targets& t) noexcept;
     FrameControls currentControls (const Targets& t) const noexcept;
 
     // Frames from `start` on, with the controls advanced per frame or, when they hold, once.
     template <bool ControlsHold>
-    void computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept;
+    void computeFrames (int count, float** inputs, float** outputs, const Targets& t, const FrameControls& holding) noexcept;
 
     // controls
     float bypass = 0.0f;
@@ -85,6 +97,17 @@ private:
     };
 
     Smoothers smooth;
+
+    // The controls of the last block that held, kept for as long as its targets are asked for.
+    struct HeldControls
+    {
+        Targets targets {};
+        FrameControls controls {};
+        bool valid = false;
+    };
+
+    HeldControls heldControls;
+    engine::RememberedValue<std::array<float, 2>, 2> busGains;   // LEFT and RIGHT as gains
     float bypassRamp = 0.0f;
     float previousHaas = 0.0f;
     double leftShiftPhase = 0.0, rightShiftPhase = 0.0;
