@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -233,6 +234,7 @@ void singularityDSP::instanceConstants (int rate)
     const int halfRateTap = (int) (fs / 2.0f);
     inputMaxTap = std::min (halfRateTap, (int) inputRingSize - 1);
     lineMaxTap = std::min (halfRateTap, (int) lineRingSize - 1);
+    heldBlock.valid = false;   // what it derived follows the rate
 }
 
 void singularityDSP::instanceResetUserInterface()
@@ -270,6 +272,7 @@ void singularityDSP::instanceClear()
     phases = {};
     mondoTransposer = upTransposer = downTransposer = 0.0;
     rotationGainL = rotationGainR = 0.0f;
+    heldBlock.valid = false;
 }
 
 //==============================================================================
@@ -611,7 +614,8 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
 }
 
 template <bool ControlsHold>
-void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept
+void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block,
+                                    [[maybe_unused]] const Derived& holding) noexcept
 {
     span = {};   // every block starts a span of its own
 
@@ -621,7 +625,8 @@ void singularityDSP::computeFrames (int count, float** inputs, float** outputs, 
     // their rings at the frame's write counter, so the order gives the same bits.
     if constexpr (ControlsHold)
     {
-        const Derived held = derive();
+        // A copy that the ring writes cannot alias, so that it stays at hand.
+        const Derived held = holding;
         constexpr int chunkFrames = 128;
         std::array<OscillatorFrame, chunkFrames> oscillators;
         std::array<Stereo, chunkFrames> sectionInput, stage;
@@ -719,12 +724,30 @@ void singularityDSP::compute (int count, float** inputs, float** outputs)
     if (count <= 0)
         return;
 
-    const BlockSettings block = readControls();
-
-    if (rampsAndSmoothersHold (block))
-        computeFrames<true> (count, inputs, outputs, block);
+    // A block with the controls of the last block, which held, holds too: the ramps, the amount
+    // and the smoothers step deterministically. It takes what that block read and derived.
+    if (heldBlock.valid && std::memcmp (&controls, &heldBlock.controls, sizeof (controls)) == 0)
+    {
+        computeFrames<true> (count, inputs, outputs, heldBlock.settings, heldBlock.derived);
+    }
     else
-        computeFrames<false> (count, inputs, outputs, block);
+    {
+        const BlockSettings block = readControls();
+
+        if (rampsAndSmoothersHold (block))
+        {
+            heldBlock.controls = controls;
+            heldBlock.settings = block;
+            heldBlock.derived = derive();
+            heldBlock.valid = true;
+            computeFrames<true> (count, inputs, outputs, heldBlock.settings, heldBlock.derived);
+        }
+        else
+        {
+            heldBlock.valid = false;
+            computeFrames<false> (count, inputs, outputs, block, heldBlock.derived);
+        }
+    }
 
     writtenSinceClear = std::min<uint64_t> (writtenSinceClear + (uint64_t) count, lineRingSize);
 }

@@ -204,7 +204,7 @@ private:
     void startOscillatorSpan (int frames, const BlockSettings& block) noexcept;
 
     template <bool ControlsHold>
-    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept;
+    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block, const Derived& holding) noexcept;
     float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
 
     // The three sections, one sample each, in signal order.
@@ -235,6 +235,16 @@ private:
     std::array<engine::ControlSmoother, smoothedCount> smoothers;
     float amount = 0.0f;
     bool started = false;   // false until the first sample after a clear sets the start phases
+    // The last block that held: its controls, what it read from them and what it derived.
+    struct HeldBlock
+    {
+        Controls controls;
+        BlockSettings settings;
+        Derived derived;
+        bool valid = false;
+    };
+
+    HeldBlock heldBlock;
     singularity::OscillatorPhases phases;
     OscillatorSpan span;
     double mondoTransposer = 0.0, upTransposer = 0.0, downTransposer = 0.0;
