@@ -210,10 +210,6 @@ private:
     // vectors here, one AVX vector in computeFramesAvx2 (FlangeAvx2.cpp, compiled for AVX2).
     template <typename L>
     void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& s, LineVectors<L>& vectors) noexcept;
-    // How many frames the line reads may run ahead of the writes: every read of those frames
-    // reaches back past them, whatever the sweeps do while the block's settings hold.
-    template <typename L>
-    int readAheadFrames (const BlockSettings& s, const LineVectors<L>& vectors) const noexcept;
     void computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& s) noexcept;
 
     // controls
