@@ -20,11 +20,13 @@ std::atomic<int> sineTableFills { 0 };
 //==============================================================================
 void FlangeCrossoverCoeffs::set (float fs) noexcept
 {
-    for (size_t i = 0; i < allPasses.size(); ++i)
+    for (size_t i = 0; i < splits.size(); ++i)
     {
         cutoffs[i] = engine::cutoffBelowNyquist (designFrequencies[i], fs);
-        allPasses[i].set (engine::prewarp (cutoffs[i], fs), engine::kButterworth3Damping);
+        splits[i].set (engine::prewarp (cutoffs[i], fs));
     }
+
+    cascade = fs <= highestCascadeRate;
 }
 
 void hadamard8 (std::array<float, 8>& values) noexcept

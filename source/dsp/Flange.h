@@ -80,9 +80,16 @@ struct FlangeCrossoverCoeffs
     static constexpr int splitCount = 4;
     static constexpr std::array<float, splitCount> designFrequencies { 4000.0f, 2000.0f, 1000.0f, 500.0f };
 
+    // The highest rate at which the loop filter runs as a cascade of all-passes (below). Above
+    // it the splits' poles crowd towards z = 1, where the cascade's rounding, no larger than the
+    // five bands', no longer follows theirs to within -80 dB in the harshest settings; there
+    // the bands run as they are.
+    static constexpr float highestCascadeRate = 90000.0f;
+
     std::array<float, splitCount> cutoffs {};
-    // The two-pole part of each split's third-order Butterworth pair, as an all-pass.
-    std::array<engine::SecondOrderCoeffs, splitCount> allPasses {};
+    // Each split's third-order Butterworth pair; its two-pole part doubles as its all-pass.
+    std::array<engine::ThirdOrderCoeffs, splitCount> splits {};
+    bool cascade = true;
 
     void set (float fs) noexcept;
 };
@@ -93,30 +100,67 @@ struct FlangeCrossoverCoeffs
 // second-order all-pass of its two-pole part: 1/((s+1)(s^2+s+1)) + s^3/((s+1)(s^2+s+1))
 // = (1+s^3)/((s+1)(s^2+s+1)) = (s^2-s+1)/(s^2+s+1), and the bilinear transform keeps sums.
 // Folding the bands from the lowest split up, the sum is the four splits' all-passes in
-// cascade: 4 sections instead of 22, the same response. It filters a float, or the lines in
-// the lanes of a vector.
+// cascade: 4 sections instead of 22, the same response, which serves up to
+// highestCascadeRate. It filters a float, or the lines in the lanes of a vector.
 template <typename Sample>
 class BasicFlangeLoopFilter
 {
 public:
     void clear() noexcept
     {
+        for (auto& h : highs)
+            h.clear();
+        for (auto& l : lows)
+            l.clear();
         for (auto& a : allPasses)
             a.clear();
     }
 
     Sample process (Sample x, const FlangeCrossoverCoeffs& c) noexcept
     {
-        for (size_t split = 0; split < splitCount; ++split)
-            x = allPasses[split].allPass (x, c.allPasses[split]);
+        if (c.cascade)
+        {
+            for (size_t split = 0; split < splitCount; ++split)
+                x = allPasses[split].allPass (x, c.splits[split].second);
 
-        return x;
+            return x;
+        }
+
+        Sample rest = x;
+        std::array<Sample, splitCount> bands {};
+
+        for (size_t split = 0; split < splitCount; ++split)
+        {
+            bands[split] = highs[split].process (rest, c.splits[split]);
+            rest = lows[split].process (rest, c.splits[split]);
+        }
+
+        // The band above split i has not passed the splits below it: match their phase.
+        Sample sum {};
+        size_t allPass = 0;
+
+        for (size_t band = 0; band < splitCount; ++band)
+        {
+            Sample y = bands[band];
+
+            for (size_t later = band + 1; later < splitCount; ++later)
+                y = allPasses[allPass++].allPass (y, c.splits[later].second);
+
+            sum += y;
+        }
+
+        return sum + rest;
     }
 
 private:
     static constexpr size_t splitCount = FlangeCrossoverCoeffs::splitCount;
+    // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1; the
+    // cascade uses the first four.
+    static constexpr size_t allPassCount = splitCount * (splitCount - 1) / 2;
 
-    std::array<engine::BasicSecondOrderSection<Sample>, splitCount> allPasses;
+    std::array<engine::BasicThirdOrderHighPass<Sample>, splitCount> highs;
+    std::array<engine::BasicThirdOrderLowPass<Sample>, splitCount> lows;
+    std::array<engine::BasicSecondOrderSection<Sample>, allPassCount> allPasses;
 };
 
 using FlangeLoopFilter = BasicFlangeLoopFilter<float>;
