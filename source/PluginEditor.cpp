@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "resources/artwork/PanelLayout.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
 
@@ -36,52 +37,20 @@ pictures::DecodedOnUse slotPicture (const char* data, int size)
                                    { return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea); });
 }
 
-#define NIMBRA_PICTURE(name) pictures::Resource { BinaryData::name, BinaryData::name##Size }
-
 // What the first paint on `card` draws: the panel, the screen and the card's own pictures. The
-// largest take tens of milliseconds each to decode, which several threads do at once. A picture
-// missing here is only decoded later, one after another.
+// processor has most likely decoded them already (EditorPreparation); what it has not yet, when the
+// editor opens right after the processor was built, several threads decode at once.
 std::vector<pictures::Resource> picturesOfFirstPaint (int card)
 {
-    std::vector<pictures::Resource> resources { NIMBRA_PICTURE (Nimbra_BG_png), NIMBRA_PICTURE (wheelGrid_png),
-                                                NIMBRA_PICTURE (knobGrid_png), NIMBRA_PICTURE (crtMask_png),
-                                                NIMBRA_PICTURE (scanlines_png), NIMBRA_PICTURE (Frame_png),
-                                                NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
-                                                NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png) };
+    auto resources = EditorPreparation::panelAndScreenPictures();
+    resources.push_back ({ BinaryData::crtMask_png, BinaryData::crtMask_pngSize });
+    resources.push_back ({ BinaryData::scanlines_png, BinaryData::scanlines_pngSize });
 
-    if (card != NONE)
-        resources.insert (resources.end(), { NIMBRA_PICTURE (Maskinsert_png), NIMBRA_PICTURE (Switch_eject_png),
-                                             NIMBRA_PICTURE (Switch_eject_mask_png) });
-
-    switch (card)
-    {
-        case NOTCHES:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (notches_png), NIMBRA_PICTURE (Notches_crt_new_png),
-                                                 NIMBRA_PICTURE (rotating_silouette_opt70_png) });
-            break;
-        case SINGULARITY:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Singularity_insert_png), NIMBRA_PICTURE (milky_way_png),
-                                                 NIMBRA_PICTURE (Singularity_crt_png) });
-            break;
-        case DEATH_FLANGE:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Death_flange_insert_png), NIMBRA_PICTURE (Death_flange_crt_static_part_png),
-                                                 NIMBRA_PICTURE (Death_flange_crt_moving_part_png) });
-            break;
-        case CANYON:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Canyon_insert_png), NIMBRA_PICTURE (Canyon_crt_png) });
-            break;
-        case MICRO_PITCH_SHIFT:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Micro_Pitch_shift_insert_png), NIMBRA_PICTURE (Micro_pitch_shift_base_png),
-                                                 NIMBRA_PICTURE (Micro_pitch_shift_peacock_png) });
-            break;
-        default:
-            break;
-    }
+    for (const auto& resource : EditorPreparation::cardPictures (card))
+        resources.push_back (resource);
 
     return resources;
 }
-
-#undef NIMBRA_PICTURE
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& p)

@@ -195,3 +195,34 @@ TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChange
         animation.setCachedComponentImage (nullptr);
     }
 }
+
+// Every card as the window shows it at its default size and at the largest that it allows, as it
+// opens and, for the moving pictures, some frames later: the pictures a change to how the editor
+// paints is compared against, pixel for pixel.
+TEST_F (FramedEditor, WritesAScreenshotPerCardAtTheSmallestAndLargestUsualScale)
+{
+    for (const int width : { 720, 1200 })
+    {
+        outer->setSize (width, width * 1990 / 1800);
+
+        for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+        {
+            processor.setDSPSelection (card);
+            processor.resetToDefaults (card);
+            const auto name = "window-" + juce::String (width) + "-card-" + juce::String (card);
+            snapshot (*outer); // the first paint follows the card
+            EXPECT_TRUE (testing_support::saveScreenshot (snapshot (*outer), name).existsAsFile());
+
+            if (card == NOTCHES || card == SINGULARITY || card == DEATH_FLANGE)
+            {
+                processor.getParameterState().getParameter ("WHEEL")->setValueNotifyingHost (0.7f);
+                auto& animation = shownAnimation (productEditor());
+
+                for (int frame = 0; frame < 37; ++frame)
+                    animation.tick();
+
+                EXPECT_TRUE (testing_support::saveScreenshot (snapshot (*outer), name + "-moved").existsAsFile());
+            }
+        }
+    }
+}

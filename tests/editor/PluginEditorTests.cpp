@@ -4,6 +4,7 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/chooser/ChooserCards.h"
 #include "source/editor/panel/Filmstrip.h"
@@ -397,4 +398,42 @@ TEST_F (Editor, NothingItPostsOutlivesItWhileTheHostAutomates)
 
     running = false;
     automation.join();
+}
+
+// An editor opens at once when the processor has had a moment: by then the pictures of the panel,
+// the screen and the inserted card are decoded and held in JUCE's image cache (which keeps what
+// nobody holds for a few seconds only), whatever thread built the processor.
+TEST (EditorPreparation, AProcessorDecodesTheFirstPaintsPicturesBeforeAnyEditorOpens)
+{
+    juce::ImageCache::releaseUnusedImages();
+
+    for (const int card : { NOTCHES, DEATH_FLANGE, MICRO_PITCH_SHIFT })
+    {
+        SCOPED_TRACE (card);
+        std::unique_ptr<PluginProcessor> processor;
+        std::thread ([&processor] { processor = std::make_unique<PluginProcessor>(); }).join();
+        processor->setDSPSelection (card);
+
+        auto expected = EditorPreparation::panelAndScreenPictures();
+        for (const auto& resource : EditorPreparation::cardPictures (card))
+            expected.push_back (resource);
+
+        auto decoded = [&expected]
+        {
+            for (const auto& resource : expected)
+                if (! juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) resource.data).isValid())
+                    return false;
+
+            return true;
+        };
+
+        EXPECT_TRUE (testing_support::pumpMessagesUntil (decoded, 20000));
+
+        // Held, not only cached: the cache's own sweep leaves them.
+        juce::ImageCache::releaseUnusedImages();
+        EXPECT_TRUE (decoded());
+
+        processor.reset();
+        juce::ImageCache::releaseUnusedImages();
+    }
 }

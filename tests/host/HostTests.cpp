@@ -447,6 +447,38 @@ TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
     }
 }
 
+// The settings file is outside input too: the editor reads it when it opens and writes it when it
+// is sized. One that fails the check neither holds the editor up nor is overwritten by it.
+TEST_P (HostedPlugin, AnUnreadableSettingsFileNeitherHoldsUpTheEditorNorIsOverwrittenByIt)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& [name, text] : testing_support::hostileSettingsFiles())
+    {
+        testing_support::settingsFile().replaceWithData (text.data(), text.size());
+
+        testing_support::mustReturnWithin (std::string (GetParam()) + " editor over " + name, [&]
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (editor->getWidth(), 720) << name;
+
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            pumpMessagesUntil ([] { return false; }, 100);
+            testing_support::closeHostedEditor (*plugin, editor);
+        }, testing_support::editorDeadline);
+
+        juce::MemoryBlock onDisk;
+        testing_support::settingsFile().loadFileAsData (onDisk);
+        EXPECT_TRUE (onDisk == juce::MemoryBlock (text.data(), text.size())) << name;
+    }
+
+    plugin.reset();
+    testing_support::resetUserFiles();
+}
+
 TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhileTheBlobIsRestored)
 {
     auto plugin = loadVST3();
