@@ -46,6 +46,30 @@ inline float nearest (float x) { return std::floor (x + 0.5f); }
 // 10^(dB / 20)
 inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
 
+// A value computed from a few floats (controls, the rate), kept until one of them changes: what
+// a block derives through powers, logarithms or tangents is then computed once, not per block.
+// A key that is not a number never equals itself, so its value is computed every time.
+template <typename Value, size_t KeyCount>
+struct RememberedValue
+{
+    template <typename Compute>
+    const Value& get (const std::array<float, KeyCount>& key, Compute&& compute)
+    {
+        if (! valid || key != keys)
+        {
+            value = compute();
+            keys = key;
+            valid = true;
+        }
+
+        return value;
+    }
+
+    std::array<float, KeyCount> keys {};
+    Value value {};
+    bool valid = false;
+};
+
 //==============================================================================
 // Control smoothing: y <- p y + (1 - p) target with p = 1 - 44.1 / fs (about 22.7 ms).
 
@@ -441,6 +465,15 @@ struct DelayRing
         return (1.0f - f) * a + f * b;
     }
 
+    // readLinear where the caller knows that 0 <= delay and delay + 1 stay within the tap limit:
+    // the same result without the clamps.
+    float readLinearWithin (uint32_t writeCounter, double delay) const noexcept
+    {
+        const int n = (int) delay;
+        const float f = (float) (delay - n);
+        return (1.0f - f) * read (writeCounter, n) + f * read (writeCounter, n + 1);
+    }
+
     // Fifth-order Lagrange interpolation at delay d (see Lagrange5Read).
     float readLagrange5 (uint32_t writeCounter, float d, int maxTap) const noexcept;
 };
@@ -514,6 +547,34 @@ struct Lagrange5Read
 
         return sum;
     }
+
+    // What read gives at each of `frames` consecutive write positions from firstCounter on, into
+    // out. Tap k of consecutive frames is consecutive samples, so the frames are summed tap by
+    // tap, in read's order, along plain runs of the ring that the compiler turns into vector
+    // code. The ring must hold every frame's samples already.
+    template <size_t Size>
+    void readFrames (const DelayRing<Size>& ring, uint32_t firstCounter, int frames, float* out) const noexcept
+    {
+        std::fill_n (out, frames, 0.0f);
+
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const float weight = weights[k];
+            size_t index = (size_t) ((firstCounter - (uint32_t) taps[k]) & DelayRing<Size>::mask);
+
+            for (int done = 0; done < frames; index = 0)
+            {
+                const int run = (int) std::min ((size_t) (frames - done), Size - index);
+                const float* source = ring.data.data() + index;
+                float* target = out + done;
+
+                for (int j = 0; j < run; ++j)
+                    target[j] += weight * source[j];
+
+                done += run;
+            }
+        }
+    }
 };
 
 template <size_t Size>
@@ -536,17 +597,22 @@ constexpr int kTransposerMaxTap = 65537;
 // X <- fmod(X + 1 - ratio + 1024, 1024)
 inline double advanceTransposer (double phase, double ratio) noexcept
 {
-    const double sum = phase + 1.0 - ratio + kTransposerWindow;
+    // The step 1 - ratio does not depend on the phase, so each sample waits for one addition
+    // to the previous phase, not three. Within one window either side the phase then stays,
+    // gains a window or loses one: the remainder of the formula without fmod's division loop.
+    const double sum = phase + (1.0 - ratio);
 
-    // Within one window either side the remainder is the sum itself or the sum less one window,
-    // and that difference is exact: the same value as fmod, without its division loop.
-    if (sum > 0.0 && sum < kTransposerWindow)
+    if (sum >= 0.0 && sum < kTransposerWindow)
         return sum;
+
+    // A sum a hair below 0 gains a window that rounds to 1024, which is 0 again.
+    if (sum < 0.0 && sum >= -kTransposerWindow)
+        return sum + kTransposerWindow < kTransposerWindow ? sum + kTransposerWindow : 0.0;
 
     if (sum >= kTransposerWindow && sum < 2.0 * kTransposerWindow)
         return sum - kTransposerWindow;
 
-    double next = std::fmod (sum, kTransposerWindow);
+    double next = std::fmod (sum + kTransposerWindow, kTransposerWindow);
 
     if (next < 0.0)
         next += kTransposerWindow;
@@ -565,6 +631,18 @@ inline float transposerRead (const DelayRing<Size>& ring, uint32_t writeCounter,
 {
     return weight * ring.readLinear (writeCounter, position, kTransposerMaxTap)
          + (1.0f - weight) * ring.readLinear (writeCounter, position + kTransposerWindow, kTransposerMaxTap);
+}
+
+// What transposerRead gives for a read at the transposer's own phase, which advanceTransposer
+// keeps within 0..1024: both reads then lie within 0..2048 samples, where no tap clamps, so the
+// clamping is left out. The ring must hold more than 2049 samples.
+template <size_t Size>
+inline float transposerReadAtPhase (const DelayRing<Size>& ring, uint32_t writeCounter, double phase, float weight) noexcept
+{
+    static_assert (Size > 2 * (size_t) kTransposerWindow + 1, "both reads of a window fit in the ring");
+
+    return weight * ring.readLinearWithin (writeCounter, phase)
+         + (1.0f - weight) * ring.readLinearWithin (writeCounter, phase + kTransposerWindow);
 }
 
 //==============================================================================
@@ -654,10 +732,17 @@ struct CrossfadingDelay
 
     Rest rest (float limit) const noexcept { return { tap (d1, limit), tap (d0, limit), position }; }
 
-    // What read() returns while at rest.
+    // What read() returns while at rest. The position then stands at 0 or 1, so one tap has the
+    // weight 0 and adds nothing to the other's sample: only that one is read.
     template <size_t Size>
     static float readAtRest (const DelayRing<Size>& ring, uint32_t writeCounter, const Rest& r) noexcept
     {
+        if (r.weight == 0.0f)
+            return ring.read (writeCounter, r.newer);
+
+        if (r.weight == 1.0f)
+            return ring.read (writeCounter, r.older);
+
         return (1.0f - r.weight) * ring.read (writeCounter, r.newer) + r.weight * ring.read (writeCounter, r.older);
     }
 
