@@ -3,11 +3,16 @@
 #   - a state string whose byte count is "-1", "-429" or "4294967295" makes it allocate without
 #     bound: std::bad_alloc crosses the host's restore call and ends the host process;
 #   - it accepts bufs:maxBlockLength only as a 4-byte atom:Int or an 8-byte atom:Long; Audacity
-#     passes an 8-byte atom:Int, and JUCE then refuses to be instantiated ("Incompatible").
+#     passes an 8-byte atom:Int, and JUCE then refuses to be instantiated ("Incompatible");
+#   - its build-time helper, which loads the plug-in to write the bundle's description, builds a
+#     processor and an editor like a host's: the processor's update check reaches the network and
+#     its user folder and settings appear in the builder's home, and the editor opens the display.
 #
 # So the LV2 target is built from a copy of JUCE's client in which: the state string is read by
 # nimbra::decodeStateText (source/StateText.h), which refuses a count the text cannot carry; the
-# block length is read by nimbra::lv2BlockLength (source/LV2BlockLength.h), leniently; and the
+# block length is read by nimbra::lv2BlockLength (source/LV2BlockLength.h), leniently; the helper's
+# processor is made inside a QBDescriptionOnly scope (container/processor/QBDescriptionOnly.h) and
+# no editor is built to describe the window (it is resizable: QBAudioProcessorEditor); and the
 # exported descriptors are nimbra::lv2_barrier's (source/LV2EntryBarrier.h), which keep every
 # exception inside the plug-in. The copy is made at configure time from the installed JUCE
 # (cmake/GuardedCopy.cmake); if that source ever differs from the one these changes were written
@@ -32,6 +37,7 @@ function(nimbra_guard_lv2_client plugin_target)
 ]=] [=[
 #include <fstream>
 
+#include "container/processor/QBDescriptionOnly.h"
 #include "source/LV2BlockLength.h"
 #include "source/LV2EntryBarrier.h"
 #include "source/StateText.h"
@@ -82,6 +88,26 @@ function(nimbra_guard_lv2_client plugin_target)
             const auto blockSize = nimbra::lv2BlockLength (*mapFeature, options);
 
             return new LV2PluginInstance { sampleRate, blockSize, pathToBundle, *mapFeature };
+]=])
+
+    # The helper's processor, made only to be described.
+    nimbra_guard_lv2_replace([=[
+        const ScopedJuceInitialiser_GUI scope;
+        const auto processor = LV2PluginInstance::createProcessorInstance();
+]=] [=[
+        const ScopedJuceInitialiser_GUI scope;
+        const QBDescriptionOnly describedOnly;
+        const auto processor = LV2PluginInstance::createProcessorInstance();
+]=])
+
+    # The window's description, without building an editor.
+    nimbra_guard_lv2_replace([=[
+        const auto editorInstance = rawToUniquePtr (proc.createEditor());
+        const auto resizeFeatureString = editorInstance->isResizable() ? "ui:resize" : "ui:noUserResize";
+]=] [=[
+        // Nimbra: the window is resizable (QBAudioProcessorEditor). An editor built here would
+        // open the display and read the desktop's settings while the plug-in is only described.
+        const auto resizeFeatureString = "ui:resize";
 ]=])
 
     # The exported descriptors: JUCE's become the barrier's inner ones.

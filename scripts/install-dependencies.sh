@@ -15,8 +15,8 @@ PACKAGES=(
     faust-common
     # fonts compiled into the plug-in, and pyftsubset to cut the CRT font to what it can show
     fonts-inter fonts-dotgothic16 fonttools
-    # tests and benchmarks
-    libgtest-dev googletest libbenchmark-dev
+    # tests and benchmarks; strace to see the connections a program opens
+    libgtest-dev googletest libbenchmark-dev strace
     # LV2 validation: lv2_validate with the LV2 schema data (lv2-dev) and the sord_validate it
     # runs (sordi); lv2info to read the bundle as hosts do (lilv-utils)
     lv2-dev sordi lilv-utils

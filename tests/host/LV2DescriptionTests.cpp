@@ -5,7 +5,8 @@
 #include <cstdlib>
 
 // The built LV2 bundle's description files, as LV2 hosts read them: checked against the LV2
-// schema by lv2_validate, and listed by lilv (the library most LV2 hosts load plug-ins with).
+// schema by lv2_validate, and listed by lilv (the library most LV2 hosts load plug-ins with); and
+// how JUCE's helper writes them at build time.
 
 namespace
 {
@@ -60,4 +61,33 @@ TEST (LV2Description, NamesItsClassAndMaker)
     EXPECT_EQ (field ("Author"), "Quillbird");
     EXPECT_EQ (field ("Author Homepage"), "https://quillbird.com");
     EXPECT_EQ (field ("Author Email"), "(absent)") << "no e-mail address is known for the maker";
+}
+
+// JUCE's helper loads the plug-in after linking and has it describe itself. That reaches no
+// network and writes nothing but the description beside the binary: no update check, no user
+// folder or settings in the builder's home, no window on the builder's display.
+TEST (LV2Description, IsWrittenWithoutTouchingTheBuildersHomeOrAnyConnection)
+{
+    const auto folder = juce::File ("~").getChildFile ("lv2-description");
+    folder.deleteRecursively();
+    const auto home = folder.getChildFile ("home");
+    const auto binary = folder.getChildFile ("bundle").getChildFile (juce::File (NIMBRA_LV2_BINARY).getFileName());
+    ASSERT_TRUE (home.createDirectory());
+    ASSERT_TRUE (binary.getParentDirectory().createDirectory());
+    ASSERT_TRUE (juce::File (NIMBRA_LV2_BINARY).copyFileTo (binary));
+
+    const auto calls = folder.getChildFile ("calls.log");
+    const auto output = run ({ "env", "-u", "XDG_CONFIG_HOME", "HOME=" + home.getFullPathName(),
+                               "strace", "-f", "-qq", "-e", "trace=socket,connect", "-o", calls.getFullPathName(),
+                               NIMBRA_LV2_HELPER, binary.getFullPathName() });
+
+    for (const auto* name : { "manifest.ttl", "dsp.ttl", "ui.ttl" })
+        EXPECT_GT (binary.getSiblingFile (name).getSize(), 0) << name << "\n" << output;
+
+    EXPECT_TRUE (calls.existsAsFile()) << output;
+    EXPECT_TRUE (calls.loadFileAsString().isEmpty()) << "the description opened connections:\n" << calls.loadFileAsString();
+    EXPECT_FALSE (output.contains ("checkForUpdates")) << output;
+    EXPECT_EQ (home.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 0) << "the description wrote into the home folder";
+
+    folder.deleteRecursively();
 }
