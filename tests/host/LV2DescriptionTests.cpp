@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "tests/support/DirectLV2Host.h"
+
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
@@ -23,6 +25,14 @@ juce::String run (const juce::StringArray& command)
     process.waitForProcessToFinish (60000);
     return output;
 }
+
+// What lilv lists about the plug-in.
+juce::String lv2info()
+{
+    // lilv learns the plug-in class names from the LV2 core bundles installed in /usr/lib/lv2.
+    setenv ("LV2_PATH", (bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
+    return run ({ "lv2info", "https://quillbird.com/plugins/nimbra" });
+}
 } // namespace
 
 TEST (LV2Description, ValidatesAgainstTheLV2Schema)
@@ -43,9 +53,7 @@ TEST (LV2Description, ValidatesAgainstTheLV2Schema)
 
 TEST (LV2Description, NamesItsClassAndMaker)
 {
-    // lilv learns the plug-in class names from the LV2 core bundles installed in /usr/lib/lv2.
-    setenv ("LV2_PATH", (bundle.getParentDirectory().getFullPathName() + ":/usr/lib/lv2").toRawUTF8(), 1);
-    const auto output = run ({ "lv2info", "https://quillbird.com/plugins/nimbra" });
+    const auto output = lv2info();
 
     auto field = [&output] (const juce::String& name)
     {
@@ -61,6 +69,24 @@ TEST (LV2Description, NamesItsClassAndMaker)
     EXPECT_EQ (field ("Author"), "Quillbird");
     EXPECT_EQ (field ("Author Homepage"), "https://quillbird.com");
     EXPECT_EQ (field ("Author Email"), "(absent)") << "no e-mail address is known for the maker";
+}
+
+// A host that shows output ports (jalv) draws the latency within the range the port declares.
+TEST (LV2Description, TheLatencyPortDeclaresARangeThatHoldsTheLatencyAtEveryRate)
+{
+    const auto port = lv2info().fromFirstOccurrenceOf ("Symbol:      latency", false, false).upToFirstOccurrenceOf ("Port ", false, false);
+    const auto field = [&port] (const char* name) { return port.fromFirstOccurrenceOf (name, false, false).trimStart().getFloatValue(); };
+    ASSERT_TRUE (port.contains ("Minimum:") && port.contains ("Maximum:")) << port;
+
+    for (const double rate : { 8000.0, 44100.0, 192000.0, 384000.0 })
+    {
+        testing_support::DirectLV2Host host ({ { LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, 4, 512 } });
+        ASSERT_TRUE (host.instantiate (rate));
+        host.run (512);
+
+        EXPECT_GE (host.reportedLatency, field ("Minimum:")) << rate;
+        EXPECT_LE (host.reportedLatency, field ("Maximum:")) << rate;
+    }
 }
 
 // JUCE's helper loads the plug-in after linking and has it describe itself. That reaches no
