@@ -27,7 +27,8 @@ function(nimbra_write_guarded_copy copy original guard_file text)
     set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS "${original}")
 endfunction()
 
-# Has the plug-in client target `client_target` compile `copy` in place of its unit `unit`.
+# Has the JUCE module target `client_target` (a plug-in client, or a module) compile `copy` in
+# place of its unit `unit`.
 function(nimbra_compile_guarded_copy client_target unit copy)
     string(REPLACE "." "\\." unit_pattern "${unit}")
     get_target_property(sources ${client_target} INTERFACE_SOURCES)
