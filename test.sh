@@ -3,7 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")"
 
-scripts/install-dependencies.sh
+scripts/install-dependencies.sh --tests
 
 BUILD_DIR=build
 # The update host is a closed port of this machine: no test reaches the network.
