@@ -135,3 +135,26 @@ TEST (LV2Entry, RunningOutOfMemoryWhileRestoringFailsTheRestoreInsteadOfEndingTh
     GTEST_FLAG_SET (death_test_style, "threadsafe");
     EXPECT_EXIT (restoreALargeStateWithLittleMemoryLeft(), ::testing::ExitedWithCode (0), "");
 }
+
+// An LV2 host learns the plug-in's values from what it reports: all of them after preparation,
+// and afterwards only what changed inside the plug-in. What the host sets itself, as automation
+// does in every block, is not reported back; a host may take such reports as changes of its
+// project (Ardour marks the session modified for each).
+TEST (LV2Entry, ValuesTheHostSetsAreNotReportedBack)
+{
+    DirectLV2Host host ({ { LV2_BUF_SIZE__maxBlockLength, LV2_ATOM__Int, 4, 512 } });
+    ASSERT_TRUE (host.instantiate());
+
+    host.run (512);
+    EXPECT_EQ (host.reports.size(), 7u) << "every value, once, after preparation";
+
+    const std::string plugin = "https://quillbird.com/plugins/nimbra:";
+
+    for (int block = 0; block < 20; ++block)
+    {
+        const float position = (float) block / 20.0f;
+        host.run (512, { { plugin + "KNOB4", position }, { plugin + "WHEEL", 1.0f - position }, { plugin + "SWITCH", 0.3f } });
+
+        EXPECT_TRUE (host.reports.empty()) << "block " << block << ": " << host.reports.front();
+    }
+}

@@ -3,9 +3,12 @@
 #include <juce_core/juce_core.h>
 
 #include <lv2/atom/atom.h>
+#include <lv2/atom/forge.h>
+#include <lv2/atom/util.h>
 #include <lv2/buf-size/buf-size.h>
 #include <lv2/core/lv2.h>
 #include <lv2/options/options.h>
+#include <lv2/patch/patch.h>
 #include <lv2/urid/urid.h>
 
 #include <cmath>
@@ -24,6 +27,15 @@ public:
     {
         const auto [it, inserted] = urids.emplace (uri, (LV2_URID) urids.size() + 1);
         return it->second;
+    }
+
+    std::string uriOf (LV2_URID urid) const
+    {
+        for (const auto& [uri, known] : urids)
+            if (known == urid)
+                return uri;
+
+        return "(unknown)";
     }
 
     LV2_URID_Map feature { this, [] (LV2_URID_Map_Handle self, const char* uri) { return static_cast<UridMap*> (self)->map (uri); } };
@@ -83,8 +95,17 @@ public:
         return instance != nullptr;
     }
 
-    // Runs one block of a quiet tone through the instance and returns both output channels.
-    std::vector<std::vector<float>> run (int numSamples)
+    // A value for one of the plug-in's parameters, as a host sends it: a patch:Set message.
+    struct PropertyValue
+    {
+        std::string property;   // the parameter's URI
+        float value;
+    };
+
+    // Runs one block of a quiet tone through the instance, with the given parameter values sent
+    // first, and returns both output channels. What the plug-in reported in the block is kept in
+    // `reports`.
+    std::vector<std::vector<float>> run (int numSamples, const std::vector<PropertyValue>& values = {})
     {
         std::vector<std::vector<float>> in (2, std::vector<float> ((size_t) numSamples));
         std::vector<std::vector<float>> out (2, std::vector<float> ((size_t) numSamples, NAN));
@@ -92,19 +113,39 @@ public:
         for (int i = 0; i < numSamples; ++i)
             in[0][(size_t) i] = in[1][(size_t) i] = 0.25f * std::sin (0.05f * (float) i);
 
-        LV2_Atom_Sequence events { { sizeof (LV2_Atom_Sequence_Body), urids.map (LV2_ATOM__Sequence) }, { 0, 0 } };
-        std::vector<char> reports (65536);
-        auto* reportsAtom = reinterpret_cast<LV2_Atom*> (reports.data());
-        reportsAtom->size = (uint32_t) (reports.size() - sizeof (LV2_Atom));
-        reportsAtom->type = urids.map (LV2_ATOM__Chunk);
+        std::vector<uint64_t> events (8192);
+        LV2_Atom_Forge forge;
+        lv2_atom_forge_init (&forge, &urids.feature);
+        lv2_atom_forge_set_buffer (&forge, reinterpret_cast<uint8_t*> (events.data()), events.size() * sizeof (uint64_t));
+        LV2_Atom_Forge_Frame sequence;
+        lv2_atom_forge_sequence_head (&forge, &sequence, 0);
+
+        for (const auto& [property, value] : values)
+        {
+            LV2_Atom_Forge_Frame message;
+            lv2_atom_forge_frame_time (&forge, 0);
+            lv2_atom_forge_object (&forge, &message, 0, urids.map (LV2_PATCH__Set));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__property));
+            lv2_atom_forge_urid (&forge, urids.map (property.c_str()));
+            lv2_atom_forge_key (&forge, urids.map (LV2_PATCH__value));
+            lv2_atom_forge_float (&forge, value);
+            lv2_atom_forge_pop (&forge, &message);
+        }
+
+        lv2_atom_forge_pop (&forge, &sequence);
+
+        std::vector<uint64_t> written (8192);
+        auto* writtenAtom = reinterpret_cast<LV2_Atom*> (written.data());
+        writtenAtom->size = (uint32_t) (written.size() * sizeof (uint64_t) - sizeof (LV2_Atom));
+        writtenAtom->type = urids.map (LV2_ATOM__Chunk);
         float isFreeWheeling = 0.0f, isEnabled = 1.0f;
 
         descriptor->connect_port (instance, audioIn1, in[0].data());
         descriptor->connect_port (instance, audioIn2, in[1].data());
         descriptor->connect_port (instance, audioOut1, out[0].data());
         descriptor->connect_port (instance, audioOut2, out[1].data());
-        descriptor->connect_port (instance, eventsIn, &events);
-        descriptor->connect_port (instance, eventsOut, reports.data());
+        descriptor->connect_port (instance, eventsIn, events.data());
+        descriptor->connect_port (instance, eventsOut, written.data());
         descriptor->connect_port (instance, latency, &reportedLatency);
         descriptor->connect_port (instance, freeWheeling, &isFreeWheeling);
         descriptor->connect_port (instance, enabled, &isEnabled);
@@ -112,8 +153,26 @@ public:
         descriptor->activate (instance);
         descriptor->run (instance, (uint32_t) numSamples);
         descriptor->deactivate (instance);
+
+        reports.clear();
+        const auto* reported = reinterpret_cast<const LV2_Atom_Sequence*> (written.data());
+
+        LV2_ATOM_SEQUENCE_FOREACH (reported, event)
+        {
+            const auto* object = reinterpret_cast<const LV2_Atom_Object*> (&event->body);
+            const LV2_Atom* property = nullptr;
+            lv2_atom_object_get (object, urids.map (LV2_PATCH__property), &property, 0);
+
+            reports.push_back (urids.uriOf (object->body.otype)
+                               + (property != nullptr ? " " + urids.uriOf (reinterpret_cast<const LV2_Atom_URID*> (property)->body) : ""));
+        }
+
         return out;
     }
+
+    // What the plug-in reported in the last block: each message's type and, for a patch:Set, the
+    // parameter it sets.
+    std::vector<std::string> reports;
 
     UridMap urids;
     const LV2_Descriptor* descriptor = nullptr;
