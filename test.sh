@@ -15,8 +15,8 @@ cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TE
     -DNIMBRA_UPDATE_HOST=https://127.0.0.1:9
 cmake --build "$BUILD_DIR" -j "$NIMBRA_BUILD_JOBS"
 
-# The documents taken from outside (state blob, preset file, favourites file), fuzzed for a
-# bounded time each (NIMBRA_FUZZ_SECONDS, 60 by default) in a clang build of their own.
+# The documents taken from outside (state blob, preset file, favourites file, settings file),
+# fuzzed for a bounded time each (NIMBRA_FUZZ_SECONDS, 60 by default) in a clang build of their own.
 scripts/run-fuzzers.sh
 
 # Editor tests draw into a virtual display.

@@ -182,12 +182,15 @@ void processorIdle (benchmark::State& state)
     measureIdle (state);
 }
 
-// The editor open in a window at its default size, timers running.
+// The editor open in a window, timers running. Arguments: the card, and the window's width: 720,
+// the default (scale 0.4), or 1200, the largest that the window allows (scale 0.667).
 void editorIdle (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
+    const auto width = (int) state.range (1);
     PluginProcessor processor;
     const auto editor = editorOnCard (processor, card);
+    editor->setSize (width, width * 1990 / 1800);
     editor->setVisible (true);
     editor->addToDesktop (0);
 
@@ -196,7 +199,7 @@ void editorIdle (benchmark::State& state)
     measureIdle (state);
 
     editor->removeFromDesktop();
-    state.SetLabel ("card " + std::to_string (card) + ", scale 0.4");
+    state.SetLabel ("card " + std::to_string (card) + ", scale " + juce::String (width / 1800.0, 3).toStdString());
 }
 } // namespace
 
@@ -209,4 +212,4 @@ BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benc
 BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorAnimatedFrame)->Name ("editor/animated frame")->DenseRange (1, 3)->Unit (benchmark::kMillisecond);
 BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
-BENCHMARK (editorIdle)->Name ("editor/idle")->DenseRange (0, 5)->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
+BENCHMARK (editorIdle)->Name ("editor/idle")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 720, 1200 } })->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

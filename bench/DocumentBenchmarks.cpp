@@ -89,6 +89,28 @@ void readingTheLongestFavouritesList (benchmark::State& state)
 
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
 }
+
+// The largest settings file the store reads: 256 keys, each holding an element (as the Standalone's
+// audio set-up is kept), nearly 1 MiB in all; each element is checked again as a value.
+void readingTheLargestSettingsFile (benchmark::State& state)
+{
+    const std::string attribute (3800, 'a');
+    std::string text = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n<PROPERTIES>\r\n";
+
+    for (int i = 0; i < QBDocumentShape::maximumSettings; ++i)
+        text += "  <VALUE name=\"key" + std::to_string (i) + "\"><DEVICESETUP deviceType=\"" + attribute
+              + "\"><MIDIINPUT name=\"Keys\"/></DEVICESETUP></VALUE>\r\n";
+
+    text += "</PROPERTIES>\r\n";
+
+    for (auto _ : state)
+    {
+        juce::StringPairArray values (false);
+        benchmark::DoNotOptimize (QBDocumentReader::readSettings (text.data(), text.size(), values));
+    }
+
+    state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
+}
 } // namespace
 
 BENCHMARK (shapeCheckOfAStateBlob)->Name ("documents/shape check of a state blob")->Unit (benchmark::kMicrosecond);
@@ -96,3 +118,4 @@ BENCHMARK (readingAStateBlob)->Name ("documents/state blob: check and JUCE's par
 BENCHMARK (juceParseOfAStateBlobAlone)->Name ("documents/state blob: JUCE's parse alone")->Unit (benchmark::kMicrosecond);
 BENCHMARK (shapeCheckOfTheLargestPreset)->Name ("documents/shape check of a 1 MiB preset")->Unit (benchmark::kMillisecond);
 BENCHMARK (readingTheLongestFavouritesList)->Name ("documents/favourites: 4096 keys checked and parsed")->Unit (benchmark::kMillisecond);
+BENCHMARK (readingTheLargestSettingsFile)->Name ("documents/settings: 256 keys with elements checked and parsed")->Unit (benchmark::kMillisecond);

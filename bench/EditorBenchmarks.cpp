@@ -3,6 +3,7 @@
 #include "source/PluginProcessor.h"
 
 #include "tests/support/BareDisplay.h"
+#include "tests/support/TestProcessing.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -25,9 +26,8 @@ void paintOnce (juce::Component& editor, juce::Image& canvas)
     editor.paintEntireComponent (g, false);
 }
 
-void openEditor (benchmark::State& state, bool pictureCacheWarm)
+void openEditor (benchmark::State& state, PluginProcessor& processor, bool pictureCacheWarm)
 {
-    auto& processor = sharedProcessor();
     juce::Image canvas (juce::Image::ARGB, 720, 796, true);
 
     for (auto _ : state)
@@ -49,8 +49,8 @@ void openEditor (benchmark::State& state, bool pictureCacheWarm)
     }
 }
 
-void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, false); }
-void EditorOpenAgain (benchmark::State& state)       { openEditor (state, true); }
+void EditorOpenFirstTime (benchmark::State& state)   { openEditor (state, sharedProcessor(), false); }
+void EditorOpenAgain (benchmark::State& state)       { openEditor (state, sharedProcessor(), true); }
 
 // Opening on each card (0..5) with no picture decoded yet: only the inserted card's pictures are
 // decoded for the first paint.
@@ -59,9 +59,26 @@ void EditorOpenOnCard (benchmark::State& state)
     const auto card = (int) state.range (0);
     sharedProcessor().setDSPSelection (card);
     sharedProcessor().resetToDefaults (card);
-    openEditor (state, false);
+    openEditor (state, sharedProcessor(), false);
     sharedProcessor().setDSPSelection (NOTCHES);
     sharedProcessor().resetToDefaults (NOTCHES);
+}
+
+// The first opening in a process, the time a host sees from asking for the editor to the end of
+// its first paint: the editor built at the default scale and painted once into a window-sized
+// image. Arguments: the card, and how long the processor has existed before (ms), as a host lets
+// it load and restore its state before anyone opens its window. Cold only as the first benchmark
+// that a process runs: run one case per process (--benchmark_filter='first opening/3/500$').
+void EditorOpenFirstInProcess (benchmark::State& state)
+{
+    const auto card = (int) state.range (0);
+    PluginProcessor processor;
+    processor.setDSPSelection (card);
+    processor.resetToDefaults (card);
+
+    const auto end = juce::Time::getMillisecondCounterHiRes() + (double) state.range (1);
+    testing_support::pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; });
+    openEditor (state, processor, true);
 }
 
 // Argument: the card (0..5), or 6 for the chooser shown over card 1.
@@ -96,6 +113,7 @@ void EditorFullRepaint (benchmark::State& state)
 BENCHMARK (EditorOpenFirstTime)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorOpenAgain)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorOpenOnCard)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (EditorOpenFirstInProcess)->Name ("editor/first opening")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 0, 500 } })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorFullRepaint)->DenseRange (0, 6)->Unit (benchmark::kMillisecond)->UseRealTime();
 
 int main (int argc, char** argv)

@@ -3,9 +3,9 @@
 #include "BinaryData.h"
 #include "resources/artwork/PanelLayout.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
-#include "source/parameters/TempoDivisions.h"
 
 namespace
 {
@@ -37,61 +37,20 @@ pictures::DecodedOnUse slotPicture (const char* data, int size)
                                    { return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea); });
 }
 
-#define NIMBRA_PICTURE(name) pictures::Resource { BinaryData::name, BinaryData::name##Size }
-
 // What the first paint on `card` draws: the panel, the screen and the card's own pictures. The
-// largest take tens of milliseconds each to decode, which several threads do at once. A picture
-// missing here is only decoded later, one after another.
+// processor has most likely decoded them already (EditorPreparation); what it has not yet, when the
+// editor opens right after the processor was built, several threads decode at once.
 std::vector<pictures::Resource> picturesOfFirstPaint (int card)
 {
-    std::vector<pictures::Resource> resources { NIMBRA_PICTURE (Nimbra_BG_png), NIMBRA_PICTURE (wheelGrid_png),
-                                                NIMBRA_PICTURE (knobGrid_png), NIMBRA_PICTURE (crtMask_png),
-                                                NIMBRA_PICTURE (scanlines_png), NIMBRA_PICTURE (Frame_png),
-                                                NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
-                                                NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png) };
+    auto resources = EditorPreparation::panelAndScreenPictures();
+    resources.push_back ({ BinaryData::crtMask_png, BinaryData::crtMask_pngSize });
+    resources.push_back ({ BinaryData::scanlines_png, BinaryData::scanlines_pngSize });
 
-    if (card != NONE)
-        resources.insert (resources.end(), { NIMBRA_PICTURE (Maskinsert_png), NIMBRA_PICTURE (Switch_eject_png),
-                                             NIMBRA_PICTURE (Switch_eject_mask_png) });
-
-    switch (card)
-    {
-        case NOTCHES:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (notches_png), NIMBRA_PICTURE (Notches_crt_new_png),
-                                                 NIMBRA_PICTURE (rotating_silouette_opt70_png) });
-            break;
-        case SINGULARITY:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Singularity_insert_png), NIMBRA_PICTURE (milky_way_png),
-                                                 NIMBRA_PICTURE (Singularity_crt_png) });
-            break;
-        case DEATH_FLANGE:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Death_flange_insert_png), NIMBRA_PICTURE (Death_flange_crt_static_part_png),
-                                                 NIMBRA_PICTURE (Death_flange_crt_moving_part_png) });
-            break;
-        case CANYON:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Canyon_insert_png), NIMBRA_PICTURE (Canyon_crt_png) });
-            break;
-        case MICRO_PITCH_SHIFT:
-            resources.insert (resources.end(), { NIMBRA_PICTURE (Micro_Pitch_shift_insert_png), NIMBRA_PICTURE (Micro_pitch_shift_base_png),
-                                                 NIMBRA_PICTURE (Micro_pitch_shift_peacock_png) });
-            break;
-        default:
-            break;
-    }
+    for (const auto& resource : EditorPreparation::cardPictures (card))
+        resources.push_back (resource);
 
     return resources;
 }
-
-#undef NIMBRA_PICTURE
-
-// The wheel's value on the grid of tempo divisions, keeping the division that it selects now.
-float divisionGridValue (float value)
-{
-    return (float) divisionIndexFor (value) / (float) (numTempoDivisions - 1);
-}
-
-// A stored parameter value is a rounding error away from the step it was set to.
-constexpr float gridTolerance = 1.0e-6f;
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& p)
@@ -215,28 +174,8 @@ void PluginEditor::updateVisibility()
 {
     wheel.setVisible (true);
 
+    // Only the user's own moves of the wheel write its value: the parameter keeps what the host,
+    // the preset or the restored state gave it, which is the division heard.
     const int card = processor.getDSPSelection();
-    const bool selectsDivisions = (card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState();
-
-    if (! selectsDivisions)
-    {
-        wheel.setRange (0.0, 1.0, 0.0);
-        return;
-    }
-
-    // The slider would snap to its new steps without telling the parameter; the parameter is
-    // moved first, onto the step of the division it selects now, so that the host holds what the
-    // wheel shows and the division heard stays the same.
-    auto* parameter = processor.getParameterState().getParameter ("WHEEL");
-    const float current = parameter->getValue();
-    const float onGrid = divisionGridValue (current);
-
-    if (std::abs (onGrid - current) > gridTolerance)
-    {
-        parameter->beginChangeGesture();
-        parameter->setValueNotifyingHost (onGrid);
-        parameter->endChangeGesture();
-    }
-
-    wheel.setRange (0.0, 1.0, 1.0 / (double) (numTempoDivisions - 1));
+    wheel.setSelectsDivisions ((card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState());
 }

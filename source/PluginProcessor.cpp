@@ -8,6 +8,7 @@
 #include "source/parameters/TwoState.h"
 #include "source/parameters/WheelParameter.h"
 #include "source/PluginEditor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/dsp/EffectModules.h"
 #include "source/dsp/SampleBounds.h"
 
@@ -359,6 +360,7 @@ void PluginProcessor::setDSPSelection (int card)
         apvts->state.setProperty ("dspSelection", selected, nullptr);
 
     graph.selection.store (selected, std::memory_order_relaxed);
+    editorPreparation->prepareCard (selected);
 
     // The card-dependent parameters stand at indices switchIndex..knob4Index, in the order of the
     // array; the host hears once per parameter that its information changed.

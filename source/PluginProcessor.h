@@ -8,6 +8,7 @@
 #include <memory>
 
 class CardDependent;
+class EditorPreparation;
 class KnobParameter;
 class SwitchParameter;
 class WheelParameter;
@@ -23,6 +24,9 @@ class PluginProcessor : public QBProcessor,
     // The engines live behind a pointer, so that what includes this header (the editor among
     // them) never sees an engine.
     const std::unique_ptr<NimbraGraph<float>> engines;
+
+    // Decodes the editor's pictures in the background from the start, so that an editor opens at once.
+    juce::SharedResourcePointer<EditorPreparation> editorPreparation;
 
 public:
     PluginProcessor();

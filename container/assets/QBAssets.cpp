@@ -25,6 +25,13 @@ juce::Typeface::Ptr interLightItalic()
     return typeface;
 }
 
+juce::Typeface::Ptr interBold()
+{
+    static const auto typeface = juce::Typeface::createSystemTypefaceFor (ContainerBinaryData::InterBold_ttf,
+                                                                          (size_t) ContainerBinaryData::InterBold_ttfSize);
+    return typeface;
+}
+
 juce::Image image (const char* data, int size)
 {
     return juce::ImageCache::getFromMemory (data, size).convertedToFormat (juce::Image::ARGB);

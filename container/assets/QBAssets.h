@@ -10,6 +10,7 @@ namespace QBAssets
 juce::Typeface::Ptr interMedium();
 juce::Typeface::Ptr interLight();
 juce::Typeface::Ptr interLightItalic();
+juce::Typeface::Ptr interBold();
 
 // A catalogue picture as a software image with an alpha channel; invalid when it cannot be decoded.
 juce::Image image (const char* data, int size);

@@ -50,7 +50,10 @@ void QBAboutModal::paint (juce::Graphics& g)
     QBModal::paint (g);
 
     const auto h = getGeometry().fontHeight;
-    g.setFont (juce::Font (QBAssets::interMedium()->getName(), h, juce::Font::bold));
+    // Inter in its bold face, from the catalogue: a font that only named it, with the bold style,
+    // would be looked up among the system's fonts and fall back to another face where Inter is not
+    // installed.
+    g.setFont (juce::Font (QBAssets::interBold()).withHeight (h));
     g.setColour (textColour);
     g.drawMultiLineText (text(), 0, getTextBaseline(), getWidth(), juce::Justification::centred, 0.0f);
 

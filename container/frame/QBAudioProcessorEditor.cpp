@@ -1,6 +1,7 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 
 #include "container/processor/QBProcessor.h"
+#include "container/settings/QBSettingsStore.h"
 
 #include <cmath>
 
@@ -41,7 +42,9 @@ QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<
 
     setResizable (true, true);
 
-    // The stored scale is applied as it is; only later resizes go through the limits.
+    // The stored scale is applied as it is; only later resizes go through the limits. The size the
+    // window opens at is no choice of the user's.
+    const QBSettingsFile::AutomaticChanges opening (commonSettings());
     setSize ((int) (baseWidth * ratio), (int) (baseHeight * ratio));
 }
 
@@ -51,7 +54,7 @@ QBAudioProcessorEditor::~QBAudioProcessorEditor()
     juce::PopupMenu::dismissAllActiveMenus();
 }
 
-juce::PropertiesFile* QBAudioProcessorEditor::commonSettings() const
+QBSettingsFile* QBAudioProcessorEditor::commonSettings() const
 {
     return properties->getCommonSettings (true);
 }

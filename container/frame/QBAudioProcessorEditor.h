@@ -3,6 +3,8 @@
 #include "container/frame/QBComponent.h"
 
 class QBProcessor;
+class QBSettingsFile;
+class QBSettingsStore;
 
 // The outer editor: the window that holds the frame and scales it as a whole by window width /
 // design width. The scale is kept in the common settings as "sizeRatio" and restored at the next
@@ -35,12 +37,12 @@ public:
     int getBaseHeight() const noexcept { return baseHeight; }
 
 private:
-    juce::PropertiesFile* commonSettings() const;
+    QBSettingsFile* commonSettings() const;
 
     const int baseWidth;
     const int baseHeight;
     QBComponent frame;
-    juce::ApplicationProperties* properties;
+    QBSettingsStore* properties;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBAudioProcessorEditor)
 };

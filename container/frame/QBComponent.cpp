@@ -58,8 +58,11 @@ QBComponent::QBComponent (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEd
     updateModal->setAlwaysOnTop (true);
     updateModal->setVisible (false);
 
+    // The dialog opens by itself only over a version that an answer has named: the setting may be
+    // left on from an earlier answer while this instance has none (yet).
     if (auto* settings = processor.getApplicationProperties().getCommonSettings (true))
-        updateModal->setVisible (settings->getBoolValue (QBUpdateManager::notificationKey, false));
+        updateModal->setVisible (settings->getBoolValue (QBUpdateManager::notificationKey, false)
+                                 && processor.getUpdateManager().isUpdateAvailable());
 
     moveTaggedChildren();
     setSize (pluginEditor->getWidth(), pluginEditor->getHeight());

@@ -3,6 +3,8 @@
 #include "container/presets/QBDocumentShape.h"
 
 #include <string_view>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -37,6 +39,10 @@ bool isBlank (std::string_view text)
 {
     return text.find_first_not_of (" \t\r\n") == std::string_view::npos;
 }
+
+const juce::Identifier settingTag ("VALUE");
+const juce::Identifier settingNameAttribute ("name");
+const juce::Identifier settingValueAttribute ("val");
 } // namespace
 
 namespace QBDocumentReader
@@ -87,6 +93,55 @@ bool readFavourites (const void* data, size_t size, juce::StringArray& keys)
     for (const auto& entry : *entries)
         if (entry.isString())
             keys.add (entry.toString());
+
+    return true;
+}
+
+bool isReadableSettingValue (const juce::String& value)
+{
+    // The blanks that JUCE's XML reader skips before it looks for an element.
+    if (! value.trimStart().startsWithChar ('<'))
+        return true;
+
+    return QBDocumentShape::isValueElement (value.toStdString());
+}
+
+bool readSettings (const void* data, size_t size, juce::StringPairArray& values)
+{
+    const auto text = withoutByteOrderMark (data, size);
+
+    if (isBlank (text))
+        return true;
+
+    if (! QBDocumentShape::isSettingsDocument (text))
+        return false;
+
+    const auto document = juce::parseXML (toString (text));
+
+    if (document == nullptr)
+        return false;
+
+    std::vector<std::pair<juce::String, juce::String>> read;
+
+    for (auto* setting : document->getChildWithTagNameIterator (settingTag.toString()))
+    {
+        const auto name = setting->getStringAttribute (settingNameAttribute);
+
+        if (name.isEmpty())
+            continue;
+
+        const auto* element = setting->getFirstChildElement();
+        const auto value = element != nullptr ? element->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                              : setting->getStringAttribute (settingValueAttribute);
+
+        if (! isReadableSettingValue (value))
+            return false;
+
+        read.emplace_back (name, value);
+    }
+
+    for (const auto& [name, value] : read)
+        values.set (name, value);
 
     return true;
 }

@@ -1,6 +1,7 @@
 #include "container/presets/QBDocumentShape.h"
 
 #include <cstdint>
+#include <utility>
 
 namespace
 {
@@ -11,6 +12,10 @@ using QBDocumentShape::maximumNameLength;
 using QBDocumentShape::maximumExponentDigits;
 using QBDocumentShape::maximumNumberDigits;
 using QBDocumentShape::maximumParameters;
+using QBDocumentShape::maximumSettings;
+using QBDocumentShape::maximumSettingValueLength;
+using QBDocumentShape::maximumValueElementDepth;
+using QBDocumentShape::maximumValueElements;
 using QBDocumentShape::maximumValueLength;
 
 constexpr uint32_t highestCodePoint = 0x10FFFF;
@@ -116,7 +121,7 @@ bool readReference (Cursor& c)
     return digits > 0 && c.take (";") && value != 0 && value <= highestCodePoint && ! isSurrogate (value);
 }
 
-bool readAttributeValue (Cursor& c)
+bool readAttributeValue (Cursor& c, size_t maximumLength)
 {
     const char quote = c.peek();
 
@@ -133,7 +138,7 @@ bool readAttributeValue (Cursor& c)
         {
             const auto length = c.at - start;
             ++c.at;
-            return length <= maximumValueLength;
+            return length <= maximumLength;
         }
 
         if (ch == '<' || isForbiddenControl (ch))
@@ -149,7 +154,7 @@ bool readAttributeValue (Cursor& c)
 }
 
 // Attributes up to the end of the start tag; each one set off by a blank, "name = value".
-bool readAttributes (Cursor& c)
+bool readAttributes (Cursor& c, size_t maximumValueLengthHere = maximumValueLength)
 {
     for (int count = 0;; ++count)
     {
@@ -170,7 +175,7 @@ bool readAttributes (Cursor& c)
 
         c.skipBlanks();
 
-        if (! readAttributeValue (c))
+        if (! readAttributeValue (c, maximumValueLengthHere))
             return false;
     }
 }
@@ -233,6 +238,23 @@ bool readEndTag (Cursor& c, std::string_view expectedName)
     return c.take (">");
 }
 
+// Blanks and comments, then the end tag of `name` or a child element that `readChild` takes.
+template <typename ReadChild>
+bool readContent (Cursor& c, std::string_view name, ReadChild&& readChild)
+{
+    for (;;)
+    {
+        if (! skipBlanksAndComments (c))
+            return false;
+
+        if (c.startsWith ("</"))
+            return readEndTag (c, name);
+
+        if (! readChild())
+            return false;
+    }
+}
+
 // "<PARAM" with attributes, either "/>" or ">" with only blanks before "</PARAM>".
 bool readParameterElement (Cursor& c)
 {
@@ -261,20 +283,77 @@ bool readRootElement (Cursor& c)
     if (c.take ("/>"))
         return true;
 
-    if (! c.take (">"))
+    int parameters = 0;
+    return c.take (">") && readContent (c, rootName, [&] { return parameters++ < maximumParameters && readParameterElement (c); });
+}
+
+// An element of a setting's value: attributes, and only further such elements inside, `depthLeft`
+// levels at most, each one counted against `elementsLeft`.
+bool readValueElement (Cursor& c, int depthLeft, int& elementsLeft)
+{
+    std::string_view name;
+
+    if (depthLeft <= 0 || --elementsLeft < 0)
         return false;
 
-    for (int parameters = 0;; ++parameters)
+    if (! c.take ("<") || ! readName (c, name) || ! readAttributes (c, maximumSettingValueLength))
+        return false;
+
+    if (c.take ("/>"))
+        return true;
+
+    return c.take (">") && readContent (c, name, [&] { return readValueElement (c, depthLeft - 1, elementsLeft); });
+}
+
+// "<VALUE" with attributes, either "/>" or ">" with at most one value element before "</VALUE>".
+bool readSettingElement (Cursor& c)
+{
+    std::string_view name;
+
+    if (! c.take ("<") || ! readName (c, name) || name != "VALUE" || ! readAttributes (c, maximumSettingValueLength))
+        return false;
+
+    if (c.take ("/>"))
+        return true;
+
+    int elementsLeft = maximumValueElements;
+    bool holdsElement = false;
+
+    return c.take (">") && readContent (c, name, [&]
     {
-        if (! skipBlanksAndComments (c))
-            return false;
+        return ! std::exchange (holdsElement, true) && readValueElement (c, maximumValueElementDepth, elementsLeft);
+    });
+}
 
-        if (c.startsWith ("</"))
-            return readEndTag (c, rootName);
+bool readSettingsRoot (Cursor& c)
+{
+    std::string_view rootName;
 
-        if (parameters >= maximumParameters || ! readParameterElement (c))
-            return false;
-    }
+    if (! c.take ("<") || ! readName (c, rootName) || rootName != "PROPERTIES" || ! readAttributes (c))
+        return false;
+
+    if (c.take ("/>"))
+        return true;
+
+    int settings = 0;
+    return c.take (">") && readContent (c, rootName, [&] { return settings++ < maximumSettings && readSettingElement (c); });
+}
+
+// Optional blanks and a declaration, blanks and comments, the root that `readRoot` takes, then only
+// blanks and comments up to the end.
+template <typename ReadRoot>
+bool isDocument (std::string_view text, ReadRoot&& readRoot)
+{
+    if (text.size() > QBDocumentShape::maximumDocumentSize || ! QBDocumentShape::isValidUtf8 (text))
+        return false;
+
+    Cursor c { text };
+    c.skipBlanks();
+
+    if (c.startsWith ("<?") && ! readDeclaration (c))
+        return false;
+
+    return skipBlanksAndComments (c) && readRoot (c) && skipBlanksAndComments (c) && c.atEnd();
 }
 
 //==============================================================================
@@ -444,16 +523,26 @@ bool isValidUtf8 (std::string_view text) noexcept
 
 bool isParameterDocument (std::string_view text) noexcept
 {
+    return isDocument (text, readRootElement);
+}
+
+bool isSettingsDocument (std::string_view text) noexcept
+{
+    return isDocument (text, readSettingsRoot);
+}
+
+bool isValueElement (std::string_view text) noexcept
+{
     if (text.size() > maximumDocumentSize || ! isValidUtf8 (text))
         return false;
 
     Cursor c { text };
+    int elementsLeft = maximumValueElements;
+
     c.skipBlanks();
-
-    if (c.startsWith ("<?") && ! readDeclaration (c))
-        return false;
-
-    return skipBlanksAndComments (c) && readRootElement (c) && skipBlanksAndComments (c) && c.atEnd();
+    const bool element = readValueElement (c, maximumValueElementDepth, elementsLeft);
+    c.skipBlanks();
+    return element && c.atEnd();
 }
 
 bool isFavouritesList (std::string_view text) noexcept

@@ -113,8 +113,6 @@ void QBProcessor::initialiseProcessor()
     if (! describedOnly)
         updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
-
     presetPath.setValue (juce::String());
     presetPathForState.set ({});
 }
@@ -134,12 +132,8 @@ juce::PopupMenu QBProcessor::getFactoryMenu()
 //==============================================================================
 void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        (juce::uint32) juce::jmax (1, samplesPerBlock),
-                                        (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
-    bypassDelayDouble.prepare (spec);
-    bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
+    bypassDelayDouble.prepare (juce::jmax (1, getTotalNumOutputChannels()), juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
 
     prepared.store (true, std::memory_order_release);
     reportParameterValuesToLV2Host();
@@ -216,12 +210,7 @@ void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce:
     for (int channel = 0; channel < channels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            bypassDelayDouble.pushSample (channel, samples[i]);
-            samples[i] = bypassDelayDouble.popSample (channel);
-        }
+        bypassDelayDouble.process (channel, samples, samples, numSamples);
     }
 }
 
@@ -244,10 +233,7 @@ void QBProcessor::passDelayedInput (juce::AudioBuffer<float>& buffer, int startS
 void QBProcessor::reset()
 {
     hostBypass.reset();
-
-    // Before preparation the line has no storage.
-    if (isPrepared())
-        QBHostBypass::silenceReadableHistory (bypassDelayDouble, getTotalNumOutputChannels());
+    bypassDelayDouble.clear();
 }
 
 //==============================================================================

@@ -7,6 +7,7 @@
 #include "container/processor/QBDisplayUpdater.h"
 #include "container/processor/QBHostBypass.h"
 #include "container/processor/QBSharedText.h"
+#include "container/settings/QBSettingsStore.h"
 
 class QBPresetManager;
 class QBUpdateManager;
@@ -65,7 +66,7 @@ public:
 
     //==============================================================================
     juce::AudioProcessorValueTreeState& getParameterState() const noexcept { return *apvts; }
-    juce::ApplicationProperties& getApplicationProperties() noexcept      { return applicationProperties; }
+    QBSettingsStore& getApplicationProperties() noexcept                   { return applicationProperties; }
     QBPresetManager& getPresetManager() const noexcept                     { return *presetManager; }
     QBUpdateManager& getUpdateManager() const noexcept                     { return *updateManager; }
     juce::Value& getPresetPath() noexcept                                  { return presetPath; }
@@ -123,11 +124,11 @@ protected:
     juce::Value presetPath;
     juce::Value updateStatus;
     std::unique_ptr<juce::AudioProcessorValueTreeState> apvts;
-    juce::ApplicationProperties applicationProperties;
+    QBSettingsStore applicationProperties;
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
     QBHostBypass hostBypass;
-    juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+    QBDelayRing<double> bypassDelayDouble;
 
 private:
     // The preset path as the state blob writes it, readable on any thread: juce::Value is not.

@@ -1,19 +1,21 @@
 #include "container/update/QBUpdateManager.h"
 
 #include "container/processor/QBProductInfo.h"
+#include "container/settings/QBSettingsStore.h"
 #include "container/update/QBBoundedFetch.h"
 #include "container/update/QBManifest.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cstdio>
+#include <map>
 #include <mutex>
 #include <vector>
 
 namespace
 {
-// Set while any manager's check runs: one check at a time in the whole process.
-std::atomic<bool> aCheckIsRunning { false };
+// Checks of this process that are still at work, a cancelled one included.
+std::atomic<int> checksAtWork { 0 };
 
 void writeDiagnostic (const juce::String& text)
 {
@@ -30,7 +32,7 @@ juce::String quoted (const juce::URL& url)
 // The common settings as they are on disk now. Another instance may have written the file since
 // this store last read it; reading it again first keeps this write from putting back that
 // instance's older values.
-juce::PropertiesFile* freshCommonSettings (juce::ApplicationProperties* store)
+QBSettingsFile* freshCommonSettings (QBSettingsStore* store)
 {
     if (store == nullptr)
         return nullptr;
@@ -43,7 +45,7 @@ juce::PropertiesFile* freshCommonSettings (juce::ApplicationProperties* store)
     return settings;
 }
 
-void storeNotificationSetting (juce::PropertiesFile& settings, bool show)
+void storeNotificationSetting (QBSettingsFile& settings, bool show)
 {
     settings.setValue (QBUpdateManager::notificationKey, show);
     settings.setNeedsToBeSaved (true);
@@ -52,8 +54,8 @@ void storeNotificationSetting (juce::PropertiesFile& settings, bool show)
 } // namespace
 
 //==================================================================================================
-// What a check's thread shares with its manager. The thread keeps it alive by itself, so that the
-// manager can go while the thread still waits on the network.
+// What a check's thread shares with the managers that wait for its answer. The thread keeps it
+// alive by itself, so that every manager can go while the thread still waits on the network.
 struct QBUpdateManager::Check
 {
     QBBoundedFetch fetch;
@@ -61,9 +63,11 @@ struct QBUpdateManager::Check
     juce::SpinLock versionLock;
     juce::String latestVersion;
 
-    // The manager to tell of a result; null once the manager is going.
-    std::mutex ownerLock;
-    QBUpdateManager* owner = nullptr;
+    // The managers to tell of an answer, and whether the check is over or given up (then no manager
+    // joins it any more). Guarded by `registryLock`, as is the registry of running checks.
+    std::vector<QBUpdateManager*> waiting;
+    bool ended = false;
+    bool abandoned = false;
 
     juce::String getLatestVersion()
     {
@@ -78,7 +82,65 @@ struct QBUpdateManager::Check
     }
 
     void run (const juce::URL& url);
+
+    // Ends the check: it leaves the registry, and with an answer every waiting manager is told.
+    void end (const juce::String& address, bool answered);
+
+    // The running check of the address, which `manager` now waits for; a new one (that the caller
+    // must start) when none runs.
+    static std::shared_ptr<Check> join (const juce::String& address, QBUpdateManager& manager, bool& isNew);
+
+    // `manager` no longer waits; true when no manager waits any more, and the check is given up.
+    bool leave (QBUpdateManager& manager);
+
+    static std::mutex registryLock;
+    static std::map<juce::String, std::weak_ptr<Check>> running;
 };
+
+std::mutex QBUpdateManager::Check::registryLock;
+std::map<juce::String, std::weak_ptr<QBUpdateManager::Check>> QBUpdateManager::Check::running;
+
+std::shared_ptr<QBUpdateManager::Check> QBUpdateManager::Check::join (const juce::String& address, QBUpdateManager& manager,
+                                                                      bool& isNew)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    auto& entry = running[address];
+    auto check = entry.lock();
+
+    isNew = check == nullptr || check->ended || check->abandoned;
+
+    if (isNew)
+    {
+        check = std::make_shared<Check>();
+        entry = check;
+    }
+
+    check->waiting.push_back (&manager);
+    return check;
+}
+
+bool QBUpdateManager::Check::leave (QBUpdateManager& manager)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    waiting.erase (std::remove (waiting.begin(), waiting.end(), &manager), waiting.end());
+    abandoned = waiting.empty();
+    return abandoned;
+}
+
+void QBUpdateManager::Check::end (const juce::String& address, bool answered)
+{
+    const std::lock_guard<std::mutex> guard (registryLock);
+    ended = true;
+
+    const auto entry = running.find (address);
+
+    if (entry != running.end() && entry->second.lock().get() == this)
+        running.erase (entry);
+
+    if (answered)
+        for (auto* manager : waiting)
+            manager->triggerAsyncUpdate();
+}
 
 void QBUpdateManager::Check::run (const juce::URL& url)
 {
@@ -138,11 +200,6 @@ void QBUpdateManager::Check::run (const juce::URL& url)
     }
 
     setLatestVersion (reading.version);
-
-    const std::lock_guard<std::mutex> guard (ownerLock);
-
-    if (owner != nullptr)
-        owner->triggerAsyncUpdate();
 }
 
 //==================================================================================================
@@ -157,8 +214,9 @@ public:
     void run() override
     {
         check->run (url);
+        check->end (url.toString (true), check->getLatestVersion().isNotEmpty());
         check.reset();
-        aCheckIsRunning.store (false);
+        --checksAtWork;
     }
 
 private:
@@ -207,24 +265,21 @@ constexpr int cancelledCheckGraceMs = 100;
 } // namespace
 
 //==================================================================================================
-QBUpdateManager::QBUpdateManager (juce::ApplicationProperties* store)
+QBUpdateManager::QBUpdateManager (QBSettingsStore* store)
     : properties (store)
 {
 }
 
 QBUpdateManager::~QBUpdateManager()
 {
-    if (check != nullptr)
-    {
-        {
-            const std::lock_guard<std::mutex> guard (check->ownerLock);
-            check->owner = nullptr;
-        }
+    // A check that other managers still wait for goes on for them; one that nobody waits for any
+    // more is cancelled.
+    const bool cancelled = check != nullptr && check->leave (*this);
 
+    if (cancelled)
         check->fetch.cancel();
-    }
 
-    if (checkThread != nullptr && ! checkThread->waitForThreadToExit (cancelledCheckGraceMs))
+    if (checkThread != nullptr && ! (cancelled && checkThread->waitForThreadToExit (cancelledCheckGraceMs)))
         retiredCheckThreads().adopt (std::move (checkThread));
 
     checkThread.reset();
@@ -233,22 +288,31 @@ QBUpdateManager::~QBUpdateManager()
 
 void QBUpdateManager::checkForUpdates (const juce::URL& url)
 {
-    if (checkThread != nullptr || aCheckIsRunning.exchange (true))
+    if (checkThread != nullptr || isChecking())
     {
         writeDiagnostic ("HTTP thread already busy - skipping this update check");
         return;
     }
 
-    check = std::make_shared<Check>();
-    check->owner = this;
     updateStatus = 0;
 
+    if (check != nullptr)
+        check->leave (*this);
+
+    bool isNew = false;
+    check = Check::join (url.toString (true), *this, isNew);
+
+    if (! isNew)
+        return;
+
+    ++checksAtWork;
     checkThread = std::make_unique<CheckThread> (check, url);
 
     if (! checkThread->startThread())
     {
         checkThread.reset();
-        aCheckIsRunning.store (false);
+        check->end (url.toString (true), false);
+        --checksAtWork;
         writeDiagnostic ("Unable to start the check thread");
     }
 }
@@ -266,6 +330,10 @@ void QBUpdateManager::handleAsyncUpdate()
     if (version.isEmpty())
         return;
 
+    // An answer is no change of the user's.
+    auto* settings = freshCommonSettings (properties);
+    const QBSettingsFile::AutomaticChanges answer (settings);
+
     if (version == QBProductInfo::version)
     {
         updateStatus = 1;
@@ -275,9 +343,8 @@ void QBUpdateManager::handleAsyncUpdate()
 
     updateStatus = 2;
 
-    if (auto* settings = freshCommonSettings (properties))
-        if (! settings->containsKey (notificationKey))
-            storeNotificationSetting (*settings, true);
+    if (settings != nullptr && ! settings->containsKey (notificationKey))
+        storeNotificationSetting (*settings, true);
 }
 
 void QBUpdateManager::setSeen()
@@ -286,14 +353,23 @@ void QBUpdateManager::setSeen()
         storeNotificationSetting (*settings, false);
 }
 
+bool QBUpdateManager::isUpdateAvailable() const
+{
+    return (int) updateStatus.getValue() == 2;
+}
+
 bool QBUpdateManager::isChecking() const
 {
-    return checkThread != nullptr && checkThread->isThreadRunning();
+    if (check == nullptr)
+        return false;
+
+    const std::lock_guard<std::mutex> guard (Check::registryLock);
+    return ! check->ended;
 }
 
 bool QBUpdateManager::isAnyCheckRunning()
 {
-    return aCheckIsRunning.load();
+    return checksAtWork.load() > 0;
 }
 
 juce::String QBUpdateManager::getLatestVersion() const

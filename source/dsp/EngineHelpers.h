@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace engine
 {
@@ -63,15 +64,21 @@ struct BasicControlSmoother
         return value;
     }
 
-    // The same recursion, except that where float resolution stalls it a hair short of the
-    // target it lands on the target: a settled gain is exactly the gain that was asked for.
+    // The same recursion, except that where float resolution stalls it short of the target (by
+    // about 2.6e-4 of a value of 2 at 192 kHz, where the steps are smallest) it lands on the
+    // target, and once there it stays: a settled control is exactly the value that was asked for,
+    // at every rate. (A step taken from the target itself may round an ulp away from it; without
+    // the stay the value would then swing between the two for ever and never settle.) The
+    // recursion is monotone, so it always ends in such a stall rather than a cycle; towards 0,
+    // where it would shrink through the subnormal numbers first, it lands when it reaches them.
     Value processLanding (Value target, Value pole) noexcept
     {
-        const Value previous = value;
-        process (target, pole);
-
-        if (value == previous)
-            value = target;
+        if (value != target)
+        {
+            const Value next = pole * value + (1 - pole) * target;
+            const bool stalled = next == value || std::abs (next - target) < std::numeric_limits<Value>::min();
+            value = stalled ? target : next;
+        }
 
         return value;
     }
@@ -84,10 +91,10 @@ struct BasicControlSmoother
         return pole * value + (1 - pole) * target == value;
     }
 
-    // The same for processLanding, which rests only on the target itself.
-    bool holdsLanding (Value target, Value pole) const noexcept
+    // The same for processLanding, which rests only on the target itself, and always does.
+    bool holdsLanding (Value target, Value /*pole*/) const noexcept
     {
-        return value == target && holds (target, pole);
+        return value == target;
     }
 };
 
@@ -138,6 +145,20 @@ inline double advancePhase (double phase, double increment) noexcept
 
     const double next = wrapPhase (sum);
     return std::isfinite (next) ? next : 0.0;
+}
+
+// How many frames, this one (at `phase`) included, come before the phase wraps, stepping by
+// `increment` (either way); at most `limit`.
+inline int framesBeforeWrap (double phase, double increment, int limit) noexcept
+{
+    double frames = (double) limit;
+
+    if (increment > 0.0)
+        frames = std::ceil ((1.0 - phase) / increment);
+    else if (increment < 0.0)
+        frames = std::floor (phase / -increment) + 1.0;
+
+    return frames < (double) limit ? std::max (1, (int) frames) : limit;
 }
 
 //==============================================================================
@@ -381,6 +402,24 @@ struct DelayRing
     }
 
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
+
+    // write (writeCounter + i, in[i]) for i = 0..n-1, n at most the ring's size, in two copies.
+    void writeBlock (uint32_t writeCounter, const float* in, size_t n) noexcept
+    {
+        const size_t start = (size_t) (writeCounter & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (in, beforeEnd, data.begin() + (std::ptrdiff_t) start);
+        std::copy_n (in + beforeEnd, n - beforeEnd, data.begin());
+    }
+
+    // out[i] = read (writeCounter + i, delay) for i = 0..n-1, n at most the ring's size.
+    void readBlock (uint32_t writeCounter, int delay, float* out, size_t n) const noexcept
+    {
+        const size_t start = (size_t) ((writeCounter - (uint32_t) delay) & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (data.begin() + (std::ptrdiff_t) start, beforeEnd, out);
+        std::copy_n (data.begin(), n - beforeEnd, out + beforeEnd);
+    }
 
     // The sample written `delay` samples before the current write (0: the current one).
     float read (uint32_t writeCounter, int delay) const noexcept

@@ -19,6 +19,17 @@ juce::int64 cacheKeyOf (const Resource& resource) noexcept
 }
 } // namespace
 
+juce::Image decode (const Resource& resource)
+{
+    return juce::SoftwareImageType().convert (juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size));
+}
+
+void offerToCache (const Resource& resource, const juce::Image& image)
+{
+    if (image.isValid() && ! juce::ImageCache::getFromHashCode (cacheKeyOf (resource)).isValid())
+        juce::ImageCache::addImageToCache (image, cacheKeyOf (resource));
+}
+
 std::vector<juce::Image> preload (const std::vector<Resource>& resources)
 {
     std::vector<juce::Image> images (resources.size());

@@ -39,11 +39,14 @@ void ScaledPicture::drawPart (juce::Graphics& g, juce::Rectangle<int> part, juce
     render (g, part.getIntersection (picture.get().getBounds()), area, {}, juce::Graphics::lowResamplingQuality);
 }
 
-bool ScaledPicture::prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area,
+const juce::Image* ScaledPicture::atScale (float s, juce::Rectangle<float> area, juce::AffineTransform& placement)
+{
+    return prepare (s, picture.get().getBounds(), area, placement) ? &scaled : nullptr;
+}
+
+bool ScaledPicture::prepare (float s, juce::Rectangle<int> part, juce::Rectangle<float> area,
                              juce::AffineTransform& placement)
 {
-    const auto s = g.getInternalContext().getPhysicalPixelScaleFactor();
-
     if (! picture.get().isValid() || part.isEmpty() || area.isEmpty() || ! (s > 0.0f))
         return false;
 
@@ -70,7 +73,7 @@ void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::
 {
     juce::AffineTransform placement;
 
-    if (! prepare (g, part, area, placement))
+    if (! prepare (g.getInternalContext().getPhysicalPixelScaleFactor(), part, area, placement))
         return;
 
     // At the design scale, the picture itself where JUCE would put it at its natural size.
@@ -90,7 +93,7 @@ void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area)
 {
     juce::AffineTransform placement;
 
-    if (! prepare (g, picture.get().getBounds(), area, placement))
+    if (! prepare (g.getInternalContext().getPhysicalPixelScaleFactor(), picture.get().getBounds(), area, placement))
         return;
 
     // The clip must outlive this call, so the quality cannot be restored by a saved state.

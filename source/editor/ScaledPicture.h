@@ -39,6 +39,10 @@ public:
     // The picture itself, at its own size.
     const juce::Image& getPicture() const { return picture.get(); }
 
+    // The whole picture resampled for `area` at `scale` device pixels per unit, and the transform
+    // that puts it there (in the area's coordinates); null when there is nothing to draw.
+    const juce::Image* atScale (float scale, juce::Rectangle<float> area, juce::AffineTransform& placement);
+
     // How many times the picture was resampled (once per new scale, size or part).
     int getResampleCount() const noexcept { return resampleCount; }
 
@@ -46,9 +50,9 @@ private:
     void render (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, const juce::AffineTransform& then,
                  juce::Graphics::ResamplingQuality quality);
 
-    // The picture's part at the device resolution of `g` for `area`, and the transform that puts
-    // it there; false when there is nothing to draw.
-    bool prepare (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, juce::AffineTransform& placement);
+    // The picture's part at `s` device pixels per unit for `area`, and the transform that puts it
+    // there; false when there is nothing to draw.
+    bool prepare (float s, juce::Rectangle<int> part, juce::Rectangle<float> area, juce::AffineTransform& placement);
 
     pictures::DecodedOnUse picture;
     juce::Image scaled;

@@ -173,6 +173,55 @@ TEST (ControlSmoother, LandingFollowsTheSameCourseAndEndsOnTheTarget)
     }
 }
 
+// At high rates the steps near the target are smallest, and the plain recursion stalls furthest
+// from it (2.6e-4 short of a Q of 2 at 192 kHz). The landing form reaches every target exactly at
+// every rate, within the time the recursion needs to get that close, and stays there.
+TEST (ControlSmoother, LandingSettlesExactlyOnEveryTargetAtEveryRate)
+{
+    for (int rate : { 8000, 22050, 44100, 48000, 96000, 192000, 384000 })
+        for (float target : { 0.5f, 2.0f, 40.0f, 0.99f, -0.99f, 1.0f, 0.17f, 0.0f })
+            for (float start : { 0.0f, -1.0f, 3.0f })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, from " << start << " to " << target);
+                const float fs = engine::clampedRate (rate);
+                const float pole = engine::smootherPole (fs);
+                engine::ControlSmoother smoother;
+                smoother.value = start;
+
+                // 24 time constants take any start here to within float resolution of any target
+                // but 0, which 90 take to the subnormal numbers.
+                const int settle = (int) (90.0f * fs / 44.1f);
+                for (int i = 0; i < settle && ! smoother.holdsLanding (target, pole); ++i)
+                    smoother.processLanding (target, pole);
+
+                ASSERT_EQ (smoother.value, target);
+                ASSERT_TRUE (smoother.holdsLanding (target, pole));
+
+                for (int i = 0; i < 1000; ++i)
+                    ASSERT_EQ (smoother.processLanding (target, pole), target) << i;
+            }
+}
+
+// A step taken from the target itself can round an ulp away from it; the landing form stays, so
+// it never swings between the two.
+TEST (ControlSmoother, LandingStaysOnATargetThatAStepWouldLeave)
+{
+    const float pole = engine::smootherPole (48000.0f);
+    float restless = 0.0f;
+
+    for (float t = 0.01f; t < 100.0f && restless == 0.0f; t *= 1.001f)
+        if (pole * t + (1.0f - pole) * t != t)
+            restless = t;
+
+    ASSERT_NE (restless, 0.0f) << "every target tried is a fixed point of the plain step";
+
+    engine::ControlSmoother smoother;
+    smoother.value = restless;
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (smoother.processLanding (restless, pole), restless) << i;
+}
+
 TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
 {
     double phase = 0.0;
@@ -184,6 +233,27 @@ TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
     EXPECT_NEAR (phase, 1000000 * increment, 1.0e-12);
     EXPECT_EQ (engine::advancePhase (0.75, 0.5), 0.25);
     EXPECT_EQ (engine::advancePhase (0.5, std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST (Phases, FramesBeforeTheWrapCountThisFrameAndStopAtTheLimit)
+{
+    struct Row
+    {
+        double phase, increment;
+        int limit, frames;
+    };
+
+    for (const auto& row : { Row { 0.0, 0.1, 32, 10 },      // 0, 0.1 .. 0.9, then 1.0 wraps
+                             Row { 0.955, 0.01, 32, 5 },    // 0.955 .. 0.995, then 1.005 wraps
+                             Row { 0.999, 0.01, 32, 1 },    // the next frame wraps
+                             Row { 0.0, 1.0e-6, 32, 32 },   // far from it: the limit
+                             Row { 0.5, 0.0, 32, 32 },      // a phase that stands still
+                             Row { 0.055, -0.01, 32, 6 },   // backwards: 0.055 .. 0.005, then below 0
+                             Row { 0.0, -0.01, 32, 1 } })
+    {
+        EXPECT_EQ (engine::framesBeforeWrap (row.phase, row.increment, row.limit), row.frames)
+            << row.phase << " by " << row.increment;
+    }
 }
 
 TEST (SampleBounds, NaNInfinityAndMagnitudesAboveTheBoundAreBeyondItAndNothingElse)

@@ -78,6 +78,50 @@ TEST_F (FramedEditor, WritesAScreenshotPerCardAndOfTheChooser)
     EXPECT_TRUE (testing_support::saveScreenshot (*outer, "editor-chooser").existsAsFile());
 }
 
+// For a person to look at, at the smallest, the default and a large scale: each card, the chooser
+// on each card, the preset strip with a name too long for it, and the About dialog.
+TEST_F (FramedEditor, WritesScreenshotsOfCardsChooserStripAndAboutAtThreeScales)
+{
+    auto& chooser = child (productEditor(), overlayChild);
+    auto& name = frame().getHeader().getPresetPanel().getPresetLabel();
+    const juce::String longName ("A name far too long to fit into the preset strip, it surely does not fit");
+
+    for (const auto scale : { 0.25f, 0.4f, 0.667f })
+    {
+        outer->setSize ((int) (1800 * scale), (int) (1990 * scale));
+        const auto suffix = "-" + juce::String (scale);
+        auto save = [&] (const juce::String& what)
+        {
+            EXPECT_TRUE (testing_support::saveScreenshot (*outer, what + suffix).existsAsFile()) << what << suffix;
+        };
+
+        for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+        {
+            processor.setDSPSelection (card);
+            processor.resetToDefaults (card);
+            save ("scaled-card-" + juce::String (card));
+
+            if (card == NONE)
+                continue;
+
+            child<juce::Button> (productEditor(), ejectChild).triggerClick();
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return chooser.isVisible(); }, 1000));
+            testing_support::pumpMessagesUntil ([] { return false; }, 30);
+            save ("scaled-chooser-" + juce::String (card));
+            child<juce::Button> (chooser, closeChild).triggerClick();
+            EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return ! chooser.isVisible(); }, 1000));
+        }
+
+        processor.getParameterState().state.setProperty ("presetName", longName, nullptr);
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return name.getText().endsWith (longName); }, 3000));
+        save ("scaled-strip-long-name");
+
+        frame().getAboutModal().setVisible (true);
+        save ("scaled-about");
+        frame().getAboutModal().setVisible (false);
+    }
+}
+
 namespace
 {
 // The smallest rectangle holding every pixel in which two images of the same size differ.
@@ -149,5 +193,36 @@ TEST_F (FramedEditor, AnAnimatedPictureAsksToRepaintEveryPixelThatItsFrameChange
         }
 
         animation.setCachedComponentImage (nullptr);
+    }
+}
+
+// Every card as the window shows it at its default size and at the largest that it allows, as it
+// opens and, for the moving pictures, some frames later: the pictures a change to how the editor
+// paints is compared against, pixel for pixel.
+TEST_F (FramedEditor, WritesAScreenshotPerCardAtTheSmallestAndLargestUsualScale)
+{
+    for (const int width : { 720, 1200 })
+    {
+        outer->setSize (width, width * 1990 / 1800);
+
+        for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+        {
+            processor.setDSPSelection (card);
+            processor.resetToDefaults (card);
+            const auto name = "window-" + juce::String (width) + "-card-" + juce::String (card);
+            snapshot (*outer); // the first paint follows the card
+            EXPECT_TRUE (testing_support::saveScreenshot (snapshot (*outer), name).existsAsFile());
+
+            if (card == NOTCHES || card == SINGULARITY || card == DEATH_FLANGE)
+            {
+                processor.getParameterState().getParameter ("WHEEL")->setValueNotifyingHost (0.7f);
+                auto& animation = shownAnimation (productEditor());
+
+                for (int frame = 0; frame < 37; ++frame)
+                    animation.tick();
+
+                EXPECT_TRUE (testing_support::saveScreenshot (snapshot (*outer), name + "-moved").existsAsFile());
+            }
+        }
     }
 }

@@ -4,11 +4,15 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/chooser/ChooserCards.h"
+#include "source/editor/panel/Filmstrip.h"
 #include "source/editor/panel/PanelHoverTexts.h"
 #include "source/parameters/WheelParameter.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/RecordedEdits.h"
+#include "tests/support/UserFiles.h"
 
 // The product editor: where its controls sit, what they say on hover for each card, what a
 // double-click returns them to, the wheel's steps, and the pictures of the card slot.
@@ -136,13 +140,16 @@ TEST_F (Editor, TheWheelStepsThroughTheFourteenDivisionsOnlyWhenTheyAreWhatItSel
     {
         int card;
         bool switchOn;
-        double interval;
+        bool stepped;
     };
 
     const Case cases[] {
-        { NOTCHES, true, 1.0 / 13.0 },   { NOTCHES, false, 0.0 },  { DEATH_FLANGE, true, 1.0 / 13.0 },
-        { SINGULARITY, true, 0.0 },      { CANYON, true, 0.0 },     { MICRO_PITCH_SHIFT, true, 0.0 },
+        { NOTCHES, true, true },   { NOTCHES, false, false }, { DEATH_FLANGE, true, true },
+        { SINGULARITY, true, false }, { CANYON, true, false }, { MICRO_PITCH_SHIFT, true, false },
     };
+
+    // 30 pixels of the 625 for the whole range: 0.048, about two thirds of a step.
+    const float dragged = 30.0f / 625.0f;
 
     for (const auto& c : cases)
     {
@@ -150,22 +157,141 @@ TEST_F (Editor, TheWheelStepsThroughTheFourteenDivisionsOnlyWhenTheyAreWhatItSel
         // The step is decided when the switch's state changes.
         parameter ("SWITCH").setValueNotifyingHost (c.switchOn ? 0.0f : 1.0f);
         parameter ("SWITCH").setValueNotifyingHost (c.switchOn ? 1.0f : 0.0f);
-        EXPECT_DOUBLE_EQ (slider (wheelChild).getInterval(), c.interval) << "card " << c.card << " switch " << c.switchOn;
+        parameter ("WHEEL").setValueNotifyingHost (0.0f);
+
+        drag (slider (wheelChild), { 150.0f, 50.0f }, { 30.0f, 0.0f });
+        EXPECT_NEAR (parameter ("WHEEL").getValue(), c.stepped ? 1.0f / 13.0f : dragged, 1.0e-5f)
+            << "card " << c.card << " switch " << c.switchOn;
     }
 }
 
-TEST_F (Editor, SteppingTheWheelTellsTheParameterAndKeepsTheDivisionHeard)
+namespace
+{
+struct HeardDivisionCase
+{
+    const char* name;
+    float value;
+    int division;
+};
+
+void PrintTo (const HeardDivisionCase& c, std::ostream* os) { *os << c.name; }
+
+struct WheelInSync : Editor, ::testing::WithParamInterface<HeardDivisionCase>
+{
+    // Notches with its switch on, the wheel at `value` as the host or a preset left it; returns
+    // the value as the parameter holds it.
+    float enterSyncAt (float value)
+    {
+        processor.setDSPSelection (NOTCHES);
+        parameter ("SWITCH").setValueNotifyingHost (0.0f);
+        parameter ("WHEEL").setValueNotifyingHost (value);
+        const auto held = parameter ("WHEEL").getValue();
+        parameter ("SWITCH").setValueNotifyingHost (1.0f);
+        snapshot (*editor);
+        return held;
+    }
+};
+} // namespace
+
+TEST_P (WheelInSync, TheWheelShowsTheDivisionHeardAndLeavesTheValueAlone)
+{
+    const auto c = GetParam();
+    const auto held = enterSyncAt (c.value);
+
+    EXPECT_EQ (parameter ("WHEEL").getValue(), held);
+    EXPECT_EQ (parameter ("WHEEL").getCurrentValueAsText(), WheelParameter::divisionNames[c.division]);
+
+    // The picture of the division's own step.
+    const auto wheelSheet = pictures::load (BinaryData::wheelGrid_png, BinaryData::wheelGrid_pngSize);
+    const auto frame = filmstrip::frameFor ((float) c.division / 13.0f);
+    const auto picture = snapshot (slider (wheelChild));
+    EXPECT_TRUE (samePixels (picture, picture.getBounds(), wheelSheet, filmstrip::cellOf (frame, 317, 111).getPosition()))
+        << "frame " << frame;
+}
+
+INSTANTIATE_TEST_SUITE_P (Values, WheelInSync,
+                          ::testing::Values (HeardDivisionCase { "the_default_between_two_steps", 0.5f, 6 },
+                                             HeardDivisionCase { "a_factory_value_in_the_upper_half_of_a_step", 0.5769230723381042f, 7 },
+                                             HeardDivisionCase { "a_value_on_its_step", 7.0f / 13.0f, 7 },
+                                             HeardDivisionCase { "zero", 0.0f, 0 },
+                                             HeardDivisionCase { "just_below_the_top", 0.999f, 12 },
+                                             HeardDivisionCase { "the_top", 1.0f, 13 }),
+                          [] (const auto& info) { return std::string (info.param.name); });
+
+TEST_F (Editor, InSyncADoubleClickLandsOnTheDefaultAndTheMouseWheelMovesOneDivision)
 {
     processor.setDSPSelection (NOTCHES);
-    parameter ("SWITCH").setValueNotifyingHost (0.0f);
-    auto& wheel = parameter ("WHEEL");
-    wheel.setValueNotifyingHost (0.5f); // between two steps: 6.5 of 13
-
     parameter ("SWITCH").setValueNotifyingHost (1.0f);
+    parameter ("WHEEL").setValueNotifyingHost (0.9f);
+    snapshot (*editor); // the double-click default follows the card and the mode at the next paint
 
-    EXPECT_NEAR (wheel.getValue() * 13.0f, std::round (wheel.getValue() * 13.0f), 1.0e-4f);
-    EXPECT_NEAR (slider (wheelChild).getValue(), wheel.getValue(), 1.0e-6);
-    EXPECT_EQ (wheel.getCurrentValueAsText(), WheelParameter::divisionNames[6]);
+    doubleClick (slider (wheelChild));
+    EXPECT_EQ (parameter ("WHEEL").getValue(), 0.5f);
+    EXPECT_EQ (parameter ("WHEEL").getCurrentValueAsText(), "1/4 Trip.");
+
+    // From 6.5 steps a turn up selects division 7; each turn down then one division less.
+    const std::pair<float, const char*> turns[] { { 0.1f, "1/4" }, { -0.1f, "1/4 Trip." }, { -0.1f, "1/4 Dot." } };
+
+    for (const auto& [deltaY, expected] : turns)
+    {
+        juce::MouseWheelDetails turn {};
+        turn.deltaY = deltaY;
+        juce::Thread::sleep (2); // the slider ignores a second turn with the same time stamp
+        slider (wheelChild).mouseWheelMove (mouseEvent (slider (wheelChild), { 150.0f, 50.0f }), turn);
+        EXPECT_EQ (parameter ("WHEEL").getCurrentValueAsText(), expected) << deltaY;
+    }
+}
+
+namespace
+{
+juce::String storedWheelValue (juce::AudioProcessor& processor)
+{
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    auto* wheel = xml != nullptr ? xml->getChildByAttribute ("id", "WHEEL") : nullptr;
+    return wheel != nullptr ? wheel->getStringAttribute ("value") : juce::String();
+}
+} // namespace
+
+TEST (OpeningTheEditor, WritesNoParameterAndLeavesTheLoadedPresetUnmodified)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+    PluginProcessor processor;
+    auto& presets = processor.getPresetManager();
+    presets.loadFactoryPreset (presets.factory.getFactoryIndex ("$FACTORY/Synth groove.preset"));
+    testing_support::pumpMessagesUntil ([] { return false; }, 50);
+
+    // Notches with the wheel synced, between the steps of two divisions.
+    auto& wheel = *processor.getParameterState().getParameter ("WHEEL");
+    const auto wheelValue = wheel.getValue();
+    const auto stored = storedWheelValue (processor);
+    ASSERT_EQ (processor.getDSPSelection(), NOTCHES);
+    ASSERT_NEAR (wheelValue * 13.0f, 7.5f, 1.0e-4f);
+
+    testing_support::RecordedEdits host;
+    processor.addListener (&host);
+
+    {
+        OpenedEditor editor (processor);
+        auto& label = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
+
+        for (const auto scale : { 0.25f, 0.4f, 0.667f })
+        {
+            editor->setSize ((int) (1800 * scale), (int) (1990 * scale));
+            snapshot (*editor.get());
+            testing_support::pumpMessagesUntil ([] { return false; }, 50);
+        }
+
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return ! label.isUpdatePending(); }, 2000));
+        EXPECT_EQ (label.getText(), "Synth groove");
+    }
+
+    processor.removeListener (&host);
+    EXPECT_TRUE (host.changes.empty()) << host.changes.size() << " changes, the first of parameter " << host.changes[0];
+    EXPECT_TRUE (host.gestures.empty());
+    EXPECT_EQ (wheel.getValue(), wheelValue);
+    EXPECT_EQ (storedWheelValue (processor), stored);
 }
 
 TEST_F (Editor, EveryStepOfTheWheelSelectsItsOwnDivision)
@@ -272,4 +398,42 @@ TEST_F (Editor, NothingItPostsOutlivesItWhileTheHostAutomates)
 
     running = false;
     automation.join();
+}
+
+// An editor opens at once when the processor has had a moment: by then the pictures of the panel,
+// the screen and the inserted card are decoded and held in JUCE's image cache (which keeps what
+// nobody holds for a few seconds only), whatever thread built the processor.
+TEST (EditorPreparation, AProcessorDecodesTheFirstPaintsPicturesBeforeAnyEditorOpens)
+{
+    juce::ImageCache::releaseUnusedImages();
+
+    for (const int card : { NOTCHES, DEATH_FLANGE, MICRO_PITCH_SHIFT })
+    {
+        SCOPED_TRACE (card);
+        std::unique_ptr<PluginProcessor> processor;
+        std::thread ([&processor] { processor = std::make_unique<PluginProcessor>(); }).join();
+        processor->setDSPSelection (card);
+
+        auto expected = EditorPreparation::panelAndScreenPictures();
+        for (const auto& resource : EditorPreparation::cardPictures (card))
+            expected.push_back (resource);
+
+        auto decoded = [&expected]
+        {
+            for (const auto& resource : expected)
+                if (! juce::ImageCache::getFromHashCode ((juce::int64) (juce::pointer_sized_int) resource.data).isValid())
+                    return false;
+
+            return true;
+        };
+
+        EXPECT_TRUE (testing_support::pumpMessagesUntil (decoded, 20000));
+
+        // Held, not only cached: the cache's own sweep leaves them.
+        juce::ImageCache::releaseUnusedImages();
+        EXPECT_TRUE (decoded());
+
+        processor.reset();
+        juce::ImageCache::releaseUnusedImages();
+    }
 }

@@ -3,6 +3,7 @@
 #include "tests/support/EditorTesting.h"
 #include "tests/support/HostedPlugins.h"
 #include "tests/support/HostileInputs.h"
+#include "tests/support/RecordedEdits.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
 #include "tests/support/UserFiles.h"
@@ -27,6 +28,7 @@ using testing_support::renderOnAudioThread;
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
 const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
+const juce::StringArray singularityNames { "Bypass", "WET ONLY", "SPEED", "DEPTH", "SPAGHETTIFICATION", "SHIFT", "WET" };
 
 juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 {
@@ -177,6 +179,41 @@ TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)
     testing_support::resetUserFiles();
 }
 
+// A project saved with the wheel synced between two divisions' steps (as the factory "Synth groove"
+// has it) stays as it was when its plug-in window is opened: the host records no edit.
+TEST (HostedEditor, Vst3WindowOnASyncedWheelRecordsNoEdit)
+{
+    testing_support::resetUserFiles();
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+
+    insertCardThroughHostState (*plugin, 1, cardOneNames);
+    auto* modeSwitch = plugin->getParameters()[1];
+    auto* wheel = plugin->getParameters()[2];
+    modeSwitch->setValueNotifyingHost (1.0f);
+    wheel->setValueNotifyingHost (0.5769230723381042f);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return wheel->getCurrentValueAsText() == "1/4"; }));
+    const auto wheelValue = wheel->getValue();
+
+    testing_support::RecordedEdits edits;
+    plugin->addListener (&edits);
+
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    ASSERT_NE (window, nullptr);
+    window->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    window->setVisible (true);
+    pumpMessagesUntil ([] { return false; }, 500);
+    testing_support::closeHostedEditor (*plugin, window);
+    pumpMessagesUntil ([] { return false; }, 100);
+
+    plugin->removeListener (&edits);
+    EXPECT_TRUE (edits.changes.empty()) << edits.changes.size() << " edits, the first of parameter " << edits.changes[0];
+    EXPECT_TRUE (edits.gestures.empty());
+    EXPECT_EQ (wheel->getValue(), wheelValue);
+    EXPECT_EQ (wheel->getCurrentValueAsText(), "1/4");
+    testing_support::resetUserFiles();
+}
+
 TEST (HostedVST3, AcceptsMonoInAndReportsItsTail)
 {
     auto plugin = loadVST3();
@@ -233,6 +270,28 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < 2048; ++i)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
+}
+
+// The output limiter's ceiling (0.99) holds in the built plug-in at the ends of the rates a host
+// may run, with Singularity inserted and a square of +-1000 coming in.
+TEST (HostedVST3, TheOutputStaysUnderTheLimitersCeilingAtTheEndsOfTheRates)
+{
+    constexpr float ceiling = 0.99f;
+
+    for (double rate : { 22050.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto plugin = loadVST3 (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, 512);
+        insertCardThroughHostState (*plugin, 2, singularityNames);
+
+        auto square = [rate] (int, int i) { return std::fmod ((double) i * 441.0 / rate, 1.0) < 0.5 ? 1000.0f : -1000.0f; };
+        const auto out = renderOnAudioThread (*plugin, square, (int) (0.5 * rate), 512);
+
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_LE (testing_support::peak (out[c]), ceiling) << "channel " << c;
+    }
 }
 
 // As a host does while a project plays: the editor is opened in a window and closed again, over
@@ -418,6 +477,38 @@ TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
         for (const auto& cardOneName : cardOneNames)
             EXPECT_NE (findParameter (*plugin, cardOneName), nullptr) << name << ": " << cardOneName;
     }
+}
+
+// The settings file is outside input too: the editor reads it when it opens and writes it when it
+// is sized. One that fails the check neither holds the editor up nor is overwritten by it.
+TEST_P (HostedPlugin, AnUnreadableSettingsFileNeitherHoldsUpTheEditorNorIsOverwrittenByIt)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+
+    for (const auto& [name, text] : testing_support::hostileSettingsFiles())
+    {
+        testing_support::settingsFile().replaceWithData (text.data(), text.size());
+
+        testing_support::mustReturnWithin (std::string (GetParam()) + " editor over " + name, [&]
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            EXPECT_EQ (editor->getWidth(), 720) << name;
+
+            editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+            editor->setVisible (true);
+            pumpMessagesUntil ([] { return false; }, 100);
+            testing_support::closeHostedEditor (*plugin, editor);
+        }, testing_support::editorDeadline);
+
+        juce::MemoryBlock onDisk;
+        testing_support::settingsFile().loadFileAsData (onDisk);
+        EXPECT_TRUE (onDisk == juce::MemoryBlock (text.data(), text.size())) << name;
+    }
+
+    plugin.reset();
+    testing_support::resetUserFiles();
 }
 
 TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhileTheBlobIsRestored)

@@ -1,80 +1,284 @@
 #include <gtest/gtest.h>
 
-#include <juce_core/juce_core.h>
-#include <juce_events/juce_events.h>
+#include "tests/support/HostileInputs.h"
 
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <chrono>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include <spawn.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
 
-#include <cstring>
+extern char** environ;
 
-// The built Standalone application, started as a user starts it, with its own settings file.
+// The built Standalone application, started as a user starts it, with a home folder of its own:
+// its settings file (~/.config/QB Nimbra.settings) is outside input that it reads at launch.
 
 namespace
 {
-// Whether a window with this title stands on the display's desktop.
-bool windowIsShown (const char* title)
+// Far beyond a launch on a loaded machine; a launch that hangs never gets there.
+constexpr auto launchDeadline = std::chrono::seconds (60);
+
+// The peak memory a launch may take: far below what inflating a hostile settings file takes.
+constexpr long memoryBoundMiB = 512;
+
+// A running Standalone application with a home of its own; killed if the test leaves it running.
+class StandaloneProcess
 {
-    auto* display = XOpenDisplay (nullptr);
-
-    if (display == nullptr)
-        return false;
-
-    Window root, parent, *children = nullptr;
-    unsigned int count = 0;
-    bool found = false;
-
-    if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) != 0)
+public:
+    explicit StandaloneProcess (const juce::File& home)
     {
-        for (unsigned int i = 0; i < count && ! found; ++i)
-        {
-            // JUCE sets the title as UTF-8 text, which XFetchName does not return.
-            XTextProperty name {};
+        std::vector<std::string> environment;
 
-            if (XGetWMName (display, children[i], &name) != 0 && name.value != nullptr)
+        for (auto** entry = environ; *entry != nullptr; ++entry)
+        {
+            const std::string variable (*entry);
+
+            if (variable.rfind ("HOME=", 0) != 0 && variable.rfind ("XDG_CONFIG_HOME=", 0) != 0)
+                environment.push_back (variable);
+        }
+
+        environment.push_back ("HOME=" + home.getFullPathName().toStdString());
+        environment.push_back ("XDG_CONFIG_HOME=" + home.getChildFile (".config").getFullPathName().toStdString());
+
+        std::vector<char*> environmentPointers;
+        for (auto& variable : environment)
+            environmentPointers.push_back (variable.data());
+        environmentPointers.push_back (nullptr);
+
+        std::string binary (NIMBRA_STANDALONE_BINARY);
+        char* arguments[] { binary.data(), nullptr };
+
+        if (posix_spawn (&pid, binary.c_str(), nullptr, nullptr, arguments, environmentPointers.data()) != 0)
+            pid = -1;
+    }
+
+    ~StandaloneProcess()
+    {
+        if (pid > 0 && ! exitStatus.has_value())
+        {
+            kill (pid, SIGKILL);
+            waitpid (pid, nullptr, 0);
+        }
+    }
+
+    bool started() const { return pid > 0; }
+
+    // The process's top-level window, once it is shown; 0 until the deadline passes without one.
+    Window waitForWindow (Display* display)
+    {
+        const auto end = std::chrono::steady_clock::now() + launchDeadline;
+
+        while (std::chrono::steady_clock::now() < end && ! hasExited())
+        {
+            if (const auto window = shownWindow (display))
+                return window;
+
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+        }
+
+        return 0;
+    }
+
+    // Asks the window to close, as the window manager does for the user's close button.
+    static void close (Display* display, Window window)
+    {
+        XEvent event {};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display, "WM_PROTOCOLS", False);
+        event.xclient.format = 32;
+        event.xclient.data.l[0] = (long) XInternAtom (display, "WM_DELETE_WINDOW", False);
+        event.xclient.data.l[1] = CurrentTime;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
+    // The exit status once the process has ended; empty when it runs past the deadline.
+    std::optional<int> waitForExit()
+    {
+        const auto end = std::chrono::steady_clock::now() + launchDeadline;
+
+        while (std::chrono::steady_clock::now() < end && ! hasExited())
+            std::this_thread::sleep_for (std::chrono::milliseconds (50));
+
+        return exitStatus;
+    }
+
+    long peakMemoryMiB() const { return peakKiB / 1024; }
+
+private:
+    bool hasExited()
+    {
+        if (exitStatus.has_value())
+            return true;
+
+        int status = 0;
+        rusage usage {};
+
+        if (wait4 (pid, &status, WNOHANG, &usage) != pid)
+            return false;
+
+        exitStatus = WIFEXITED (status) ? WEXITSTATUS (status) : 128 + WTERMSIG (status);
+        peakKiB = usage.ru_maxrss;
+        return true;
+    }
+
+    Window shownWindow (Display* display) const
+    {
+        const auto pidAtom = XInternAtom (display, "_NET_WM_PID", False);
+        Window root = 0, parent = 0;
+        Window* children = nullptr;
+        unsigned int count = 0;
+        Window found = 0;
+
+        if (XQueryTree (display, DefaultRootWindow (display), &root, &parent, &children, &count) == 0)
+            return 0;
+
+        for (unsigned int i = 0; i < count && found == 0; ++i)
+        {
+            Atom type = 0;
+            int format = 0;
+            unsigned long items = 0, remaining = 0;
+            unsigned char* data = nullptr;
+
+            if (XGetWindowProperty (display, children[i], pidAtom, 0, 1, False, XA_CARDINAL, &type, &format, &items,
+                                    &remaining, &data) == Success && data != nullptr)
             {
-                found = std::strcmp (reinterpret_cast<const char*> (name.value), title) == 0;
-                XFree (name.value);
+                XWindowAttributes attributes {};
+                const bool ours = items == 1 && (pid_t) *reinterpret_cast<unsigned long*> (data) == pid;
+
+                if (ours && XGetWindowAttributes (display, children[i], &attributes) != 0 && attributes.map_state == IsViewable)
+                    found = children[i];
+
+                XFree (data);
             }
         }
 
-        XFree (children);
+        if (children != nullptr)
+            XFree (children);
+
+        return found;
     }
 
-    XCloseDisplay (display);
-    return found;
+    pid_t pid = -1;
+    std::optional<int> exitStatus;
+    long peakKiB = 0;
+};
+
+std::string bytesOf (const juce::File& file)
+{
+    juce::MemoryBlock data;
+    file.loadFileAsData (data);
+    return std::string (static_cast<const char*> (data.getData()), data.getSize());
 }
+
+struct Home
+{
+    Home() { folder.getChildFile (".config").createDirectory(); }
+    ~Home() { folder.deleteRecursively(); }
+
+    juce::File settingsFile() const { return folder.getChildFile (".config").getChildFile ("QB Nimbra.settings"); }
+
+    const juce::File folder = juce::File::getSpecialLocation (juce::File::userHomeDirectory)
+                                  .getChildFile ("standalone-" + juce::Uuid().toString());
+};
+
+class Standalone : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        display = XOpenDisplay (nullptr);
+
+        if (display == nullptr)
+            GTEST_SKIP() << "no display";
+    }
+
+    void TearDown() override
+    {
+        if (display != nullptr)
+            XCloseDisplay (display);
+    }
+
+    // Starts the application over the settings file's text, waits for its window and closes it
+    // as the user does; the file's bytes afterwards.
+    std::string launchAndClose (const std::string& name, const std::optional<std::string>& settingsText)
+    {
+        const Home home;
+
+        if (settingsText.has_value())
+            home.settingsFile().replaceWithData (settingsText->data(), settingsText->size());
+
+        StandaloneProcess application (home.folder);
+        EXPECT_TRUE (application.started()) << name;
+
+        const auto window = application.waitForWindow (display);
+        EXPECT_NE (window, 0u) << name << ": no window";
+
+        if (window != 0)
+            StandaloneProcess::close (display, window);
+
+        EXPECT_EQ (application.waitForExit(), std::optional<int> (0)) << name;
+        EXPECT_LT (application.peakMemoryMiB(), memoryBoundMiB) << name;
+        return bytesOf (home.settingsFile());
+    }
+
+    Display* display = nullptr;
+};
 } // namespace
 
-// The Standalone keeps the plug-in's state in its settings file as JUCE's text form (the byte
-// count, a dot, the bytes). A damaged count ended the application at every launch; now the state
-// is left out and the application opens.
-TEST (Standalone, OpensWhenTheStateItStoredHasADamagedByteCount)
+TEST_F (Standalone, AnUnreadableSettingsFileOpensTheWindowAndIsLeftAsItWas)
 {
-    const auto home = juce::File ("~").getChildFile ("standalone-home");
-    home.deleteRecursively();
-    ASSERT_TRUE (home.getChildFile (".config").createDirectory());
-    ASSERT_TRUE (home.getChildFile (".config/QB Nimbra.settings")
-                     .replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n"
-                                       "  <VALUE name=\"filterState\" val=\"-429.ABCDEFGH\"/>\n</PROPERTIES>\n"));
+    for (const auto& [name, text] : testing_support::hostileSettingsFiles())
+        EXPECT_TRUE (launchAndClose (name, text) == text) << name;
+}
 
-    juce::ChildProcess application;
-    ASSERT_TRUE (application.start (juce::StringArray { "env", "HOME=" + home.getFullPathName(), NIMBRA_STANDALONE_BINARY },
-                                    juce::ChildProcess::wantStdErr));
-
-    // It opens its window within moments; the deadline only keeps a broken build from hanging.
-    const auto deadline = juce::Time::getMillisecondCounter() + 60000;
-    bool shown = false;
-
-    while (application.isRunning() && ! shown && juce::Time::getMillisecondCounter() < deadline)
+TEST_F (Standalone, ClosingTheWindowStoresTheSessionAsJucesApplicationDoes)
+{
+    for (const std::optional<std::string> before : { std::optional<std::string>(), std::optional<std::string> (testing_support::settingsDocument()) })
     {
-        shown = windowIsShown ("QB Nimbra");
-        juce::Thread::sleep (100);
+        const auto name = before.has_value() ? "over a readable file" : "without a file";
+        const auto after = launchAndClose (name, before);
+
+        const juce::TemporaryFile copy (".settings");
+        copy.getFile().replaceWithData (after.data(), after.size());
+        juce::PropertiesFile stored (copy.getFile(), {});
+        ASSERT_TRUE (stored.isValidFile()) << name << "\n" << after;
+        const auto& values = stored.getAllProperties();
+
+        for (const auto* key : { "filterState", "audioSetup", "shouldMuteInput", "windowX", "windowY" })
+            EXPECT_TRUE (values.containsKey (key)) << name << ": " << key;
+
+        // The plug-in's state, which the application starts with next time: a state blob.
+        juce::MemoryBlock state;
+        ASSERT_TRUE (state.fromBase64Encoding (values["filterState"])) << name;
+        ASSERT_GT (state.getSize(), 8u) << name;
+        EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u) << name;
+
+        if (before.has_value())
+            EXPECT_EQ (values["sizeRatio"], "0.5") << name << ": the keys the application does not know stay";
     }
+}
 
-    const bool stillRunning = application.isRunning();
-    application.kill();
+// The application keeps the plug-in's state in the settings file as JUCE's text form: the byte
+// count, a dot, six bits per character. A damaged count ("-429" made JUCE allocate without bound)
+// leaves the state out: the window opens, and closing stores the plug-in's state anew.
+TEST_F (Standalone, AStoredStateWithADamagedByteCountIsLeftOutAndTheWindowOpens)
+{
+    const auto after = launchAndClose ("a damaged count", testing_support::settingsDocument ("  <VALUE name=\"filterState\" val=\"-429.ABCDEFGH\"/>\n"));
 
-    EXPECT_TRUE (shown && stillRunning) << (stillRunning ? "no window" : "the application ended: " + application.readAllProcessOutput());
-    home.deleteRecursively();
+    const juce::TemporaryFile copy (".settings");
+    copy.getFile().replaceWithData (after.data(), after.size());
+    juce::PropertiesFile stored (copy.getFile(), {});
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (stored.getValue ("filterState"))) << after;
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u) << after;
 }

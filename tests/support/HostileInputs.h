@@ -2,11 +2,12 @@
 
 #include <juce_core/juce_core.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 // Texts that a careless user, a corrupted project or a fuzzer may hand the plug-in as a state
-// blob, a preset file or a favourites file.
+// blob, a preset file, a favourites file or a settings file.
 namespace testing_support
 {
 struct HostileText
@@ -82,6 +83,56 @@ inline std::vector<HostileText> hostileFavouritesFiles()
         { "a list larger than 1 MiB", "[\"" + repeated ("x", 1100000) + "\"]" },
         { "60,000 distinct keys", manyKeys },
         { "invalid UTF-8", "[\"\xC0\xAF\"]" },
+    };
+}
+
+// A settings file as JUCE's properties file writes it, with the given "VALUE" elements.
+inline std::string settingsDocument (const std::string& values = "  <VALUE name=\"sizeRatio\" val=\"0.5\"/>\n")
+{
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n\n<PROPERTIES>\n" + values + "</PROPERTIES>\n";
+}
+
+// JUCE's compressed binary properties file ("CPRP", then gzip of a count and zero-terminated key
+// and value texts) whose one value inflates to `inflatedBytes` bytes.
+inline std::string compressedSettingsFile (size_t inflatedBytes)
+{
+    juce::MemoryOutputStream file;
+    file.writeInt ((int) juce::ByteOrder::makeInt ('C', 'P', 'R', 'P'));
+
+    {
+        juce::GZIPCompressorOutputStream zipped (file, 9);
+        zipped.writeInt (1);
+        zipped.write ("k", 2);
+
+        const std::string chunk (1 << 20, 'v');
+        for (size_t written = 0; written < inflatedBytes; written += chunk.size())
+            zipped.write (chunk.data(), std::min (chunk.size(), inflatedBytes - written));
+
+        zipped.writeByte (0);
+    }
+
+    return std::string (static_cast<const char*> (file.getData()), file.getDataSize());
+}
+
+// Settings files that hang, crash or overload JUCE's properties file, when it reads them or when it
+// writes them back (it parses every stored value as XML again).
+inline std::vector<HostileText> hostileSettingsFiles()
+{
+    static const std::string compressed = compressedSettingsFile ((size_t) 256 << 20);
+
+    std::string manyKeys;
+    for (int i = 0; i < 100000; ++i)
+        manyKeys += "  <VALUE name=\"key" + std::to_string (i) + "\" val=\"1\"/>\n";
+
+    return {
+        { "a processing instruction followed by text", "<PROPERTIES><?" "?>T" },
+        { "the same after a normal file", settingsDocument() + "<?" "?>x" },
+        { "50,000 nested elements", settingsDocument (repeated ("<a>", 50000) + repeated ("</a>", 50000)) },
+        { "a value holding the hang text, escaped", settingsDocument ("  <VALUE name=\"x\" val=\"&lt;PROPERTIES&gt;&lt;?" "?&gt;T\"/>\n") },
+        { "a value holding 50,000 nested elements, escaped",
+          settingsDocument ("  <VALUE name=\"x\" val=\"" + repeated ("&lt;a&gt;", 50000) + repeated ("&lt;/a&gt;", 50000) + "\"/>\n") },
+        { "a compressed file that inflates to 256 MB", compressed },
+        { "100,000 keys", settingsDocument (manyKeys) },
     };
 }
 } // namespace testing_support

@@ -177,6 +177,9 @@ void LocalHttpServer::answer (int connection)
 
     ++requests;
 
+    while (response.heldUntilReleased && ! released && ! stopping)
+        std::this_thread::sleep_for (std::chrono::milliseconds (5));
+
     std::string head = "HTTP/1.1 " + std::to_string (response.status) + " " + response.reason + "\r\n";
 
     for (const auto& [name, value] : response.headers)

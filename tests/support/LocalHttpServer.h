@@ -11,7 +11,7 @@ namespace testing_support
 {
 // A small HTTP server on 127.0.0.1, on a port the system chooses, for the length of a test. It
 // answers every request with the same response, one connection at a time, and can send the body
-// slowly (a few bytes at a time) or stall after the headers.
+// slowly (a few bytes at a time), stall after the headers, or hold its answer until released.
 class LocalHttpServer
 {
 public:
@@ -29,6 +29,9 @@ public:
         int trickleIntervalMs = 0;
         bool endless = false;
 
+        // Whether each answer waits, once its request has been read, until release() is called.
+        bool heldUntilReleased = false;
+
         static Response json (const std::string& body);
         static Response withStatus (int status, const std::string& reason, const std::string& body = {});
     };
@@ -42,6 +45,9 @@ public:
     std::string url (const std::string& path = "/NIMBRAcurrentVersion.json") const;
 
     int requestCount() const noexcept { return requests.load(); }
+
+    // Lets held answers (and every later one) go.
+    void release() noexcept { released = true; }
     std::string lastRequestLine() const;
 
     // A port on 127.0.0.1 on which nothing listens.
@@ -58,6 +64,7 @@ private:
     int boundPort = 0;
     std::atomic<bool> stopping { false };
     std::atomic<int> requests { 0 };
+    std::atomic<bool> released { false };
     mutable std::mutex lock;
     std::string requestLine;
     std::thread thread;

@@ -2,6 +2,8 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include "container/settings/QBSettingsStore.h"
+
 #include <optional>
 
 namespace testing_support
@@ -36,7 +38,8 @@ public:
         return o;
     }
 
-    // A boolean key as the file on disk holds it; empty when absent.
+    // A boolean key as the file on disk holds it, read by JUCE's own properties file; empty when
+    // absent.
     std::optional<bool> boolOnDisk (const juce::String& key) const
     {
         juce::PropertiesFile file (options());
@@ -55,6 +58,6 @@ public:
     }
 
     juce::File folder;
-    juce::ApplicationProperties store;
+    QBSettingsStore store;
 };
 } // namespace testing_support

@@ -13,6 +13,10 @@ namespace testing_support
 // How long a call given outside input may take before it counts as hung.
 constexpr std::chrono::milliseconds hostileInputDeadline { 1000 };
 
+// The same for opening or closing an editor, which decodes pictures and lays out a window: far
+// beyond what that takes on a loaded machine.
+constexpr std::chrono::milliseconds editorDeadline { 10000 };
+
 // Runs the call and fails the whole test program when it has not returned by the deadline. A hung
 // call cannot be stopped from inside its process, so the watchdog names the case and ends the
 // process with a failure instead of letting the test run hang.

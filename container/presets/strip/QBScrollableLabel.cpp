@@ -29,26 +29,44 @@ void QBScrollableLabel::mouseEnter (const juce::MouseEvent&)
     if (! needsScroll)
         return;
 
-    // The delayed start must do nothing once the label is gone.
-    juce::Timer::callAfterDelay (hoverDelayMs, [safeThis = juce::Component::SafePointer<QBScrollableLabel> (this)]
+    // The delayed start does nothing once the label is gone, or once the pointer has left it since:
+    // a menu opened from the label makes JUCE report the pointer's leaving at once, and keeps
+    // every later leaving from the label until the menu has closed.
+    const auto request = ++scrollRequest;
+
+    juce::Timer::callAfterDelay (hoverDelayMs, [safeThis = juce::Component::SafePointer<QBScrollableLabel> (this), request]
     {
-        if (safeThis != nullptr)
+        if (safeThis != nullptr && safeThis->scrollRequest == request)
             safeThis->startTimer (scrollIntervalMs);
     });
 }
 
 void QBScrollableLabel::mouseExit (const juce::MouseEvent&)
 {
-    if (! needsScroll)
-        return;
+    returnToStart();
+}
 
-    scrollProgress = 0.0f;
-    repaint();
+void QBScrollableLabel::returnToStart()
+{
+    ++scrollRequest;
+    stopTimer();
+
+    if (scrollProgress != 0.0f)
+    {
+        scrollProgress = 0.0f;
+        repaint();
+    }
 }
 
 void QBScrollableLabel::timerCallback()
 {
-    if (isMouseOver() && scrollProgress < 1.0f)
+    if (! isMouseOver())
+    {
+        returnToStart();
+        return;
+    }
+
+    if (scrollProgress < 1.0f)
     {
         scrollProgress += scrollStep;
         repaint();

@@ -3,7 +3,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // A label that shows a text too long for it with an ellipsis and, while the pointer rests on it,
-// slides the text left until its end is visible.
+// slides the text left until its end is visible. When the pointer leaves, the text returns to its
+// start and a scroll still waiting to begin is called off.
 class QBScrollableLabel : public juce::Label,
                           protected juce::Timer
 {
@@ -38,5 +39,11 @@ protected:
     bool needsScroll = false;
 
 private:
+    // Calls off a pending start, stops scrolling and shows the text from its start.
+    void returnToStart();
+
+    // Counts the pointer's arrivals and departures: a delayed start runs only for the latest.
+    int scrollRequest = 0;
+
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBScrollableLabel)
 };

@@ -31,6 +31,57 @@ constexpr int descriptionWidth = 1188;
 juce::Font titleFont()  { return typefaces::font (QBAssets::interMedium(), 45.0f, 0.12f); }
 juce::Font labelFont()  { return typefaces::font (typefaces::interBold(), 50.0f, 0.1f); }
 
+// How far a line of text reaches, from its first glyph to the end of its last visible one: the
+// measure by which JUCE decides to break a line.
+float inkedWidth (const juce::Font& font, const juce::String& line)
+{
+    juce::GlyphArrangement glyphs;
+    glyphs.addLineOfText (font, line, 0.0f, 0.0f);
+
+    for (int i = glyphs.getNumGlyphs(); --i >= 0;)
+        if (! glyphs.getGlyph (i).isWhitespace())
+            return glyphs.getGlyph (i).getRight() - glyphs.getGlyph (0).getLeft();
+
+    return 0.0f;
+}
+
+// The font narrowed just enough for the line to fit the width (less a unit, so that JUCE does not
+// break it); the font itself when the line fits.
+juce::Font fittedToWidth (juce::Font font, const juce::String& line, float width)
+{
+    const auto room = width - 1.0f;
+
+    // Widths grow in proportion to the horizontal scale; a second pass takes up rounding.
+    for (int pass = 0; pass < 3; ++pass)
+    {
+        const auto inked = inkedWidth (font, line);
+
+        if (inked <= room)
+            break;
+
+        font.setHorizontalScale (font.getHorizontalScale() * room / inked);
+    }
+
+    return font;
+}
+
+// Each line of a card's description on its own baseline, a font height below the one before, centred
+// across the description's width: a line too long for it is narrowed to fit rather than broken.
+void drawDescription (juce::Graphics& g, const juce::String& description)
+{
+    const auto font = g.getCurrentFont();
+    const auto lines = juce::StringArray::fromLines (description);
+
+    for (int i = 0; i < lines.size(); ++i)
+    {
+        g.setFont (fittedToWidth (font, lines[i], (float) descriptionWidth));
+        g.drawMultiLineText (lines[i], descriptionX, descriptionBaseline + (int) ((float) i * font.getHeight()),
+                             descriptionWidth, juce::Justification::centred, 0.0f);
+    }
+
+    g.setFont (font);
+}
+
 void setButtonPicture (juce::ImageButton& button, const juce::Image& picture, float normal, float over, float down)
 {
     button.setImages (false, true, true,
@@ -191,7 +242,7 @@ void OverlayComponent::paint (juce::Graphics& g)
     g.setColour (cream);
     g.setFont (titleFont());
     g.drawText ("Select effect card", titleArea, juce::Justification::centred, true);
-    g.drawMultiLineText (description, descriptionX, descriptionBaseline, descriptionWidth, juce::Justification::centred, 0.0f);
+    drawDescription (g, description);
 }
 
 void OverlayComponent::paintOverChildren (juce::Graphics& g)

@@ -22,8 +22,14 @@ void CRTBarWidget::SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x
 
     framePath.clear();
     framePath.addRectangle (geometry.frame);
+
+    // A bar of no length draws nothing, neither its glow: filled under the editor's scale, an
+    // empty rectangle would still cover the device pixel that it starts in.
+    const bool hasBar = ! geometry.bar.isEmpty();
     barPath.clear();
-    barPath.addRectangle (geometry.bar);
+
+    if (hasBar)
+        barPath.addRectangle (geometry.bar);
 
     g.setFont (crt::font (fontHeight));
 
@@ -36,7 +42,10 @@ void CRTBarWidget::SliderLookAndFeel::drawLinearSlider (juce::Graphics& g, int x
 
     g.setColour (crt::colours::phosphor);
     g.drawRect (geometry.frame, frameThickness);
-    g.fillRect (geometry.bar);
+
+    if (hasBar)
+        g.fillRect (geometry.bar);
+
     g.drawText (text, textArea, juce::Justification::centred, false);
 
     frameGlow.innerGlow.render (g, framePath, frameStroke);

@@ -2,21 +2,21 @@
 
 #include "source/editor/panel/Filmstrip.h"
 
-FilmstripSlider::SliderLookAndFeel::SliderLookAndFeel (juce::Image sheet)
-    : filmstrip (std::move (sheet))
+FilmstripSlider::SliderLookAndFeel::SliderLookAndFeel (const FilmstripSlider& o, juce::Image sheet)
+    : filmstrip (std::move (sheet)), owner (o)
 {
 }
 
 void FilmstripSlider::SliderLookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height,
                                                            float sliderPosProportional, float, float, juce::Slider&)
 {
-    filmstrip::drawCell (g, filmstrip, { x, y, width, height }, sliderPosProportional);
+    filmstrip::drawCell (g, filmstrip, { x, y, width, height }, owner.shownProportion (sliderPosProportional));
 }
 
 FilmstripSlider::FilmstripSlider (juce::Image filmstrip, juce::AudioProcessorValueTreeState& state,
                                   juce::StringRef parameterID, juce::ActionListener& hintListener)
     : QBSliderWidget (state, hintListener, juce::Slider::RotaryHorizontalVerticalDrag, juce::Slider::NoTextBox),
-      lookAndFeel (std::move (filmstrip))
+      lookAndFeel (*this, std::move (filmstrip))
 {
     setLookAndFeel (&lookAndFeel);
     attachment = std::make_unique<juce::AudioProcessorValueTreeState::SliderAttachment> (state, juce::String (parameterID), *this);

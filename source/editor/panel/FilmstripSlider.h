@@ -14,13 +14,21 @@ public:
     class SliderLookAndFeel : public juce::LookAndFeel_V4
     {
     public:
-        explicit SliderLookAndFeel (juce::Image sheet);
+        SliderLookAndFeel (const FilmstripSlider& owner, juce::Image sheet);
 
         void drawRotarySlider (juce::Graphics&, int x, int y, int width, int height, float sliderPosProportional,
                                float rotaryStartAngle, float rotaryEndAngle, juce::Slider&) override;
 
         juce::Image filmstrip;
+
+    private:
+        const FilmstripSlider& owner;
     };
+
+protected:
+    // The position, 0..1, that the picture shows for the slider at `sliderProportion`: the same,
+    // unless a slider shows its value in steps.
+    virtual float shownProportion (float sliderProportion) const { return sliderProportion; }
 
 private:
     SliderLookAndFeel lookAndFeel;

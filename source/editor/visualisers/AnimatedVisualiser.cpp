@@ -29,9 +29,9 @@ void AnimatedVisualiser::tick()
 
     // Outside the old frame's and the new frame's moving layers, every pixel stays as it is.
     const auto bounds = getLocalBounds();
-    const auto frameArea = getFrameArea().getIntersection (bounds);
-    repaint (shownFrameArea.value_or (getMovingArea()).getUnion (frameArea).getIntersection (bounds));
-    shownFrameArea = frameArea;
+    const auto shownNow = getFrameArea().getIntersection (bounds);
+    repaint (shownFrameArea.value_or (getMovingArea()).getUnion (shownNow).getIntersection (bounds));
+    shownFrameArea = shownNow;
 }
 
 void AnimatedVisualiser::resized()

@@ -1,6 +1,9 @@
 #include "source/editor/visualisers/CardPicture.h"
 
 #include "source/editor/ScaledPicture.h"
+#include "source/editor/visualisers/LayerBlend.h"
+
+#include <cstring>
 
 #include <cmath>
 #include <vector>
@@ -44,21 +47,65 @@ void CardPicture::paint (juce::Graphics& g)
         renderBackdrop (scale, offset);
     }
 
-    if (backdrop.isValid())
+    composeFrame (scale, offset);
+
+    if (const auto& shown = frame.isValid() ? frame : backdrop; shown.isValid())
     {
         const auto inverse = exactInverse (scale);
         const juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (backdrop, juce::AffineTransform::scale (inverse).translated (-offset * inverse));
+        g.drawImageTransformed (shown, juce::AffineTransform::scale (inverse).translated (-offset * inverse));
     }
 
     paintMoving (g);
+}
+
+void CardPicture::composeFrame (float scale, juce::Point<float> offset)
+{
+    const auto layer = backdrop.isValid() ? getMovingLayer (scale) : MovingLayer {};
+
+    if (layer.picture == nullptr || ! layer.picture->isValid())
+    {
+        frame = {};
+        return;
+    }
+
+    if (frame.isValid() && layer == frameLayer)
+        return;
+
+    // Only what the last layer covered goes back to the backdrop; the new layer then lands on it.
+    if (! frame.isValid())
+    {
+        frame = backdrop.createCopy();
+        frameArea = {};
+    }
+    else if (! frameArea.isEmpty())
+    {
+        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+
+        for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
+            std::memcpy (to.getPixelPointer (frameArea.getX(), y), from.getPixelPointer (frameArea.getX(), y),
+                         (size_t) (frameArea.getWidth() * from.pixelStride));
+    }
+
+    const auto partToFrame = layer.toLocal.scaled (scale).translated (offset);
+    const auto within = layer.within.isEmpty() ? getLocalBounds() : layer.within;
+    const auto area = within.toFloat().transformedBy (juce::AffineTransform::scale (scale).translated (offset))
+                          .getSmallestIntegerContainer()
+                          .getIntersection (frame.getBounds())
+                          .getIntersection (layers::reach (layer.part, partToFrame));
+
+    layers::blendTransformed (frame, area, *layer.picture, layer.part, partToFrame, layer.interpolate);
+    frameLayer = layer;
+    frameArea = area;
 }
 
 void CardPicture::renderBackdrop (float scale, juce::Point<float> offset)
 {
     ++backdropRenders;
     backdrop = {};
+    frame = {};
 
     const auto width = juce::roundToInt ((float) getWidth() * scale) + 1, height = juce::roundToInt ((float) getHeight() * scale) + 1;
 

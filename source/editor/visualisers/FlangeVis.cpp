@@ -38,16 +38,36 @@ juce::AffineTransform FlangeVis::partTurn (float phase) noexcept
     return juce::AffineTransform::rotation (phase, partArea.getCentreX(), partArea.getCentreY());
 }
 
-juce::Rectangle<int> FlangeVis::getMovingArea() const
+float FlangeVis::getContentRadius() const
 {
-    const auto reach = partArea.getTopLeft().getDistanceFrom (partArea.getCentre());
-    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
+    if (contentRadius.has_value())
+        return *contentRadius;
+
+    const auto& picture = part.getPicture();
+    const auto centre = picture.getBounds().toFloat().getCentre();
+    float furthest = 0.0f;
+
+    if (picture.isValid())
+    {
+        const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < data.height; ++y)
+            for (int x = 0; x < data.width; ++x)
+                if (pictures::alphaAt (data, x, y) != 0)
+                    furthest = std::max (furthest, centre.getDistanceFrom ({ (float) x + 0.5f, (float) y + 0.5f }));
+    }
+
+    // A pixel's far corner lies half a diagonal beyond its centre.
+    contentRadius = furthest + juce::MathConstants<float>::sqrt2 * 0.5f;
+    return *contentRadius;
 }
 
-juce::Rectangle<int> FlangeVis::getFrameArea() const
+juce::Rectangle<int> FlangeVis::getMovingArea() const
 {
-    const auto margin = 1.0f + 2.0f / deviceScale();
-    return partPlacement (part.getBounds()).transformedBy (partTurn (phase)).expanded (margin).getSmallestIntegerContainer();
+    const auto placed = partPlacement (part.getBounds());
+    const auto unitsPerPixel = part.getBounds().isEmpty() ? 1.0f : placed.getWidth() / part.getBounds().getWidth();
+    const auto reach = getContentRadius() * unitsPerPixel + 1.0f + 2.0f / deviceScale();
+    return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
 }
 
 void FlangeVis::paintStill (juce::Graphics& g)
@@ -55,9 +75,15 @@ void FlangeVis::paintStill (juce::Graphics& g)
     background.draw (g, getLocalBounds().toFloat());
 }
 
-void FlangeVis::paintMoving (juce::Graphics& g)
+CardPicture::MovingLayer FlangeVis::getMovingLayer (float scale)
 {
     // The part is kept at the device resolution and turned there, interpolated: a turn sampled at
     // the nearest pixel would leave steps along its thin lines.
-    part.draw (g, partPlacement (part.getBounds()), partTurn (phase), juce::Graphics::mediumResamplingQuality);
+    juce::AffineTransform placement;
+    const auto* picture = part.atScale (scale, partPlacement (part.getBounds()), placement);
+
+    if (picture == nullptr)
+        return {};
+
+    return { picture, picture->getBounds(), placement.followedBy (partTurn (phase)), true, getMovingArea() };
 }

@@ -3,6 +3,8 @@
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/AnimatedVisualiser.h"
 
+#include <optional>
+
 // The Vevar Ovezaz card: a part turning over a static background.
 class FlangeVis : public AnimatedVisualiser
 {
@@ -12,14 +14,9 @@ public:
 
     float getPhase() const noexcept { return phase; }
 
-    // The circle that the turning part's rectangle sweeps.
+    // The square around the circle that the part's visible pixels sweep as it turns (and the
+    // pixels that sampling them reaches): the part's clear corners never change the picture.
     juce::Rectangle<int> getMovingArea() const override;
-
-    // The part's rectangle turned by the current phase, whole, and the pixels its edges touch. Its
-    // visible pixels reach less far, but JUCE steps through a turned picture along each row of
-    // what it fills: a row cut short by a smaller area would be sampled a little differently from
-    // the same row in a full repaint.
-    juce::Rectangle<int> getFrameArea() const override;
 
     // phase + 0.001 + 0.0065 × wheel, wrapped: even at wheel 0 it turns, once in 6283 frames
     // (about 251 s).
@@ -35,9 +32,13 @@ public:
 private:
     bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
-    void paintMoving (juce::Graphics& g) override;
+    MovingLayer getMovingLayer (float scale) override;
+
+    // How far the part's visible pixels lie from its centre, in its own pixels, found on first use.
+    float getContentRadius() const;
 
     float phase = 0.0f;
+    mutable std::optional<float> contentRadius;
     ScaledPicture background;
     ScaledPicture part;
 };

@@ -47,16 +47,16 @@ void NimbraVis::paintStill (juce::Graphics& g)
     background.draw (g, getLocalBounds().toFloat());
 }
 
-void NimbraVis::paintMoving (juce::Graphics& g)
+CardPicture::MovingLayer NimbraVis::getMovingLayer (float)
 {
+    // The cell at its natural size, interpolated where it falls between device pixels.
     const auto cell = spriteCell (phase);
-
     const auto& sheetPicture = sheet.get();
 
     if (cell.isEmpty() || ! sheetPicture.isValid())
-        return;
+        return {};
 
-    g.drawImageTransformed (sheetPicture.getClippedImage (cell), juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()));
+    return { &sheetPicture, cell, juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()), true, {} };
 }
 
 juce::Rectangle<float> NimbraVis::spriteArea (juce::Rectangle<int> bounds) noexcept

@@ -39,7 +39,7 @@ private:
     // cell, and only the first of them repaints.
     bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
-    void paintMoving (juce::Graphics& g) override;
+    MovingLayer getMovingLayer (float scale) override;
 
     ScaledPicture background;
     const pictures::DecodedOnUse sheet;

@@ -91,8 +91,15 @@ void SingularityVis::paintStill (juce::Graphics& g)
     frame.draw (g, bounds);
 }
 
-void SingularityVis::paintMoving (juce::Graphics& g)
+CardPicture::MovingLayer SingularityVis::getMovingLayer (float scale)
 {
+    // Sheared at the device resolution, each pixel from the nearest one of the layer.
     const auto bounds = getLocalBounds().toFloat();
-    layer.draw (g, bounds, shear (swing.offset, bounds.getHeight()));
+    juce::AffineTransform placement;
+    const auto* picture = layer.atScale (scale, bounds, placement);
+
+    if (picture == nullptr)
+        return {};
+
+    return { picture, picture->getBounds(), placement.followedBy (shear (swing.offset, bounds.getHeight())), false, getFrameArea() };
 }

@@ -36,7 +36,7 @@ public:
 private:
     bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
-    void paintMoving (juce::Graphics& g) override;
+    MovingLayer getMovingLayer (float scale) override;
 
     juce::Rectangle<int> getLayerContent() const;
     juce::Rectangle<int> areaAtSwing (float offset) const;

@@ -6,6 +6,7 @@
 #include "container/dialogs/QBUpdateModal.h"
 #include "container/assets/QBAssets.h"
 #include "container/update/QBUpdateManager.h"
+#include "tests/support/GlyphRecorder.h"
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/Screenshots.h"
@@ -81,6 +82,30 @@ TEST (Dialogs, TheAboutDialogNamesTheProductItsVersionAndItsMaker)
     EXPECT_DOUBLE_EQ (about.getImplicitWidth(), 450.0);
     EXPECT_DOUBLE_EQ (about.getImplicitHeight(), frameHeight * 0.65);
     EXPECT_DOUBLE_EQ (about.getImplicitFit(), 0.5);
+}
+
+// Every glyph of the text comes from the typeface made from the catalogue: a face of the same name
+// that the system has installed would be another typeface.
+TEST (Dialogs, TheAboutDialogSetsItsTextInTheCompiledInBoldFaceOfInter)
+{
+    QBAboutModal about;
+    about.setBounds (0, 0, frameWidth, frameHeight);
+
+    juce::Image canvas (juce::Image::ARGB, frameWidth / 2, frameHeight / 2, true);
+    testing_support::GlyphRecorder recorder (canvas);
+    {
+        juce::Graphics g (recorder);
+        g.addTransform (juce::AffineTransform::scale (0.5f));
+        about.paint (g);
+    }
+
+    ASSERT_EQ ((int) recorder.glyphs.size(), QBAboutModal::text().removeCharacters (" \n").length());
+
+    for (const auto& glyph : recorder.glyphs)
+    {
+        ASSERT_EQ (glyph.font.getTypefacePtr(), QBAssets::interBold());
+        ASSERT_FLOAT_EQ (glyph.font.getHeight(), 32.0f);
+    }
 }
 
 TEST (Dialogs, TheUpdateDialogShowsBothVersionsAndItsButton)
@@ -211,4 +236,17 @@ TEST (DialogScreenshots, AboutAndUpdateDialogsOverThePanel)
 
     update.setVisible (true);
     EXPECT_TRUE (testing_support::saveScreenshot (frame, "update-dialog", 0.5f).existsAsFile());
+    update.setVisible (false);
+
+    // At the smallest, the default and a large scale of the editor.
+    for (const auto scale : { 0.25f, 0.4f, 0.667f })
+    {
+        for (auto [dialog, name] : { std::pair<QBModal*, const char*> { &about, "about-dialog-" },
+                                     std::pair<QBModal*, const char*> { &update, "update-dialog-" } })
+        {
+            dialog->setVisible (true);
+            EXPECT_TRUE (testing_support::saveScreenshot (frame, name + juce::String (scale), scale).existsAsFile());
+            dialog->setVisible (false);
+        }
+    }
 }

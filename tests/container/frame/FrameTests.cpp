@@ -4,11 +4,16 @@
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "container/update/QBUpdateManager.h"
 #include "source/PluginProcessor.h"
+#include "container/dialogs/QBUpdateModal.h"
+#include "container/web/QBWebAddresses.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/HostileInputs.h"
+#include "tests/support/LocalHttpServer.h"
 #include "tests/support/RecordingBrowser.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
+#include "tests/support/Watchdog.h"
 
 // The outer editor, the frame with its header, footer, logo menu and dialogs, opened on the real
 // processor as a host opens them, with the settings file on disk.
@@ -99,6 +104,36 @@ TEST_F (Frame, AnUnusableStoredScaleOpensAtTheDefaultSize)
         OpenedEditor editor (*processor);
         EXPECT_EQ (editor->getWidth(), 720) << stored;
         EXPECT_EQ (editor->getHeight(), 796) << stored;
+    }
+}
+
+TEST_F (Frame, AnUnreadableSettingsFileOpensTheEditorAtTheDefaultsAndStaysUntilTheUserResizes)
+{
+    for (const auto& [name, text] : testing_support::hostileSettingsFiles())
+    {
+        processor.reset();
+        testing_support::settingsFile().replaceWithData (text.data(), text.size());
+        processor = std::make_unique<PluginProcessor>();
+
+        {
+            std::unique_ptr<OpenedEditor> editor;
+            testing_support::mustReturnWithin ("opening the editor over " + name, [&] { editor = std::make_unique<OpenedEditor> (*processor); },
+                                               testing_support::editorDeadline);
+
+            EXPECT_EQ ((*editor)->getWidth(), 720) << name;
+            EXPECT_EQ ((*editor)->getHeight(), 796) << name;
+            EXPECT_FALSE (editor->as<QBAudioProcessorEditor>().getFrame().getUpdateModal().isVisible()) << name;
+            testing_support::mustReturnWithin ("closing the editor over " + name, [&] { editor.reset(); }, testing_support::editorDeadline);
+        }
+
+        juce::MemoryBlock onDisk;
+        testing_support::settingsFile().loadFileAsData (onDisk);
+        EXPECT_TRUE (onDisk == juce::MemoryBlock (text.data(), text.size())) << name;
+
+        // The user's own resize is a change of a setting: the file is replaced.
+        OpenedEditor editor (*processor);
+        editor->setSize (900, 995);
+        EXPECT_EQ (storedSetting ("sizeRatio"), "0.5") << name;
     }
 }
 
@@ -204,22 +239,54 @@ TEST_F (Frame, PlacesItsPartsAndStacksThemFooterEditorMenuHeaderDialogs)
 //==============================================================================
 // The logo menu and the dialogs
 
-TEST_F (Frame, TheUpdateDialogOpensWithTheEditorOnlyWhileTheSettingSaysSo)
+TEST_F (Frame, TheUpdateDialogOpensWithTheEditorOnlyOverAKnownUpdateWhileTheSettingSaysSo)
 {
-    const std::pair<const char*, bool> cases[] { { nullptr, false }, { "0", false }, { "1", true } };
-
-    for (auto [stored, expected] : cases)
+    struct Case
     {
-        if (stored != nullptr)
+        const char* stored;   // the setting before the processor starts; null: absent
+        const char* manifest; // the update host's answer; null: none (the closed port)
+        bool opens;
+    };
+
+    // An answer naming another version turns an absent setting on.
+    const Case cases[] { { nullptr, nullptr, false }, { "0", nullptr, false }, { "1", nullptr, false },
+                         { nullptr, R"({"linux":"1.0.2"})", true }, { "0", R"({"linux":"1.0.2"})", false },
+                         { "1", R"({"linux":"1.0.2"})", true }, { "1", R"({"linux":"1.0.1"})", false } };
+
+    for (const auto& c : cases)
+    {
+        const auto name = juce::String (c.stored != nullptr ? c.stored : "absent") + ", " + (c.manifest != nullptr ? c.manifest : "no answer");
+        processor.reset();
+        testing_support::resetUserFiles();
+
+        if (c.stored != nullptr)
+            testing_support::settingsFile().replaceWithText (testing_support::settingsDocument ("  <VALUE name=\"notification_menu_show\" val=\"" + std::string (c.stored) + "\"/>\n"));
+
+        std::unique_ptr<testing_support::LocalHttpServer> server;
+
+        if (c.manifest != nullptr)
         {
-            auto* settings = processor->getApplicationProperties().getCommonSettings (true);
-            settings->setValue (QBUpdateManager::notificationKey, stored);
-            settings->saveIfNeeded();
+            server = std::make_unique<testing_support::LocalHttpServer> (testing_support::LocalHttpServer::Response::json (c.manifest));
+            const auto previous = QBWebAddresses::setUpdateHost ("http://127.0.0.1:" + juce::String (server->port()));
+            processor = std::make_unique<PluginProcessor>();
+            QBWebAddresses::setUpdateHost (previous);
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return (int) processor->getUpdateStatus().getValue() != 0; })) << name;
+        }
+        else
+        {
+            processor = std::make_unique<PluginProcessor>();
+            ASSERT_TRUE (pumpMessagesUntil ([&] { return ! processor->getUpdateManager().isChecking(); })) << name;
         }
 
         OpenedEditor editor (*processor);
-        EXPECT_EQ (editor.as<QBAudioProcessorEditor>().getFrame().getUpdateModal().isVisible(), expected)
-            << (stored != nullptr ? stored : "absent");
+        const auto& dialog = editor.as<QBAudioProcessorEditor>().getFrame().getUpdateModal();
+        EXPECT_EQ (dialog.isVisible(), c.opens) << name;
+
+        if (dialog.isVisible())
+        {
+            EXPECT_TRUE (QBUpdateModal::text (processor->getUpdateManager().getLatestVersion()).contains ("Latest version: 1.0.2")) << name;
+            EXPECT_TRUE (testing_support::saveScreenshot (*editor.get(), "window-0.4-update-known").existsAsFile()) << name;
+        }
     }
 }
 

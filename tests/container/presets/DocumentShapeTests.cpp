@@ -5,6 +5,7 @@
 #include "container/presets/QBDocumentShape.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
+#include "container/settings/QBSettingsText.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/HostileInputs.h"
 
@@ -278,4 +279,176 @@ TEST (DocumentShape, ReadersTakeTheBytesTheFormatsDefine)
     juce::StringArray keys;
     EXPECT_TRUE (QBDocumentReader::readFavourites (favourites.data(), favourites.size(), keys));
     EXPECT_EQ (keys, juce::StringArray ("a"));
+}
+
+//==============================================================================
+// Settings files
+
+namespace
+{
+// The bytes that JUCE's own properties file writes for these values.
+std::string juceWrittenSettings (const std::function<void (juce::PropertiesFile&)>& fill)
+{
+    const juce::TemporaryFile temporary (".settings");
+    juce::PropertiesFile::Options options;
+    options.storageFormat = juce::PropertiesFile::storeAsXML;
+
+    {
+        juce::PropertiesFile file (temporary.getFile(), options);
+        fill (file);
+        file.save();
+    }
+
+    juce::MemoryBlock data;
+    temporary.getFile().loadFileAsData (data);
+    return bytesOf (data);
+}
+
+// Every settings file that the plug-in, its Standalone application or JUCE writes.
+std::vector<Document> writtenSettingsFiles()
+{
+    PluginProcessor processor;
+    giveAwkwardNames (processor);
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    juce::XmlElement deviceSetup ("DEVICESETUP");
+    deviceSetup.setAttribute ("deviceType", "ALSA");
+    deviceSetup.setAttribute ("audioOutputDeviceName", juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"USB\" <Audio> & Co"));
+    deviceSetup.setAttribute ("audioDeviceRate", 48000.0);
+    deviceSetup.createNewChildElement ("MIDIINPUT")->setAttribute ("name", "Keys");
+
+    juce::StringPairArray awkward;
+    awkward.set ("sizeRatio", "0.4000000059604645");
+    awkward.set ("notification_menu_show", "1");
+    awkward.set ("text", juce::CharPointer_UTF8 ("tab\there, line\nbreak, \"quotes\" & <angles> \xf0\x9f\x8e\xb8"));
+
+    return {
+        { "the store's writer, awkward values included", bytesOf (QBSettingsText::fileText (awkward)) },
+        { "the store's writer, nothing stored", bytesOf (QBSettingsText::fileText ({})) },
+        { "JUCE's writer, the container's keys", juceWrittenSettings ([] (juce::PropertiesFile& f)
+          {
+              f.setValue ("sizeRatio", (double) 0.4f);
+              f.setValue ("notification_menu_show", true);
+          }) },
+        { "JUCE's writer, the Standalone's keys (the device set-up as an element)", juceWrittenSettings ([&] (juce::PropertiesFile& f)
+          {
+              f.setValue ("audioSetup", &deviceSetup);
+              f.setValue ("shouldMuteInput", true);
+              f.setValue ("filterState", state.toBase64Encoding());
+              f.setValue ("windowX", 279);
+              f.setValue ("lastStateFile", "/home/u/a<b & c.state");
+          }) },
+        { "comments and blanks", "<!-- a --><PROPERTIES >\r\n<!-- b --><VALUE name=\"a\" val=\"1\"></VALUE>\n"
+                                 "<VALUE name=\"b\"> <!-- c --> <x y=\"1\"> <z/> </x> </VALUE></PROPERTIES>\n<!-- d -->" },
+        { "256 values, one element nested 8 deep", "<PROPERTIES>" + testing_support::repeated ("<VALUE name=\"a\" val=\"1\"/>", 255)
+                                                       + "<VALUE name=\"b\">" + testing_support::repeated ("<e>", 8)
+                                                       + testing_support::repeated ("</e>", 8) + "</VALUE></PROPERTIES>" },
+    };
+}
+
+juce::StringPairArray valuesAsJuceReadsThem (const std::string& text)
+{
+    const juce::TemporaryFile temporary (".settings");
+    temporary.getFile().replaceWithData (text.data(), text.size());
+
+    juce::PropertiesFile::Options options;
+    juce::PropertiesFile file (temporary.getFile(), options);
+    return file.getAllProperties();
+}
+} // namespace
+
+TEST (DocumentShape, AcceptsEverySettingsFileTheProductOrJuceWritesAndReadsItAsJuceDoes)
+{
+    for (const auto& [name, text] : writtenSettingsFiles())
+    {
+        EXPECT_TRUE (QBDocumentShape::isSettingsDocument (text)) << name << "\n" << text;
+
+        juce::StringPairArray values (false);
+        ASSERT_TRUE (QBDocumentReader::readSettings (text.data(), text.size(), values)) << name;
+        EXPECT_EQ (values, valuesAsJuceReadsThem (text)) << name;
+    }
+}
+
+TEST (DocumentShape, SettingsComeBackFromTheStoresWriterAsTheyWere)
+{
+    juce::StringPairArray stored (false);
+    stored.set ("sizeRatio", "0.6666666865348816");
+    stored.set ("spaces", "  leading and trailing  ");
+    stored.set ("markup", "a <b> & \"c\" 'd'");
+    stored.set ("controls", "tab\tCR\rLF\n");
+    stored.set ("unicode", juce::CharPointer_UTF8 ("Caf\xc3\xa9 \xe6\x97\xa5\xe6\x9c\xac \xf0\x9f\x8e\xb8"));
+    stored.set ("an element", "<DEVICESETUP deviceType=\"ALSA\"><MIDIINPUT name=\"Keys\"/></DEVICESETUP>");
+    stored.set ("empty", "");
+
+    const auto text = bytesOf (QBSettingsText::fileText (stored));
+    juce::StringPairArray read (false);
+    ASSERT_TRUE (QBDocumentReader::readSettings (text.data(), text.size(), read)) << text;
+    EXPECT_EQ (read, stored) << text;
+
+    // A value that would read as XML without being an element is left out, so that the file stays
+    // readable.
+    stored.set ("looks like markup", "  <unfinished");
+    const auto withUnreadable = bytesOf (QBSettingsText::fileText (stored));
+    juce::StringPairArray readAgain (false);
+    ASSERT_TRUE (QBDocumentReader::readSettings (withUnreadable.data(), withUnreadable.size(), readAgain));
+    EXPECT_FALSE (readAgain.containsKey ("looks like markup"));
+    EXPECT_EQ (readAgain.size(), stored.size() - 1);
+}
+
+TEST (DocumentShape, RefusesEveryOtherSettingsFile)
+{
+    using testing_support::repeated;
+    using testing_support::settingsDocument;
+
+    std::vector<testing_support::HostileText> refused = testing_support::hostileSettingsFiles();
+    const std::vector<testing_support::HostileText> shapes {
+        { "JUCE's binary format", "PROP" + std::string ("\x01\x00\x00\x00k\0v\0", 8) },
+        { "another root", "<SETTINGS/>" },
+        { "the root in lower case", "<properties/>" },
+        { "text inside the root", "<PROPERTIES>text</PROPERTIES>" },
+        { "a child that is no VALUE", settingsDocument ("<KEY name=\"a\" val=\"1\"/>") },
+        { "text inside a value", settingsDocument ("<VALUE name=\"a\">1</VALUE>") },
+        { "two elements in a value", settingsDocument ("<VALUE name=\"a\"><x/><y/></VALUE>") },
+        { "text inside a value's element", settingsDocument ("<VALUE name=\"a\"><x>1</x></VALUE>") },
+        { "a CDATA section in a value", settingsDocument ("<VALUE name=\"a\"><![CDATA[<x/>]]></VALUE>") },
+        { "a processing instruction in a value", settingsDocument ("<VALUE name=\"a\"><?x?></VALUE>") },
+        { "a value's element nested 9 deep", settingsDocument ("<VALUE name=\"a\">" + repeated ("<e>", 9) + repeated ("</e>", 9) + "</VALUE>") },
+        { "a value's element with 257 elements", settingsDocument ("<VALUE name=\"a\"><e>" + repeated ("<f/>", 256) + "</e></VALUE>") },
+        { "257 values", settingsDocument (repeated ("<VALUE name=\"a\" val=\"1\"/>", 257)) },
+        { "a value longer than 256 KiB", settingsDocument ("<VALUE name=\"a\" val=\"" + std::string (QBDocumentShape::maximumSettingValueLength + 1, 'v') + "\"/>") },
+        { "a document type", "<!DOCTYPE PROPERTIES []><PROPERTIES/>" },
+        { "no end tag", "<PROPERTIES><VALUE name=\"a\" val=\"1\"/>" },
+        { "invalid UTF-8", settingsDocument ("<VALUE name=\"a\" val=\"\xC0\xAF\"/>") },
+    };
+    for (const auto& [name, text] : shapes)
+        EXPECT_FALSE (QBDocumentShape::isSettingsDocument (text)) << name;
+
+    // Well formed, but a value reads as XML again (when JUCE writes the file, or a reader of the key
+    // parses it) without being a value element.
+    const std::vector<testing_support::HostileText> reparsed {
+        { "an element with text", settingsDocument ("<VALUE name=\"a\" val=\"&lt;x&gt;text&lt;/x&gt;\"/>") },
+        { "two elements after blanks", settingsDocument ("<VALUE name=\"a\" val=\" &#10;&lt;x/&gt;&lt;y/&gt;\"/>") },
+        { "a comment before an element", settingsDocument ("<VALUE name=\"a\" val=\"&lt;!-- c --&gt;&lt;x/&gt;\"/>") },
+        { "a lone \"<\"", settingsDocument ("<VALUE name=\"a\" val=\"&lt;\"/>") },
+    };
+
+    for (const auto& [name, text] : reparsed)
+        EXPECT_TRUE (QBDocumentShape::isSettingsDocument (text)) << name;
+
+    refused.insert (refused.end(), shapes.begin(), shapes.end());
+    refused.insert (refused.end(), reparsed.begin(), reparsed.end());
+
+    for (const auto& [name, text] : refused)
+    {
+        juce::StringPairArray values (false);
+        values.set ("kept", "1");
+        EXPECT_FALSE (QBDocumentReader::readSettings (text.data(), text.size(), values)) << name;
+        EXPECT_EQ (values.size(), 1) << name;
+    }
+
+    // Only blanks hold no value, and are no refusal.
+    juce::StringPairArray values (false);
+    EXPECT_TRUE (QBDocumentReader::readSettings (" \r\n", 3, values));
+    EXPECT_EQ (values.size(), 0);
 }

@@ -770,3 +770,54 @@ TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
     editor.close();
     pumpMessagesUntil ([] { return false; }, 700);
 }
+
+// A menu opened from the name keeps the pointer's leaving from it: the name still returns to its
+// start, and stays there, once the pointer has gone through the menu.
+TEST_F (PresetStrip, ALongNameReturnsToItsStartWhenThePointerLeavesThroughItsMenu)
+{
+    panel.reset();
+    QBPresetDialogs::showMenu = QBPresetDialogs::showPopupMenu;
+    editor_testing::OpenedEditor editor (*processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+    auto& frame = editor.as<QBAudioProcessorEditor>().getFrame();
+    auto& name = frame.getHeader().getPresetPanel().getPresetLabel();
+    auto& elsewhere = frame.getHeader().getLogo();
+
+    auto showName = [&] (const juce::String& text)
+    {
+        processor->getParameterState().state.setProperty ("presetName", text, nullptr);
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getText() == "*" + text; }, 3000));
+        name.createComponentSnapshot (name.getLocalBounds());
+    };
+
+    const juce::String longNames[] { "A name far too long to fit into the preset strip at all",
+                                     "Another name that is much too long for the strip, surely" };
+    showName (longNames[0]);
+    ASSERT_TRUE (name.getNeedsScroll());
+
+    // A menu closes itself while no window of the process has the focus.
+    editor->toFront (true);
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return juce::Process::isForegroundProcess(); }, 3000));
+
+    // The menu opened within the delay, or once the name had scrolled to its end.
+    for (const bool scrolledFirst : { false, true })
+    {
+        SCOPED_TRACE (scrolledFirst ? "scrolled first" : "within the delay");
+        ASSERT_TRUE (movePointerOnto (name));
+
+        if (scrolledFirst)
+            EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getScrollProgress() >= 1.0f; }, 5000));
+
+        name.mouseDown (clickOn (name));
+        pumpMessagesUntil ([] { return false; }, 1000); // past the delay, the menu open
+
+        // Another long name picked with the pointer away, and the menu gone.
+        ASSERT_TRUE (movePointerOnto (elsewhere));
+        showName (longNames[scrolledFirst ? 0 : 1]);
+        EXPECT_TRUE (juce::PopupMenu::dismissAllActiveMenus());
+
+        pumpMessagesUntil ([] { return false; }, 1500);
+        EXPECT_EQ (name.getScrollProgress(), 0.0f);
+    }
+}

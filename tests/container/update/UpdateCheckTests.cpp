@@ -8,6 +8,7 @@
 #include "tests/support/LocalHttpServer.h"
 #include "tests/support/TemporarySettings.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/UserFiles.h"
 
 #include <memory>
 #include <optional>
@@ -322,28 +323,103 @@ TEST (UpdateCheck, ASecondCheckOfTheSameManagerIsSkippedWhileItsThreadRemains)
     }
 }
 
-TEST (UpdateCheck, WhileOneInstanceChecksAnotherStartsNothing)
+namespace
 {
-    LocalHttpServer slow (stalled());
-    LocalHttpServer quick (Response::json (R"({"linux":"1.0.2"})"));
-    auto first = std::make_unique<QBUpdateManager> (nullptr);
-    first->checkForUpdates (juce::URL (slow.url()));
-    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return slow.requestCount() == 1; }));
+// Holds each answer until the test releases it, so that the check runs while instances start.
+Response held (Response r)
+{
+    r.heldUntilReleased = true;
+    return r;
+}
 
-    QBUpdateManager second (nullptr);
-    const auto outcome = runCheck (second, juce::URL (quick.url()));
+// A processor whose update check reads the server.
+std::unique_ptr<PluginProcessor> processorCheckingAt (const LocalHttpServer& server)
+{
+    const auto previous = QBWebAddresses::setUpdateHost ("http://127.0.0.1:" + juce::String (server.port()));
+    auto processor = std::make_unique<PluginProcessor>();
+    QBWebAddresses::setUpdateHost (previous);
+    return processor;
+}
+} // namespace
 
-    EXPECT_EQ (outcome.diagnostics, busyLine);
-    EXPECT_EQ (quick.requestCount(), 0);
-    EXPECT_NE (outcome.status, 1);
-    EXPECT_NE (outcome.status, 2);
+TEST (UpdateCheck, InstancesThatFindACheckRunningEachGetItsAnswer)
+{
+    struct Case
+    {
+        const char* name;
+        Response response;
+        int status;
+        const char* latestVersion;
+        const char* diagnostic;
+    };
 
-    // Once the first instance's check has ended (cancelled with its manager, it ends shortly
-    // after), a new one checks again.
-    first.reset();
-    ASSERT_TRUE (noCheckRemains());
-    QBUpdateManager third (nullptr);
-    EXPECT_EQ (runCheck (third, juce::URL (quick.url())).status, 2);
+    const Case cases[] = {
+        { "a newer version", Response::json (R"({"linux":"1.0.2"})"), 2, "1.0.2", "" },
+        { "this build's version", Response::json (R"({"linux":"1.0.1"})"), 1, "1.0.1", "" },
+        { "no answer", Response::withStatus (404, "Not Found"), 0, "", "checkForUpdates: HTTP status 404 from URL {url}\n" },
+    };
+
+    for (const auto& c : cases)
+    {
+        const testing_support::FreshUserFiles freshFiles;
+        LocalHttpServer server (held (c.response));
+        testing::internal::CaptureStderr();
+
+        // The first instance starts the check; the others start while it waits for the server.
+        std::vector<std::unique_ptr<PluginProcessor>> instances;
+        instances.push_back (processorCheckingAt (server));
+        const bool asked = testing_support::pumpMessagesUntil ([&] { return server.requestCount() == 1; });
+
+        for (int i = 1; i < 4; ++i)
+            instances.push_back (processorCheckingAt (server));
+
+        server.release();
+        bool finished = true;
+
+        for (auto& instance : instances)
+            finished = finishCheck (instance->getUpdateManager()) && finished;
+
+        const auto diagnostics = testing::internal::GetCapturedStderr();
+        ASSERT_TRUE (asked && finished) << c.name;
+
+        for (auto& instance : instances)
+        {
+            EXPECT_EQ ((int) instance->getUpdateStatus().getValue(), c.status) << c.name;
+            EXPECT_EQ (instance->getUpdateManager().getLatestVersion(), juce::String (c.latestVersion)) << c.name;
+        }
+
+        EXPECT_EQ (server.requestCount(), 1) << c.name;
+        EXPECT_EQ (diagnostics, juce::String (c.diagnostic).replace ("{url}", quotedUrl (server.url())).toStdString()) << c.name;
+    }
+}
+
+TEST (UpdateCheck, AnInstanceClosedDuringTheCheckLeavesTheOthersTheirAnswer)
+{
+    const testing_support::FreshUserFiles freshFiles;
+    LocalHttpServer server (held (Response::json (R"({"linux":"1.0.2"})")));
+
+    auto first = processorCheckingAt (server);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return server.requestCount() == 1; }));
+    auto second = processorCheckingAt (server);
+
+    EXPECT_LT (millisecondsToRun ([&] { first.reset(); }), 1000.0);
+    server.release();
+
+    ASSERT_TRUE (finishCheck (second->getUpdateManager()));
+    EXPECT_EQ ((int) second->getUpdateStatus().getValue(), 2);
+    EXPECT_EQ (server.requestCount(), 1);
+
+    // A check given up by its only instance is not joined: the next instance asks again.
+    LocalHttpServer stalling (held (Response::json (R"({"linux":"1.0.2"})")));
+    auto abandoning = processorCheckingAt (stalling);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return stalling.requestCount() == 1; }));
+    abandoning.reset();
+
+    auto later = processorCheckingAt (stalling);
+    stalling.release();
+    ASSERT_TRUE (finishCheck (later->getUpdateManager()));
+    EXPECT_EQ ((int) later->getUpdateStatus().getValue(), 2);
+    EXPECT_EQ (stalling.requestCount(), 2);
 }
 
 TEST (UpdateCheck, ClosingDuringACheckReturnsWithinASecond)

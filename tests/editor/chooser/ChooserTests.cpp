@@ -4,6 +4,9 @@
 #include "source/PluginProcessor.h"
 #include "source/editor/chooser/ChooserCards.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/GlyphRecorder.h"
+
+#include <map>
 
 // The card chooser: opening on the current card, browsing, closing and inserting.
 
@@ -234,4 +237,54 @@ TEST (ChooserCardTable, ListsEachCardUnderItsOwnIdInCardOrder)
     EXPECT_EQ (chooserCardFor (NONE), nullptr);
     EXPECT_EQ (chooserCardFor (6), nullptr);
     EXPECT_FALSE (chooserPictureFor (NONE).isValid());
+}
+
+// Each line of a card's description stands whole on its own baseline, a font height (45) below the
+// one before, within the description's width (307 to 1495), at each of the editor's scales.
+TEST_F (Chooser, EachDescriptionLineFitsItsWidthWithoutBreaking)
+{
+    open();
+
+    for (const auto& card : chooserCards())
+    {
+        cardBox().setSelectedId (chooserItemIdFor (card.card), juce::sendNotificationSync);
+        const auto expectedLines = juce::StringArray::fromLines (card.description);
+
+        for (const auto scale : { 0.25f, 0.4f, 0.667f })
+        {
+            SCOPED_TRACE (juce::String (card.name) + " at " + juce::String (scale));
+            juce::Image canvas (juce::Image::ARGB, (int) (1800 * scale), (int) (1830 * scale), true);
+            testing_support::GlyphRecorder recorder (canvas);
+            {
+                juce::Graphics g (recorder);
+                g.addTransform (juce::AffineTransform::scale (scale));
+                overlay().paint (g);
+            }
+
+            // The description's glyphs, below the picture, line by line.
+            std::map<float, std::vector<testing_support::DrawnGlyph>> lines;
+
+            for (const auto& glyph : recorder.glyphs)
+                if (glyph.origin.y > 1308.0f)
+                    lines[glyph.origin.y].push_back (glyph);
+
+            ASSERT_EQ ((int) lines.size(), expectedLines.size());
+            int index = 0;
+
+            for (const auto& [baseline, glyphs] : lines)
+            {
+                const auto& expected = expectedLines[index];
+                EXPECT_EQ (baseline, 1392.0f + 45.0f * (float) index) << expected;
+                EXPECT_EQ ((int) glyphs.size(), expected.removeCharacters (" ").length()) << expected;
+
+                juce::Rectangle<float> ink;
+                for (const auto& glyph : glyphs)
+                    ink = ink.isEmpty() ? glyph.inkBounds() : ink.getUnion (glyph.inkBounds());
+
+                EXPECT_GE (ink.getX(), 307.0f) << expected;
+                EXPECT_LE (ink.getRight(), 1495.0f) << expected;
+                ++index;
+            }
+        }
+    }
 }

@@ -190,6 +190,52 @@ TEST_F (ScreenFixture, JucesBarStylesHandTheGeometryTheWidgetsBoundsLessOne)
     EXPECT_EQ (bar[1]->getGeometry().bar, Rect (22, 135, 91, 33));
 }
 
+namespace
+{
+struct EmptyBarCase
+{
+    const char* name;
+    bool synced;
+    const char* parameterID;
+    float value;
+    size_t bar; // wheel, knob 1, knob 2, knob 3, knob 4
+};
+
+void PrintTo (const EmptyBarCase& c, std::ostream* os) { *os << c.name; }
+
+struct EmptyBar : ScreenFixture, ::testing::WithParamInterface<EmptyBarCase> {};
+} // namespace
+
+// Inside its frame, a bar of no length leaves only the frame's faint glow, at the editor's scales
+// as at full size.
+TEST_P (EmptyBar, DrawsNoLineAndNoGlowInsideItsFrame)
+{
+    const auto c = GetParam();
+    insert (NOTCHES);
+    set ("SWITCH", c.synced ? 1.0f : 0.0f);
+    set (c.parameterID, c.value);
+    auto& widget = *bars()[c.bar];
+    ASSERT_TRUE (widget.getGeometry().bar.isEmpty());
+
+    const auto inside = widget.getGeometry().frame.reduced (5).toFloat();
+
+    for (const auto scale : { 0.25f, 0.4f, 0.667f, 1.0f })
+    {
+        const auto picture = widget.createComponentSnapshot (widget.getLocalBounds(), true, scale);
+        // The device pixels wholly inside the frame's stroke.
+        const auto left = (int) std::floor (inside.getX() * scale) + 1, top = (int) std::floor (inside.getY() * scale) + 1;
+        const auto right = (int) std::ceil (inside.getRight() * scale) - 1, bottom = (int) std::ceil (inside.getBottom() * scale) - 1;
+        EXPECT_LT (brightest (picture, { left, top, right - left, bottom - top }), 100) << "scale " << scale;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Values, EmptyBar,
+    ::testing::Values (EmptyBarCase { "the_wheel_on_its_first_division", true, "WHEEL", 0.0f, 0 },
+                       EmptyBarCase { "knob_1_from_the_middle_at_its_middle", false, "KNOB1", 0.5f, 1 },
+                       EmptyBarCase { "the_notches_q_at_0", false, "KNOB2", 0.0f, 2 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 //==================================================================================================
 // What the screen says for each card.
 
@@ -468,3 +514,4 @@ TEST (CrtScreenshots, EachCardSyncModeAndALongValueText)
     set ("KNOB3", 0.0f);
     shoot ("notches-sync-long-value-text");
 }
+

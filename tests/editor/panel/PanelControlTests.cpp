@@ -87,6 +87,42 @@ TEST_F (PanelControls, TheWheelDrawsTheCellOfItsParameterUnscaled)
     EXPECT_TRUE (samePixels (picture, picture.getBounds(), wheelSheet, filmstrip::cellOf (50, 317, 111).getPosition()));
 }
 
+namespace
+{
+struct WheelStepCase
+{
+    const char* name;
+    double landed;
+    int step;
+};
+
+void PrintTo (const WheelStepCase& c, std::ostream* os) { *os << c.name; }
+
+class WheelStep : public ::testing::TestWithParam<WheelStepCase> {};
+
+constexpr double step = 1.0 / 13.0;
+constexpr double fromTheDefault = 0.5 - 6.0 * step; // 0.5 lies half a step above step 6
+} // namespace
+
+TEST_P (WheelStep, LandsOnTheStepOfTheDivisionItSelects)
+{
+    EXPECT_NEAR (GetParam().landed, GetParam().step * step, 1.0e-12);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Moves, WheelStep,
+    ::testing::Values (WheelStepCase { "a_drag_from_between_two_steps_keeps_its_division_for_less_than_half_a_step", wheel_steps::dragged (0.5 + 0.4 * step, fromTheDefault), 6 },
+                       WheelStepCase { "a_drag_of_more_than_half_a_step_up_reaches_the_next", wheel_steps::dragged (0.5 + 0.6 * step, fromTheDefault), 7 },
+                       WheelStepCase { "a_drag_of_less_than_half_a_step_down_keeps_the_division", wheel_steps::dragged (0.5 - 0.4 * step, fromTheDefault), 6 },
+                       WheelStepCase { "a_drag_of_more_than_half_a_step_down_reaches_the_one_below", wheel_steps::dragged (0.5 - 0.6 * step, fromTheDefault), 5 },
+                       WheelStepCase { "a_drag_beyond_the_top_stays_on_the_last_step", wheel_steps::dragged (1.4, 0.0), 13 },
+                       WheelStepCase { "a_turn_up_from_between_two_steps_reaches_the_next", wheel_steps::nudged (0.5, 0.52), 7 },
+                       WheelStepCase { "a_turn_down_from_between_two_steps_reaches_the_one_below", wheel_steps::nudged (0.5, 0.48), 5 },
+                       WheelStepCase { "a_turn_up_from_a_step_stored_a_rounding_error_low_reaches_the_next", wheel_steps::nudged ((double) (7.0f / 13.0f) - 1.0e-8, 0.6), 8 },
+                       WheelStepCase { "a_turn_down_from_the_first_step_stays_there", wheel_steps::nudged (0.0, -0.1), 0 },
+                       WheelStepCase { "a_turn_up_from_the_top_stays_there", wheel_steps::nudged (1.0, 1.1), 13 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
 TEST_F (PanelControls, AControllerStartsWithTheParameterNameAsItsHelpText)
 {
     KnobController knob (processor.getParameterState(), "KNOB1", hints);

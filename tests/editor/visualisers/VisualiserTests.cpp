@@ -8,6 +8,7 @@
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
+#include "tests/support/EditorTesting.h"
 #include "tests/support/TestProcessing.h"
 
 #include "BinaryData.h"
@@ -304,7 +305,26 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
     }
 
     EXPECT_EQ (notches.getMovingArea(), juce::Rectangle<int> (567, 169, 197, 416)) << "the sprite's cell, centred";
-    EXPECT_TRUE (flange.getMovingArea().contains (juce::Rectangle<int> (365, 0, 596, 590)));
+
+    // Every visible pixel of the turning part lies in its moving area, whatever the turn; its clear
+    // corners may sweep outside it.
+    {
+        auto part = pictures::load (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize);
+        const juce::Image::BitmapData data (part, juce::Image::BitmapData::readOnly);
+        const auto placed = FlangeVis::partPlacement (part.getBounds().toFloat());
+        const auto area = flange.getMovingArea().toFloat();
+        EXPECT_FALSE (area.contains (placed.transformedBy (FlangeVis::partTurn (0.7f)))) << "smaller than the turned rectangle";
+
+        for (auto phase : { 0.0f, 0.7f, 1.6f, 2.9f, 4.4f, 6.0f })
+            for (int y = 0; y < data.height; ++y)
+                for (int x = 0; x < data.width; ++x)
+                    if (pictures::alphaAt (data, x, y) != 0)
+                    {
+                        const auto corner = juce::Point<float> ((float) x, (float) y) + placed.getPosition();
+                        const auto turned = juce::Rectangle<float> (corner.x, corner.y, 1.0f, 1.0f).transformedBy (FlangeVis::partTurn (phase));
+                        ASSERT_TRUE (area.contains (turned)) << "pixel " << x << ", " << y << " at phase " << phase;
+                    }
+    }
 
     // Everything the sheared layer shows, at either end of its swing, lies in its moving area (the
     // layer's picture has the cell's size).
@@ -406,16 +426,7 @@ TEST (CardPictures, AnOpaquePicturePaintsExactlyWhatLiesUnderItFromOneRenderPerS
         const auto without = frame.createComponentSnapshot (frame.getLocalBounds(), true, scale);
         picture.setVisible (true);
 
-        int largest = 0;
-        for (int y = 0; y < without.getHeight(); ++y)
-            for (int x = 0; x < without.getWidth(); ++x)
-            {
-                const auto p = withPicture.getPixelAt (x, y), q = without.getPixelAt (x, y);
-                largest = std::max ({ largest, std::abs (p.getRed() - q.getRed()), std::abs (p.getGreen() - q.getGreen()),
-                                      std::abs (p.getBlue() - q.getBlue()) });
-            }
-
-        EXPECT_LE (largest, 2) << "scale " << scale;
+        EXPECT_LE (editor_testing::largestChannelDifference (withPicture, without), 2) << "scale " << scale;
     }
 
     const auto renders = picture.getBackdropRenderCount();

@@ -1,0 +1,186 @@
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include "tests/support/BareDisplay.h"
+#include "tests/support/HostState.h"
+#include "tests/support/TestProcessing.h"
+
+#include <X11/Xlib.h>
+#include <X11/Xutil.h>
+
+#include <cstdlib>
+#include <iostream>
+
+#include <sys/resource.h>
+
+// The built VST3's editor as a host shows it: loaded through JUCE's hosting, the card set by a
+// restored host state, the window opened on the desktop at the width asked for. It prints how long
+// the plug-in took from the host asking for its editor until its window showed the first picture
+// (read back from the X server), and then the share of one core that the whole process used while
+// the window stood open untouched, over several fixed intervals. Run under a display (xvfb-run),
+// one card and width per process, so that the opening is the first in the process:
+//
+//     nimbra_host_editor_bench --card=3 --width=1200 --seconds=8 --rounds=3
+//
+// NIMBRA_BENCH_VST3 may name another build's QBNimbra.vst3 bundle to measure instead.
+
+namespace
+{
+int argument (int argc, char** argv, const std::string& name, int fallback)
+{
+    for (int i = 1; i < argc; ++i)
+        if (std::string (argv[i]).rfind ("--" + name + "=", 0) == 0)
+            return std::atoi (argv[i] + name.size() + 3);
+
+    return fallback;
+}
+
+double processCpuSeconds()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return (double) usage.ru_utime.tv_sec + (double) usage.ru_utime.tv_usec * 1e-6
+         + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
+}
+
+// The deepest first child under a window: the plug-in's own view inside the host's window.
+::Window innermostWindow (::Display* display, ::Window window)
+{
+    for (;;)
+    {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned int count = 0;
+
+        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0 || count == 0)
+            return window;
+
+        const auto next = children[0];
+        XFree (children);
+        window = next;
+    }
+}
+
+// The pixel at a point of a window as the X server holds it (0 where nothing was drawn yet).
+unsigned long pixelAt (::Display* display, ::Window window, int x, int y)
+{
+    XWindowAttributes attributes {};
+
+    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable
+        || x >= attributes.width || y >= attributes.height)
+        return 0;
+
+    auto* image = XGetImage (display, window, x, y, 1, 1, AllPlanes, ZPixmap);
+
+    if (image == nullptr)
+        return 0;
+
+    const auto pixel = XGetPixel (image, 0, 0);
+    XDestroyImage (image);
+    return pixel;
+}
+
+void runMessagesFor (double seconds)
+{
+    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
+    testing_support::pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; },
+                                        (int) (seconds * 1000.0) + 1000);
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    const int card = argument (argc, argv, "card", 1);
+    const int width = argument (argc, argv, "width", 720);
+    const int seconds = argument (argc, argv, "seconds", 8);
+    const int rounds = argument (argc, argv, "rounds", 3);
+
+    // The plug-in keeps its settings in the user's folders: give it a home of its own, holding the
+    // window scale asked for.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getChildFile ("nimbra-editor-bench-home");
+    home.deleteRecursively();
+    const auto settings = home.getChildFile (".config/Application Support/Quillbird/Nimbra/QBNimbra.settings");
+    settings.getParentDirectory().createDirectory();
+    settings.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<PROPERTIES>\n  <VALUE name=\"sizeRatio\" val=\""
+                              + juce::String ((double) width / 1800.0, 10) + "\"/>\n</PROPERTIES>\n");
+    setenv ("HOME", home.getFullPathName().toRawUTF8(), 1);
+    setenv ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName().toRawUTF8(), 1);
+
+    testing_support::prepareBareDisplay();
+    juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    const char* other = std::getenv ("NIMBRA_BENCH_VST3");
+    const auto bundle = other != nullptr && *other != 0
+                          ? juce::File (other)
+                          : juce::File (NIMBRA_VST3_BINARY).getParentDirectory().getParentDirectory().getParentDirectory();
+
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, bundle.getFullPathName());
+
+    if (found.isEmpty())
+    {
+        std::cerr << "no plug-in in " << bundle.getFullPathName() << "\n";
+        return 1;
+    }
+
+    juce::String error;
+    auto plugin = format.createInstanceFromDescription (*found[0], 48000.0, 512, error);
+
+    if (plugin == nullptr)
+    {
+        std::cerr << error << "\n";
+        return 1;
+    }
+
+    const auto state = testing_support::hostStateWithCard (*plugin, true, card);
+    plugin->setStateInformation (state.getData(), (int) state.getSize());
+    plugin->prepareToPlay (48000.0, 512);
+
+    // A host opens the editor some time after it built the plug-in.
+    runMessagesFor (1.0);
+
+    auto* display = XOpenDisplay (nullptr);
+    const auto opening = juce::Time::getMillisecondCounterHiRes();
+    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
+    window->addToDesktop (0);
+    window->setVisible (true);
+
+    // The first picture: a point on the screen, which is never black once painted.
+    double openedMs = -1.0;
+    testing_support::pumpMessagesUntil ([&]
+    {
+        auto* peer = window->getPeer();
+
+        if (peer == nullptr)
+            return false;
+
+        const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
+
+        if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
+            return false;
+
+        openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
+        return true;
+    }, 10000);
+
+    std::cout << "card " << card << ", window " << window->getWidth() << " x " << window->getHeight()
+              << ": opened in " << juce::String (openedMs, 1) << " ms; idle";
+
+    runMessagesFor (2.0);
+
+    for (int round = 0; round < rounds; ++round)
+    {
+        const auto cpuBefore = processCpuSeconds();
+        const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+        runMessagesFor (seconds);
+        const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+        std::cout << " " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %" << std::flush;
+    }
+
+    std::cout << " of one core\n";
+
+    window.reset();
+    XCloseDisplay (display);
+    plugin->releaseResources();
+    plugin.reset();
+    return 0;
+}

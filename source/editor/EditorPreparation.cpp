@@ -1,0 +1,112 @@
+#include "source/editor/EditorPreparation.h"
+
+#include "BinaryData.h"
+#include "container/assets/QBAssets.h"
+#include "source/editor/Typefaces.h"
+#include "source/editor/crt/ScanlineGlow.h"
+#include "source/parameters/DSPSelection.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#define NIMBRA_PICTURE(name) pictures::Resource { BinaryData::name, BinaryData::name##Size }
+
+std::vector<pictures::Resource> EditorPreparation::panelAndScreenPictures()
+{
+    return { NIMBRA_PICTURE (Nimbra_BG_png), NIMBRA_PICTURE (wheelGrid_png), NIMBRA_PICTURE (knobGrid_png),
+             NIMBRA_PICTURE (Frame_png), NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
+             NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png), NIMBRA_PICTURE (Maskinsert_png),
+             NIMBRA_PICTURE (Switch_eject_png), NIMBRA_PICTURE (Switch_eject_mask_png) };
+}
+
+std::vector<pictures::Resource> EditorPreparation::cardPictures (int card)
+{
+    switch (card)
+    {
+        case NOTCHES:           return { NIMBRA_PICTURE (notches_png), NIMBRA_PICTURE (Notches_crt_new_png), NIMBRA_PICTURE (rotating_silouette_opt70_png) };
+        case SINGULARITY:       return { NIMBRA_PICTURE (Singularity_insert_png), NIMBRA_PICTURE (milky_way_png), NIMBRA_PICTURE (Singularity_crt_png) };
+        case DEATH_FLANGE:      return { NIMBRA_PICTURE (Death_flange_insert_png), NIMBRA_PICTURE (Death_flange_crt_static_part_png),
+                                         NIMBRA_PICTURE (Death_flange_crt_moving_part_png) };
+        case CANYON:            return { NIMBRA_PICTURE (Canyon_insert_png), NIMBRA_PICTURE (Canyon_crt_png) };
+        case MICRO_PITCH_SHIFT: return { NIMBRA_PICTURE (Micro_Pitch_shift_insert_png), NIMBRA_PICTURE (Micro_pitch_shift_base_png),
+                                         NIMBRA_PICTURE (Micro_pitch_shift_peacock_png) };
+        default:                return {};
+    }
+}
+
+EditorPreparation::EditorPreparation()
+{
+    // The screen's mask and scanlines first, then the glow that is made of them: it takes as long
+    // as a large picture.
+    const auto mask = NIMBRA_PICTURE (crtMask_png), scanlines = NIMBRA_PICTURE (scanlines_png);
+    pool.addJob ([this, mask, scanlines]
+    {
+        auto glass = pictures::decode (mask);
+        auto lines = pictures::decode (scanlines);
+        auto glow = ScanlineGlow::render (lines, glass.getBounds());
+        hold (glass);
+        hold (lines);
+        hold (glow.image);
+
+        // JUCE's image cache is filled on the message thread only.
+        juce::MessageManager::callAsync ([mask, scanlines, glass, lines, glow]
+        {
+            pictures::offerToCache (mask, glass);
+            pictures::offerToCache (scanlines, lines);
+            ScanlineGlow::offerToCache (glow, lines, glass.getBounds());
+        });
+    });
+
+    queue (panelAndScreenPictures());
+
+    // Typefaces and the system's font list belong to the message thread.
+    juce::MessageManager::callAsync ([]
+    {
+        typefaces::checkbook();
+        typefaces::interBold();
+        QBAssets::interMedium();
+        QBAssets::interLight();
+        QBAssets::interLightItalic();
+        juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra"));
+    });
+}
+
+#undef NIMBRA_PICTURE
+
+EditorPreparation::~EditorPreparation()
+{
+    // A picture being decoded is finished; the ones still queued are dropped.
+    pool.removeAllJobs (true, 5000);
+}
+
+void EditorPreparation::prepareCard (int card)
+{
+    {
+        const std::scoped_lock guard (lock);
+
+        if (card < 0 || card >= (int) cardQueued.size() || cardQueued[(size_t) card])
+            return;
+
+        cardQueued[(size_t) card] = true;
+    }
+
+    queue (cardPictures (card));
+}
+
+void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
+{
+    for (const auto& resource : resources)
+        pool.addJob ([this, resource]
+        {
+            auto image = pictures::decode (resource);
+            hold (image);
+
+            // JUCE's image cache is filled on the message thread only.
+            juce::MessageManager::callAsync ([resource, image] { pictures::offerToCache (resource, image); });
+        });
+}
+
+void EditorPreparation::hold (juce::Image image)
+{
+    const std::scoped_lock guard (lock);
+    held.push_back (std::move (image));
+}

@@ -1,0 +1,39 @@
+#pragma once
+
+#include "source/editor/Pictures.h"
+
+#include <juce_events/juce_events.h>
+
+#include <array>
+#include <mutex>
+#include <vector>
+
+// Makes ready, as soon as a processor exists, what the editor's first paint would otherwise wait
+// for: the pictures decoded on background threads (the panel's and the screen's at once, a card's
+// once a processor has shown it) and handed to JUCE's image cache on the message thread, which the
+// cache belongs to; the scanline glow after them; and the typefaces and the system font list on the message thread when it is next idle. One per process,
+// shared by every processor (juce::SharedResourcePointer); it holds the decoded pictures (about
+// 44 MB for the panel and the screen, 1 to 35 MB per card) for as long as a processor lives, so
+// that an editor opened at any later time finds them.
+class EditorPreparation
+{
+public:
+    EditorPreparation();
+    ~EditorPreparation();
+
+    // Queues the card's pictures (once per card and process). Not for the audio thread.
+    void prepareCard (int card);
+
+    // The pictures of the panel and the screen, and of each card (0: none of its own).
+    static std::vector<pictures::Resource> panelAndScreenPictures();
+    static std::vector<pictures::Resource> cardPictures (int card);
+
+private:
+    void queue (const std::vector<pictures::Resource>& resources);
+    void hold (juce::Image image);
+
+    juce::ThreadPool pool { 2 };
+    std::mutex lock;
+    std::vector<juce::Image> held;
+    std::array<bool, 6> cardQueued {};
+};
