@@ -2,6 +2,14 @@
 # JUCE (cmake/GuardedLV2Client.cmake and the other guards): each replacement must find JUCE's text
 # exactly once, or configuration stops rather than build what was not checked.
 
+# Reads JUCE's file `original` into `variable`, its CR LF line ends as LF, as the guards' texts are
+# written.
+function(nimbra_read_juce_source variable original)
+    file(READ "${original}" text)
+    string(REPLACE "\r\n" "\n" text "${text}")
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Replaces `unguarded` by `guard` in the text held by `variable`, which was read from JUCE's file
 # `original`; stops, naming that file and the guard to review (`guard_file`), unless `unguarded` is
 # there exactly once.

@@ -24,8 +24,7 @@ function(nimbra_guard_lv2_client plugin_target)
     set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
     set(guarded "${CMAKE_BINARY_DIR}/guarded-lv2/juce_LV2_Client.cpp")
 
-    file(READ "${original}" source)
-    string(REPLACE "\r\n" "\n" source "${source}")
+    nimbra_read_juce_source(source "${original}")
 
     function(nimbra_guard_lv2_replace unguarded guard)
         nimbra_guard_replace(source "${original}" cmake/GuardedLV2Client.cmake "${unguarded}" "${guard}")

@@ -20,8 +20,7 @@ function(nimbra_guard_standalone plugin_target)
     set(original "${client_dir}/Standalone/juce_StandaloneFilterWindow.h")
     set(guarded_root "${CMAKE_BINARY_DIR}/guarded-standalone")
 
-    file(READ "${original}" source)
-    string(REPLACE "\r\n" "\n" source "${source}")
+    nimbra_read_juce_source(source "${original}")
 
     nimbra_guard_replace(source "${original}" cmake/GuardedStandalone.cmake [=[
 #pragma once

@@ -18,8 +18,7 @@ function(nimbra_host_audio_processors target)
     set(guarded_dir "${CMAKE_BINARY_DIR}/guarded-host")
 
     set(unit "${module_dir}/juce_audio_processors.cpp")
-    file(READ "${unit}" source)
-    string(REPLACE "\r\n" "\n" source "${source}")
+    nimbra_read_juce_source(source "${unit}")
     nimbra_guard_replace(source "${unit}" cmake/HostLV2SearchPath.cmake [=[
 #include "format_types/juce_LV2PluginFormat.cpp"
 ]=] [=[
@@ -28,8 +27,7 @@ function(nimbra_host_audio_processors target)
     nimbra_write_guarded_copy("${guarded_dir}/juce_audio_processors.cpp" "${unit}" cmake/HostLV2SearchPath.cmake "${source}")
 
     set(hosting "${module_dir}/format_types/juce_LV2PluginFormat.cpp")
-    file(READ "${hosting}" source)
-    string(REPLACE "\r\n" "\n" source "${source}")
+    nimbra_read_juce_source(source "${hosting}")
     nimbra_guard_replace(source "${hosting}" cmake/HostLV2SearchPath.cmake [=[
       #else
        #if JUCE_64BIT
