@@ -72,14 +72,18 @@ QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juc
       location (containerLocation),
       owner (dynamic_cast<QBProcessor*> (&state.processor))
 {
-    if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
-        if (userPresetFolder.createDirectory().failed())
-            report ("Unable to create preset directory",
-                    "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
-                        + " - please make sure the specified location is valid.");
+    // A store without a location (for a processor that is only described) touches no disk.
+    if (location != juce::File())
+    {
+        if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
+            if (userPresetFolder.createDirectory().failed())
+                report ("Unable to create preset directory",
+                        "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
+                            + " - please make sure the specified location is valid.");
 
-    refreshPresets (userPresetFolder, userMenu, 0);
-    loadFavouritePresets();
+        refreshPresets (userPresetFolder, userMenu, 0);
+        loadFavouritePresets();
+    }
 
     // The name of the parameter state: the processor keeps it beside the tree.
     if (owner != nullptr)

@@ -45,6 +45,8 @@ public:
     // A path as the messages quote it: in double quotes.
     static juce::String quoted (const juce::File& file);
 
+    // Creates the user folder, lists it and reads the favourites; with an empty location it does
+    // none of this and lists nothing.
     QBPresetManager (juce::AudioProcessorValueTreeState& apvts, juce::Value& presetPath, juce::File location);
     QBPresetManager (const QBPresetManager& other);
     QBPresetManager& operator= (const QBPresetManager&) = delete;

@@ -3,6 +3,7 @@
 #include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
+#include "container/processor/QBDescriptionOnly.h"
 #include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
 #include "container/web/QBWebAddresses.h"
@@ -93,7 +94,11 @@ void QBProcessor::initialiseProcessor()
     apvts->state.setProperty ("pluginName", "QBNimbra", nullptr);
     apvts->state.setProperty ("version", QBProductInfo::version, nullptr);
 
-    presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, location);
+    // A processor made only to be described (QBDescriptionOnly) touches no user file and starts
+    // no update check.
+    const bool describedOnly = QBDescriptionOnly::isActive();
+
+    presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, describedOnly ? juce::File() : location);
 
     auto& factory = presetManager->factory;
     factory.xml = getFactoryPresets();
@@ -105,7 +110,9 @@ void QBProcessor::initialiseProcessor()
 
     updateManager = std::make_unique<QBUpdateManager> (&applicationProperties);
     updateStatus.referTo (updateManager->updateStatus);
-    updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
+
+    if (! describedOnly)
+        updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
     loadedPreset.reset ({});
 }

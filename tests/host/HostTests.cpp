@@ -531,17 +531,26 @@ juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
     const auto start = juce::jmin (pluginState.getSize(), storedLength + 9);
     return juce::MemoryBlock (static_cast<const char*> (pluginState.getData()) + start, pluginState.getSize() - start);
 }
+
+// Prepares the plug-in and turns its FEEDBACK to 0.8, which a refused state must leave as it is.
+juce::AudioProcessorParameter* prepareWithFeedbackAtEightTenths (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    auto* feedback = findParameter (plugin, "FEEDBACK");
+
+    if (feedback != nullptr)
+        feedback->setValueNotifyingHost (0.8f);
+
+    return feedback;
+}
 } // namespace
 
 TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
     ASSERT_NE (feedback, nullptr);
-    feedback->setValueNotifyingHost (0.8f);
 
     for (const auto& [name, text] : testing_support::hostileParameterDocuments())
     {
@@ -600,11 +609,8 @@ TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhil
 {
     auto plugin = loadVST3();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
     ASSERT_NE (feedback, nullptr);
-    feedback->setValueNotifyingHost (0.8f);
 
     // A trailer as the wrapper wrote it still carries the host's bypass to another instance.
     auto* bypass = plugin->getBypassParameter();
@@ -648,3 +654,36 @@ TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhil
     }
 }
 
+// An LV2 host keeps the plug-in's state as JUCE's text form: the byte count, a dot, the bytes six
+// bits per character. A project whose count was damaged is restored as nothing: the instance keeps
+// its state and the host goes on.
+TEST (HostedLV2, AStateStringWithADamagedByteCountChangesNothing)
+{
+    auto plugin = loadLV2();
+    ASSERT_NE (plugin, nullptr);
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
+    ASSERT_NE (feedback, nullptr);
+
+    const std::pair<const char*, const char*> counts[] {
+        { "minus one", "-1" },
+        { "a negative count", "-429" },
+        { "2^32 - 1", "4294967295" },
+        { "more than the text carries", "99999999" },
+        { "no count", "" },
+        { "a count with a sign", "+20" },
+    };
+
+    for (const auto& [name, count] : counts)
+    {
+        const auto hostState = testing_support::changeLV2StateString (*plugin, [count = count] (const juce::String& stateString)
+        {
+            return count + stateString.fromFirstOccurrenceOf (".", true, false);
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        testing_support::mustReturnWithin (std::string ("LV2 state string whose count is ") + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+    }
+}

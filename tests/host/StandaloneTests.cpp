@@ -267,3 +267,18 @@ TEST_F (Standalone, ClosingTheWindowStoresTheSessionAsJucesApplicationDoes)
             EXPECT_EQ (values["sizeRatio"], "0.5") << name << ": the keys the application does not know stay";
     }
 }
+
+// The application keeps the plug-in's state in the settings file as JUCE's text form: the byte
+// count, a dot, six bits per character. A damaged count ("-429" made JUCE allocate without bound)
+// leaves the state out: the window opens, and closing stores the plug-in's state anew.
+TEST_F (Standalone, AStoredStateWithADamagedByteCountIsLeftOutAndTheWindowOpens)
+{
+    const auto after = launchAndClose ("a damaged count", testing_support::settingsDocument ("  <VALUE name=\"filterState\" val=\"-429.ABCDEFGH\"/>\n"));
+
+    const juce::TemporaryFile copy (".settings");
+    copy.getFile().replaceWithData (after.data(), after.size());
+    juce::PropertiesFile stored (copy.getFile(), {});
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (stored.getValue ("filterState"))) << after;
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u) << after;
+}

@@ -23,6 +23,26 @@ inline juce::MemoryBlock vst3ComponentState (const juce::MemoryBlock& hostState)
     return pluginState;
 }
 
+// The LV2 host's state for the plug-in with the plug-in's state string (JUCE's text form of its
+// bytes: their count, a dot, six bits per character) replaced as it stands.
+inline juce::MemoryBlock changeLV2StateString (juce::AudioPluginInstance& instance,
+                                               const std::function<juce::String (const juce::String&)>& change)
+{
+    juce::MemoryBlock hostState;
+    instance.getStateInformation (hostState);
+
+    const auto text = hostState.toString();
+    const auto key = juce::String (":StateString> \"");
+    const int start = text.indexOf (key) + key.length();
+    const int end = text.indexOfChar (start, '"');
+
+    if (start < key.length() || end < start)
+        return {};
+
+    const auto changed = text.substring (0, start) + change (text.substring (start, end)) + text.substring (end);
+    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+}
+
 // The host's state for the plug-in with the plug-in's own bytes inside it replaced: for the VST3
 // the component's stream (blob and the wrapper's trailer), for the LV2 the saved state string.
 inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance, bool isVST3, const PluginStateChange& change)
@@ -47,19 +67,12 @@ inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance,
         return result;
     }
 
-    const auto text = hostState.toString();
-    const auto key = juce::String (":StateString> \"");
-    const int start = text.indexOf (key) + key.length();
-    const int end = text.indexOfChar (start, '"');
-
-    if (start < key.length() || end < start)
-        return {};
-
-    juce::MemoryBlock pluginState;
-    pluginState.fromBase64Encoding (text.substring (start, end));
-
-    const auto changed = text.substring (0, start) + change (pluginState).toBase64Encoding() + text.substring (end);
-    return juce::MemoryBlock (changed.toRawUTF8(), changed.getNumBytesAsUTF8());
+    return changeLV2StateString (instance, [&change] (const juce::String& stateString)
+    {
+        juce::MemoryBlock pluginState;
+        pluginState.fromBase64Encoding (stateString);
+        return change (pluginState).toBase64Encoding();
+    });
 }
 
 // The host's state for the plug-in with other root attributes in the plug-in's own state (the
