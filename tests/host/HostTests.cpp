@@ -410,7 +410,7 @@ TEST (HostedVST3, TheOpenEditorFollowsStatesRestoredOnAHostThreadWhileAudioRuns)
 
     // The component's own state, which a host hands straight to IComponent::setState on its
     // thread: JUCE's hosting would hold the message thread still around the call.
-    auto* component = static_cast<Steinberg::Vst::IComponent*> (plugin->getPlatformSpecificData());
+    auto* component = testing_support::vst3Component (*plugin);
     ASSERT_NE (component, nullptr);
 
     std::thread host ([&]

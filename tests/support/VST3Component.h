@@ -1,6 +1,6 @@
 #pragma once
 
-#include <juce_core/juce_core.h>
+#include <juce_audio_processors/juce_audio_processors.h>
 
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/base/ibstream.h>
 #include <juce_audio_processors/format_types/VST3_SDK/pluginterfaces/vst/ivstcomponent.h>
@@ -70,4 +70,18 @@ private:
     juce::MemoryBlock data;
     Steinberg::int64 position = 0;
 };
+
+// The hosted VST3's component, as JUCE's hosting hands it out; null for any other format.
+inline Steinberg::Vst::IComponent* vst3Component (juce::AudioPluginInstance& plugin)
+{
+    struct Visitor : juce::ExtensionsVisitor
+    {
+        void visitVST3Client (const VST3Client& client) override { component = client.getIComponentPtr(); }
+        Steinberg::Vst::IComponent* component = nullptr;
+    } visitor;
+
+    plugin.getExtensions (visitor);
+    return visitor.component;
+}
+
 } // namespace testing_support
