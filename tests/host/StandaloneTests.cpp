@@ -26,8 +26,13 @@ namespace
 // Far beyond a launch on a loaded machine; a launch that hangs never gets there.
 constexpr auto launchDeadline = std::chrono::seconds (60);
 
-// The peak memory a launch may take: far below what inflating a hostile settings file takes.
+// The peak memory a launch may take: far below what inflating a hostile settings file takes (over
+// 1.2 GiB). AddressSanitizer's shadow memory and quarantine about double what a launch takes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long memoryBoundMiB = 1024;
+#else
 constexpr long memoryBoundMiB = 512;
+#endif
 
 // A running Standalone application with a home of its own; killed if the test leaves it running.
 class StandaloneProcess
