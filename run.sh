@@ -8,7 +8,8 @@ scripts/install-dependencies.sh
 
 BUILD_DIR=build-release
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TESTS=OFF
-cmake --build "$BUILD_DIR" --target Nimbra_VST3 Nimbra_LV2 Nimbra_Standalone
+# NIMBRA_BUILD_JOBS parallel jobs, or one per core.
+cmake --build "$BUILD_DIR" -j "${NIMBRA_BUILD_JOBS:-$(nproc)}" --target Nimbra_VST3 Nimbra_LV2 Nimbra_Standalone
 
 ARTEFACTS="$BUILD_DIR/Nimbra_artefacts/Release"
 mkdir -p "$HOME/.vst3" "$HOME/.lv2"

@@ -2,12 +2,14 @@
 
 #include "container/presets/QBDocumentReader.h"
 #include "container/presets/QBDocumentShape.h"
+#include "container/presets/QBPresetManager.h"
 #include "container/processor/QBProcessor.h"
+#include "source/PluginProcessor.h"
 
 #include <string>
 
 // What the shape check costs before JUCE reads a document from outside: per real state blob, and
-// in bytes per second over the largest documents the readers take.
+// in bytes per second over the largest documents the readers take; and a host's save.
 
 namespace
 {
@@ -72,12 +74,12 @@ void shapeCheckOfTheLargestPreset (benchmark::State& state)
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
 }
 
-// The longest favourites list the store reads: 4096 keys of a typical path's length.
+// The longest favourites list the store checks: 4096 keys of a typical path's length.
 void readingTheLongestFavouritesList (benchmark::State& state)
 {
     std::string text = "[";
 
-    for (int i = 0; i < QBDocumentShape::maximumFavourites; ++i)
+    for (int i = 0; i < QBPresetManager::maximumFavourites; ++i)
         text += std::string (i == 0 ? "" : ",") + "\r\n  \"/home/user/.config/Application Support/Quillbird/Nimbra/Presets/User/Preset "
               + std::to_string (i) + ".preset\"";
 
@@ -111,6 +113,20 @@ void readingTheLargestSettingsFile (benchmark::State& state)
 
     state.SetBytesProcessed ((int64_t) state.iterations() * (int64_t) text.size());
 }
+
+// What a host's save costs: the parameter state copied and written as a state blob.
+void savingTheState (benchmark::State& state)
+{
+    juce::ScopedJuceInitialiser_GUI juce;
+    PluginProcessor processor;
+    juce::MemoryBlock blob;
+
+    for (auto _ : state)
+    {
+        processor.getStateInformation (blob);
+        benchmark::DoNotOptimize (blob.getData());
+    }
+}
 } // namespace
 
 BENCHMARK (shapeCheckOfAStateBlob)->Name ("documents/shape check of a state blob")->Unit (benchmark::kMicrosecond);
@@ -119,3 +135,4 @@ BENCHMARK (juceParseOfAStateBlobAlone)->Name ("documents/state blob: JUCE's pars
 BENCHMARK (shapeCheckOfTheLargestPreset)->Name ("documents/shape check of a 1 MiB preset")->Unit (benchmark::kMillisecond);
 BENCHMARK (readingTheLongestFavouritesList)->Name ("documents/favourites: 4096 keys checked and parsed")->Unit (benchmark::kMillisecond);
 BENCHMARK (readingTheLargestSettingsFile)->Name ("documents/settings: 256 keys with elements checked and parsed")->Unit (benchmark::kMillisecond);
+BENCHMARK (savingTheState)->Name ("documents/saving the state blob")->Unit (benchmark::kMicrosecond);

@@ -1,5 +1,6 @@
 #include <benchmark/benchmark.h>
 
+#include "container/presets/strip/QBPresetPanel.h"
 #include "source/PluginProcessor.h"
 
 #include "tests/support/BareDisplay.h"
@@ -8,8 +9,8 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 // Wall time to open the editor as a host does (build it and paint it once at the default scale,
-// 720 x 796 window pixels) and to repaint the whole window once per card. Run under a display
-// (xvfb-run) like the editor tests.
+// 720 x 796 window pixels) and to repaint the whole window once per card, and the preset strip's
+// check of its modified marker. Run under a display (xvfb-run) like the editor tests.
 
 namespace
 {
@@ -108,6 +109,38 @@ void EditorFullRepaint (benchmark::State& state)
 
     processor.editorBeingDeleted (editor.get());
 }
+// The preset strip with a user preset of nearly 1 MiB loaded (a long comment in it): one control
+// moved and the modified marker checked again, as every automation step does.
+void PresetMarkerWithALargePresetLoaded (benchmark::State& state)
+{
+    PluginProcessor processor;
+    const auto file = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-large", ".preset");
+    auto xml = processor.getParameterState().copyState().createXml();
+    xml->addChildElement (new juce::XmlElement ("PARAM"));
+    const auto text = xml->toString().replace ("<PARAM/>", "<!-- " + juce::String::repeatedString ("notes ", 170000) + "-->");
+    file.replaceWithText (text);
+
+    auto& manager = processor.getPresetManager();
+    manager.loadPreset (file);
+
+    if (processor.getPresetPath().toString() != file.getFullPathName())
+        state.SkipWithError ("the large preset did not load");
+
+    QBPresetPanel panel (manager);
+    panel.setSize (709, 70);
+    auto* knob = processor.getParameterState().getParameter ("KNOB1");
+    float value = 0.25f;
+
+    for (auto _ : state)
+    {
+        value = value == 0.25f ? 0.75f : 0.25f;
+        knob->setValueNotifyingHost (value);
+        panel.getPresetLabel().updatePresetLabel();
+    }
+
+    state.SetLabel (juce::String (file.getSize() / 1024).toStdString() + " KiB");
+    file.deleteFile();
+}
 } // namespace
 
 BENCHMARK (EditorOpenFirstTime)->Unit (benchmark::kMillisecond)->UseRealTime();
@@ -115,6 +148,7 @@ BENCHMARK (EditorOpenAgain)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorOpenOnCard)->DenseRange (0, 5)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorOpenFirstInProcess)->Name ("editor/first opening")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 0, 500 } })->Iterations (1)->Unit (benchmark::kMillisecond)->UseRealTime();
 BENCHMARK (EditorFullRepaint)->DenseRange (0, 6)->Unit (benchmark::kMillisecond)->UseRealTime();
+BENCHMARK (PresetMarkerWithALargePresetLoaded)->Unit (benchmark::kMicrosecond);
 
 int main (int argc, char** argv)
 {

@@ -6,6 +6,7 @@
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <iomanip>
 #include <iostream>
@@ -18,7 +19,7 @@
 
 // Nimbra as a host sees it (the built VST3, every card at its defaults) side by side with the
 // free LV2 plug-in of the same class, all loaded through JUCE's hosting: 48 kHz stereo, blocks
-// of 512 frames, CPU time of the benchmark thread. Each figure is the median of three rounds
+// of 512 frames (--block=N for another size), CPU time of the benchmark thread. Each figure is the median of three rounds
 // (--rounds=N for more), run interleaved so that a change in machine load hits every row alike.
 // A peer that is not installed (scripts/install-benchmark-peers.sh installs them) is skipped.
 //
@@ -28,8 +29,8 @@
 namespace
 {
 constexpr double benchRate = 48000.0;
-constexpr int benchBlock = 512;
-int rounds = 3;   // --rounds=N asks for more on a busy machine
+int benchBlock = 512;   // --block=N: hosts with low latency settings send small blocks
+int rounds = 3;         // --rounds=N asks for more on a busy machine
 
 struct Row
 {
@@ -218,7 +219,7 @@ std::string ratioText (std::optional<double> numerator, std::optional<double> de
 
 void printTable (const TableReporter& reporter, bool withBaseline)
 {
-    std::cout << "\nCPU time per stereo frame at 48 kHz, blocks of 512 (median of " << rounds << " rounds)\n\n"
+    std::cout << "\nCPU time per stereo frame at 48 kHz, blocks of " << benchBlock << " (median of " << rounds << " rounds)\n\n"
               << (withBaseline ? "| Nimbra | baseline ns | ns | peer of the class | ns | baseline ratio | ratio |\n|---|---|---|---|---|---|---|\n"
                                : "| Nimbra | ns | peer of the class | ns | ratio |\n|---|---|---|---|---|\n");
 
@@ -283,6 +284,11 @@ int main (int argc, char** argv)
         if (std::string (*it).rfind ("--rounds=", 0) == 0)
         {
             rounds = std::max (1, std::atoi (*it + 9));
+            it = arguments.erase (it);
+        }
+        else if (std::string (*it).rfind ("--block=", 0) == 0)
+        {
+            benchBlock = std::clamp (std::atoi (*it + 8), 1, 8192);
             it = arguments.erase (it);
         }
         else

@@ -12,6 +12,9 @@
 #                 among the product's settings.
 #                 BYPASS and SWITCH lose lv2:portProperty, which belongs to ports only; they
 #                 keep their two scale points, so hosts still offer just the two states.
+#                 The latency port gets the range of what it reports, 0 to 2 ms at 192 kHz (the
+#                 limiter's look-ahead stops growing above that rate): hosts that show output
+#                 ports, such as jalv, otherwise show it as a 0..1 control.
 #   ui.ttl        ui:noUserResize is a feature, not extension data, and opts:interface is
 #                 extension data, not a feature: each stays only in the list where it belongs.
 #   manifest.ttl  JUCE's one program preset (the plug-in has a single, unnamed program, and
@@ -29,6 +32,8 @@ function(nimbra_fix_lv2_metadata plugin_target uri)
         COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:${plugin_target}> -DURI=${uri}
                 -P "${PROJECT_SOURCE_DIR}/cmake/LV2Metadata.cmake"
         VERBATIM)
+    # A change to these fixes links the target again, which writes the description anew.
+    set_property(TARGET ${plugin_target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/LV2Metadata.cmake")
 endfunction()
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)
@@ -56,6 +61,9 @@ nimbra_replace_once(dsp "${plugin}\n${t}ui:ui <${URI}:UI> ;\n${t}a lv2:Plugin ;"
                         "${plugin}\n${t}ui:ui <${URI}:UI> ;\n${t}a lv2:Plugin , lv2:ModulatorPlugin , doap:Project ;"
                         dsp.ttl)
 nimbra_replace_once(dsp "${t}${t}foaf:mbox <> ;\n" "" dsp.ttl)
+nimbra_replace_once(dsp "${t}${t}lv2:name \"Latency\" ;\n"
+                        "${t}${t}lv2:name \"Latency\" ;\n${t}${t}lv2:minimum 0 ;\n${t}${t}lv2:maximum 384 ;\n"
+                        dsp.ttl)
 foreach(parameter BYPASS SWITCH)
     string(FIND "${dsp}" "plug:${parameter}\n" start)
     if(start EQUAL -1)

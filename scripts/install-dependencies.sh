@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs every Debian package that building, testing and running Nimbra needs.
+# Installs the Debian packages that building and running Nimbra need (run.sh); with --tests, also
+# those that its tests, benchmarks, fuzzers and sanitizer runs need (test.sh).
 set -euo pipefail
 
 PACKAGES=(
@@ -15,8 +16,11 @@ PACKAGES=(
     faust-common
     # fonts compiled into the plug-in, and pyftsubset to cut the CRT font to what it can show
     fonts-inter fonts-dotgothic16 fonttools
-    # tests and benchmarks
-    libgtest-dev googletest libbenchmark-dev
+)
+
+TEST_PACKAGES=(
+    # tests and benchmarks; strace to see the connections a program opens
+    libgtest-dev googletest libbenchmark-dev strace
     # LV2 validation: lv2_validate with the LV2 schema data (lv2-dev) and the sord_validate it
     # runs (sordi); lv2info to read the bundle as hosts do (lilv-utils)
     lv2-dev sordi lilv-utils
@@ -25,5 +29,11 @@ PACKAGES=(
     # a virtual display for editor tests and headless runs
     xvfb xauth
 )
+
+case "${1:-}" in
+    "") ;;
+    --tests) PACKAGES+=("${TEST_PACKAGES[@]}") ;;
+    *) echo "usage: $0 [--tests]" >&2; exit 2 ;;
+esac
 
 exec "$(dirname "$0")/install-packages.sh" "${PACKAGES[@]}"

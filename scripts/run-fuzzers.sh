@@ -23,7 +23,8 @@ fi
 
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" > /dev/null
-cmake --build "$BUILD_DIR"
+# NIMBRA_BUILD_JOBS parallel build jobs, or one per core.
+cmake --build "$BUILD_DIR" -j "${NIMBRA_BUILD_JOBS:-$(nproc)}"
 
 mkdir -p "$BUILD_DIR/artifacts"
 

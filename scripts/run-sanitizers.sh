@@ -18,7 +18,10 @@ fi
 
 # Optimised as the product is (JUCE's recommended flags hold -O3 for every optimised build), so
 # that the tests run at a usable speed under the sanitizers. The update host is a closed port, as
-# in test.sh. NIMBRA_BUILD_JOBS limits the build's parallel jobs (all cores by default).
+# in test.sh. NIMBRA_BUILD_JOBS is the number of parallel jobs of the builds and the test runs
+# (one per core by default).
+jobs="${NIMBRA_BUILD_JOBS:-$(nproc)}"
+
 configure() {
     cmake -S . -B "$1" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_BUILD_TESTS=ON \
           -DNIMBRA_SANITIZE="$2" -DNIMBRA_UPDATE_HOST=https://127.0.0.1:9 "${launcher[@]}" > /dev/null
@@ -27,7 +30,7 @@ configure() {
 build() {
     local folder=$1
     shift
-    cmake --build "$folder" ${NIMBRA_BUILD_JOBS:+-j "$NIMBRA_BUILD_JOBS"} --target "$@"
+    cmake --build "$folder" -j "$jobs" --target "$@"
 }
 
 # Every report is an error, and reports name the sources they come from.
@@ -44,12 +47,12 @@ for run in "${runs[@]}"; do
             # The AVX2 object test reads what an optimised build's object files define; the
             # sanitizer's instrumentation adds globals of its own there, so it is left out here.
             (cd build-asan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L "engine|processor|host" \
-                 -E "Avx2ObjectsDefineNothingButTheirKernels" -j "$(nproc)")
+                 -E "Avx2ObjectsDefineNothingButTheirKernels" -j "$jobs")
             ;;
         thread)
             configure build-tsan thread
             build build-tsan nimbra_stress_tests
-            (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L stress)
+            (cd build-tsan && xvfb-run -a -s "-screen 0 1920x1080x24" ctest --output-on-failure -L stress -j "$jobs")
             ;;
         *)
             echo "run-sanitizers.sh: unknown run '$run' (address or thread)" >&2

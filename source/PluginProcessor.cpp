@@ -335,30 +335,23 @@ void PluginProcessor::reset()
 }
 
 //==============================================================================
-void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+void PluginProcessor::addProductState (juce::ValueTree& state) const
 {
-    QBProcessor::getStateInformation (destData);
-
-    auto copy = apvts->copyState();
-    copy.setProperty ("presetPath", presetPathToSave(), nullptr);
-    copy.setProperty ("dspSelection", getDSPSelection(), nullptr);
-    writeStateBlob (copy, destData);
+    state.setProperty ("dspSelection", getDSPSelection(), nullptr);
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
+    // An accepted state inserts its card as it replaces the tree (valueTreeRedirected); either way
+    // the card in is announced again.
     QBProcessor::setStateInformation (data, sizeInBytes);
-    setDSPSelection ((int) apvts->state.getProperty ("dspSelection", 0));
+    setDSPSelection (getDSPSelection());
 }
 
 void PluginProcessor::setDSPSelection (int card)
 {
     const int selected = clampCard (card);
     dspSelection.store (selected, std::memory_order_relaxed);
-
-    if (apvts != nullptr)
-        apvts->state.setProperty ("dspSelection", selected, nullptr);
-
     graph.selection.store (selected, std::memory_order_relaxed);
     editorPreparation->prepareCard (selected);
 

@@ -40,7 +40,6 @@ public:
     double getTailLengthSeconds() const override { return 20.0; }
     void reset() override;
     juce::AudioProcessorEditor* createEditor() override;
-    void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
     bool isBusesLayoutSupported (const BusesLayout& layout) const override;
 
@@ -82,6 +81,10 @@ public:
     juce::Array<juce::NormalisableRange<float>> wheelRanges, knob1Ranges, knob2Ranges, knob3Ranges, knob4Ranges;
     juce::Array<bool> switchDefaults;
     juce::Array<float> wheelDefaults, knob1Defaults, knob2Defaults, knob3Defaults, knob4Defaults;
+
+protected:
+    // The card goes into every saved state: it lives here, not in the parameter state's tree.
+    void addProductState (juce::ValueTree& state) const override;
 
 private:
     void valueTreeRedirected (juce::ValueTree& tree) override;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/FileSnapshot.h"
@@ -7,6 +8,8 @@
 #include "tests/support/TestProcessing.h"
 #include "tests/support/Watchdog.h"
 
+#include <fcntl.h>
+#include <set>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -126,7 +129,8 @@ TEST_F (HostileFiles, ListingPresetsAtConstructionNeitherHangsNorWritesAnyFile)
     writeBytes (userFolder().getChildFile ("Nested.preset"),
                 "<Parameters presetName=\"Other\">\n  <Group>\n    text\n    <PARAM id=\"KNOB1\" value=\"0.5\"/>\n  </Group>\n</Parameters>\n");
 
-    // Presets reached through links: a sub-folder and a single file outside the user folder.
+    // Links out of the user folder: a single preset file, which is listed, and a folder, which is
+    // not followed.
     writeBytes (outside.getChildFile ("Shared.preset"), validPreset ("Someone else's"));
     writeBytes (outside.getChildFile ("Single.preset"), validPreset ("Single file"));
     makeLink (outside, userFolder().getChildFile ("Linked folder"));
@@ -143,6 +147,69 @@ TEST_F (HostileFiles, ListingPresetsAtConstructionNeitherHangsNorWritesAnyFile)
 
     EXPECT_EQ (testing_support::differences (before, snapshotTree (QBProcessor::location)), "");
     EXPECT_EQ (testing_support::differences (outsideBefore, snapshotTree (outside)), "");
+}
+
+TEST_F (HostileFiles, ListingFollowsNoFolderOutOfTheUserFolderAndStopsSixteenFoldersDown)
+{
+    // Links to the whole disk and to the container location, a link inside the user folder to a
+    // folder inside it, and 200 nested folders, each with a preset and links to itself, its
+    // parent and the user folder.
+    makeLink (juce::File ("/"), userFolder().getChildFile ("Everything"));
+    makeLink (QBProcessor::location, userFolder().getChildFile ("Container"));
+
+    auto folder = userFolder();
+
+    for (int level = 1; level <= 200; ++level)
+    {
+        folder = folder.getChildFile ("D");
+        writeBytes (folder.getChildFile ("P" + juce::String (level) + ".preset"), validPreset ("P" + std::to_string (level)));
+        makeLink (folder, folder.getChildFile ("Self"));
+        makeLink (folder.getParentDirectory(), folder.getChildFile ("Up"));
+        makeLink (userFolder(), folder.getChildFile ("Top"));
+    }
+
+    makeLink (userFolder().getChildFile ("D/D/D"), userFolder().getChildFile ("A Shortcut"));
+
+    auto processor = construct ("links to the whole disk and 200 nested folders with loops");
+    QBPresetManager menuCopy (processor->getPresetManager());
+    mustReturnWithin ("a click on the preset name", [&] { menuCopy.refreshPresets (menuCopy.userPresetFolder, menuCopy.userMenu, 0); });
+
+    // Through the shortcut levels 3 to 18, then levels 1 and 2 through the folders themselves:
+    // each real preset once, and none from outside.
+    const juce::File realUserFolder (QBPresetFiles::canonicalPath (userFolder()));
+
+    for (const auto* manager : { &processor->getPresetManager(), &menuCopy })
+    {
+        std::set<juce::String> listed;
+
+        for (const auto& file : manager->userFiles)
+        {
+            const juce::File real (QBPresetFiles::canonicalPath (file));
+            EXPECT_TRUE (real.isAChildOf (realUserFolder)) << file.getFullPathName();
+            EXPECT_TRUE (listed.insert (real.getFullPathName()).second) << file.getFullPathName();
+        }
+
+        EXPECT_EQ (listed.size(), 18u);
+        EXPECT_EQ (listed.count (realUserFolder.getChildFile ("D/D/P2.preset").getFullPathName()), 1u);
+        EXPECT_EQ (listed.count (realUserFolder.getChildFile ("D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/D/P18.preset").getFullPathName()), 1u);
+    }
+}
+
+TEST_F (HostileFiles, ListingLooksAtNoMoreEntriesThanItsBound)
+{
+    const auto crowded = userFolder().getChildFile ("Crowded");
+    ASSERT_TRUE (crowded.createDirectory());
+
+    for (int i = 0; i < QBPresetManager::maximumListedEntries + 100; ++i)
+    {
+        const int fd = open (crowded.getChildFile (juce::String (i) + ".preset").getFullPathName().toRawUTF8(), O_CREAT | O_WRONLY, 0644);
+        ASSERT_GE (fd, 0);
+        close (fd);
+    }
+
+    // Counted, not timed: the bound is on what a listing looks at.
+    PluginProcessor processor;
+    EXPECT_EQ (processor.getPresetManager().userFiles.size(), QBPresetManager::maximumListedEntries - 1) << "the folder itself is an entry";
 }
 
 TEST_F (HostileFiles, LoadingAHostilePresetIsReportedAndLeavesTheStateAsItWas)

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
 #include "source/dsp/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <map>
+#include <sys/stat.h>
 #include <thread>
 
 using testing_support::FakePlayHead;
@@ -29,6 +31,17 @@ struct ResetCountingProcessor : PluginProcessor
     {
         ++resets;
         PluginProcessor::reset();
+    }
+};
+
+// Counts the states it builds for saving.
+struct SaveCountingProcessor : PluginProcessor
+{
+    mutable int statesBuilt = 0;
+    void addProductState (juce::ValueTree& state) const override
+    {
+        ++statesBuilt;
+        PluginProcessor::addProductState (state);
     }
 };
 
@@ -399,7 +412,7 @@ TEST (ProcessorSpine, CardSelectionIsClampedAndAnnouncedOncePerParameter)
         processor.setDSPSelection (requested);
         EXPECT_EQ (processor.getDSPSelection(), inserted);
         EXPECT_EQ (processor.graph.selection.load(), inserted);
-        EXPECT_EQ ((int) processor.getParameterState().state.getProperty ("dspSelection"), inserted);
+        EXPECT_EQ ((int) processor.saveableState().getProperty ("dspSelection"), inserted);
         EXPECT_EQ (counter.changes, 6) << requested;
     }
 
@@ -563,6 +576,24 @@ TEST (StateBlob, FreshStateHoldsTheContainerFieldsAndSevenParameters)
         EXPECT_EQ (xml->getAttributeName (i), expectedOrder[i]);
 }
 
+TEST (StateBlob, EachSaveCopiesAndWritesTheStateOnce)
+{
+    SaveCountingProcessor processor;
+    processor.setDSPSelection (CANYON);
+
+    for (int save = 1; save <= 3; ++save)
+    {
+        juce::MemoryBlock blob;
+        processor.getStateInformation (blob);
+        EXPECT_EQ (processor.statesBuilt, save);
+
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (blob.getData(), (int) blob.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getIntAttribute ("dspSelection"), CANYON);
+        EXPECT_TRUE (xml->hasAttribute ("presetPath"));
+    }
+}
+
 TEST (StateBlob, RoundTripRestoresValuesCardAndPresetPath)
 {
     PluginProcessor source;
@@ -620,6 +651,9 @@ TEST (StateBlob, RefusedBlobsLeaveTheStateUnchanged)
 
 TEST (StateBlob, AcceptsTheRootInAnyCaseAndCutsAnOverlongLength)
 {
+    const auto folder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-root-case", "");
+    ASSERT_TRUE (folder.createDirectory());
+
     for (const char* root : { "parameters", "PARAMETERS", "Parameters" })
     {
         PluginProcessor processor;
@@ -630,7 +664,20 @@ TEST (StateBlob, AcceptsTheRootInAnyCaseAndCutsAnOverlongLength)
         EXPECT_EQ (processor.getDSPSelection(), CANYON) << root;
         EXPECT_NEAR (valueOf (processor, "WHEEL"), 0.75f, 1.0e-6f) << root;
         EXPECT_EQ (processor.getPresetPath().toString(), "") << root;
+
+        // What is saved afterwards has the root that every reader expects.
+        juce::MemoryBlock saved;
+        processor.getStateInformation (saved);
+        const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize());
+        ASSERT_NE (xml, nullptr);
+        EXPECT_EQ (xml->getTagName(), "Parameters") << root;
+
+        const auto preset = folder.getChildFile (juce::String (root) + " root.preset");
+        processor.getPresetManager().savePresetAs (preset);
+        EXPECT_TRUE (QBPresetManager::readPresetFile (preset).isValid()) << root;
     }
+
+    folder.deleteRecursively();
 }
 
 TEST (StateBlob, HostileValuesAreBroughtIntoRange)
@@ -670,6 +717,21 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
     PluginProcessor processor;
     const auto userFolder = processor.getPresetManager().userPresetFolder;
 
+    // Outside the user folder: a preset the user saved there, and what a read could block on or
+    // that is too large to read.
+    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-elsewhere", "");
+    ASSERT_TRUE (elsewhere.getChildFile ("Folder.preset").createDirectory());
+    const auto saved = elsewhere.getChildFile ("Saved Elsewhere.preset");
+    processor.getPresetManager().savePresetAs (saved);
+    ASSERT_TRUE (saved.existsAsFile());
+    const auto pipe = elsewhere.getChildFile ("Pipe.preset");
+    ASSERT_EQ (mkfifo (pipe.getFullPathName().toRawUTF8(), 0644), 0);
+    const auto device = elsewhere.getChildFile ("Device.preset");
+    ASSERT_TRUE (juce::File ("/dev/zero").createSymbolicLink (device, false));
+    const auto oversized = elsewhere.getChildFile ("Oversized.preset");
+    ASSERT_TRUE (oversized.replaceWithText (juce::String::repeatedString (" ", (int) QBPresetFiles::maximumFileSize + 1)));
+    processor.getPresetPath().setValue (juce::String());
+
     const std::pair<juce::String, bool> cases[] {
         { "", true },
         { userFolder.getChildFile ("Mine.preset").getFullPathName(), true },
@@ -680,6 +742,11 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
         { "/tmp/Elsewhere.preset", false },
         { "relative/Path.preset", false },
         { "$FACTORY/Not A Factory Preset.preset", false },
+        { saved.getFullPathName(), true },
+        { pipe.getFullPathName(), false },
+        { device.getFullPathName(), false },
+        { oversized.getFullPathName(), false },
+        { elsewhere.getChildFile ("Folder.preset").getFullPathName(), false },
     };
 
     for (const auto& [path, kept] : cases)
@@ -689,6 +756,8 @@ TEST (StateBlob, OnlySafePresetPathsAreKept)
         processor.setStateInformation (blob.getData(), (int) blob.getSize());
         EXPECT_EQ (processor.getPresetPath().toString(), kept ? path : juce::String()) << path;
     }
+
+    elsewhere.deleteRecursively();
 }
 
 //==============================================================================

@@ -1,7 +1,12 @@
 #include <gtest/gtest.h>
 
+#include "container/frame/QBAudioProcessorEditor.h"
+#include "container/presets/QBPresetFiles.h"
+#include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
+#include "tests/support/EditorTesting.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/UserFiles.h"
 
 #include <atomic>
 #include <thread>
@@ -10,7 +15,8 @@
 // scripts/run-sanitizers.sh): an audio thread processes blocks of changing sizes with automation
 // and transport starts, a host thread saves and restores the state (which changes the card) and
 // sets parameters, and the message thread runs the processor's timers and reads what an editor
-// and a host read. Any data race between them is reported by the sanitizer and fails the run.
+// and a host read, or runs the real editor while it changes cards as the chooser does. Any data
+// race between them is reported by the sanitizer and fails the run.
 
 namespace
 {
@@ -120,4 +126,70 @@ TEST (ThreadStress, AudioHostAndMessageThreadsShareTheProcessorWithoutRaces)
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (run.processor.getParameters()[3]->getName (32),
                run.processor.knob1Names[run.processor.getDSPSelection()]);
+}
+
+TEST (ThreadStress, TheOpenEditorFollowsStatesThatHostThreadsRestoreWhileCardsChange)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+    StressRun run;
+
+    // The saved states name presets, so that the preset strip compares the parameters with a
+    // factory preset and with a user preset file while they are restored.
+    const auto userPreset = testing_support::userPresetFolder().getChildFile ("Mine.preset");
+    ASSERT_TRUE (QBPresetFiles::writeWholeFile (userPreset, QBPresetFiles::presetFileText (*run.processor.saveableState().createXml())));
+
+    for (size_t i = 0; i < run.statesByCard.size(); ++i)
+    {
+        auto& state = run.statesByCard[i];
+        auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+        ASSERT_NE (xml, nullptr);
+        xml->setAttribute ("presetName", i % 2 == 0 ? "Kingpin" : "Mine");
+        xml->setAttribute ("presetPath", i % 2 == 0 ? "$FACTORY/Kingpin.preset" : userPreset.getFullPathName());
+        QBProcessor::writeStateBlob (juce::ValueTree::fromXml (*xml), state);
+    }
+
+    editor_testing::OpenedEditor editor (run.processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    // A host that saves its project in the background while another of its threads restores.
+    std::atomic<bool> saverDone { false };
+    std::thread audio ([&] { run.audioThread (3000); });
+    std::thread host ([&] { run.hostThread (300); });
+    std::thread saver ([&]
+    {
+        for (int round = 0; round < 300; ++round)
+        {
+            juce::MemoryBlock saved;
+            run.processor.getStateInformation (saved);
+            EXPECT_GT (saved.getSize(), 9u);
+        }
+
+        saverDone = true;
+    });
+
+    // The message thread: the chooser inserts cards with their defaults while the editor paints and
+    // the strip follows the restored states.
+    int card = 0;
+    const bool finished = testing_support::pumpMessagesUntil ([&]
+    {
+        card = (card + 1) % (MICRO_PITCH_SHIFT + 1);
+        run.processor.setDSPSelection (card);
+        run.processor.resetToDefaults (card);
+        return run.audioDone && run.hostDone && saverDone;
+    }, 120000);
+
+    audio.join();
+    host.join();
+    saver.join();
+    EXPECT_TRUE (finished);
+
+    // Once the threads are done, the strip shows the last restored preset's name.
+    juce::MemoryBlock last;
+    run.processor.getStateInformation (last);
+    run.processor.setStateInformation (last.getData(), (int) last.getSize());
+    const auto& label = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
+    const auto name = run.processor.getPresetName().toString();
+    EXPECT_TRUE (name == "Kingpin" || name == "Mine") << name;
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return label.getText().endsWith (name); }, 3000)) << label.getText();
 }

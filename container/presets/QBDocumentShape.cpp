@@ -7,7 +7,6 @@ namespace
 {
 using QBDocumentShape::maximumAttributes;
 using QBDocumentShape::maximumDeclarationLength;
-using QBDocumentShape::maximumFavourites;
 using QBDocumentShape::maximumNameLength;
 using QBDocumentShape::maximumExponentDigits;
 using QBDocumentShape::maximumNumberDigits;
@@ -560,9 +559,9 @@ bool isFavouritesList (std::string_view text) noexcept
 
     if (! c.take ("]"))
     {
-        for (int entries = 1;; ++entries)
+        for (;;)
         {
-            if (entries > maximumFavourites || ! readJsonScalar (c))
+            if (! readJsonScalar (c))
                 return false;
 
             c.skipBlanks();

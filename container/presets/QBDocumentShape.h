@@ -36,9 +36,6 @@ constexpr size_t maximumExponentDigits = 3;
 constexpr int maximumAttributes = 32;
 constexpr int maximumParameters = 128;
 
-// Entries of the favourites list; it is searched and sorted in quadratic time.
-constexpr int maximumFavourites = 4096;
-
 // Keys of a settings file (its store looks keys up one by one, in quadratic time overall), and a
 // value as written: room for a state kept in a setting, encoded as text.
 constexpr int maximumSettings = 256;
@@ -65,7 +62,7 @@ bool isValidUtf8 (std::string_view text) noexcept;
 bool isParameterDocument (std::string_view text) noexcept;
 
 // A favourites file: one flat JSON array whose elements are strings (or plain numbers, true,
-// false or null, which readers skip), at most maximumFavourites of them, with JSON blanks around.
+// false or null, which readers skip), as many as the document size allows, with JSON blanks around.
 // Strings hold no control characters, and their escapes name characters (no "\u0000" and no
 // unpaired surrogate).
 bool isFavouritesList (std::string_view text) noexcept;

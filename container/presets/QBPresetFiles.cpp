@@ -1,6 +1,9 @@
 #include "container/presets/QBPresetFiles.h"
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -14,6 +17,9 @@ const char* const lineEnd = "\r\n";
 // Temporaries are hidden and end in ".tmp", so no listing ever takes one for a preset.
 const juce::String temporaryPrefix (".qbtmp-");
 const juce::String temporarySuffix (".tmp");
+
+const juce::String lockSuffix (".lock");
+constexpr int lockRetryMs = 2;
 
 void writeCharacter (juce::MemoryOutputStream& out, juce::juce_wchar c)
 {
@@ -245,21 +251,121 @@ bool isTemporaryFileName (const juce::String& fileName)
 
 bool readWholeFile (const juce::File& file, juce::MemoryBlock& data)
 {
-    std::error_code error;
-    const auto status = std::filesystem::status (toPath (file), error);
-
-    if (error || ! std::filesystem::is_regular_file (status))
+    // Only a regular file is opened at all (opening some devices does something), and what was
+    // opened is judged again: the path may name something else by now. Opening does not wait,
+    // so a pipe put there meanwhile cannot hold the caller.
+    if (! regularFileStamp (file).has_value())
         return false;
 
-    juce::FileInputStream in (file);
+    const int descriptor = open (file.getFullPathName().toRawUTF8(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
 
-    if (! in.openedOk() || in.getTotalLength() > maximumFileSize)
+    if (descriptor < 0)
         return false;
 
+    struct stat info {};
+    bool ok = fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode) && info.st_size <= maximumFileSize;
     data.reset();
-    in.readIntoMemoryBlock (data, (ssize_t) maximumFileSize + 1);
 
-    return (juce::int64) data.getSize() <= maximumFileSize && in.getStatus().wasOk();
+    // To the end of the open file, not to the size that the path has now.
+    char buffer[16384];
+
+    while (ok)
+    {
+        const auto count = read (descriptor, buffer, sizeof (buffer));
+
+        if (count == 0)
+            break;
+
+        if (count < 0)
+        {
+            ok = errno == EINTR;
+            continue;
+        }
+
+        ok = (juce::int64) data.getSize() + count <= maximumFileSize;
+
+        if (ok)
+            data.append (buffer, (size_t) count);
+    }
+
+    close (descriptor);
+    return ok;
+}
+
+ScopedFileLock::ScopedFileLock (const juce::File& target, int timeoutMs)
+{
+    const int file = open (lockFileFor (target).getFullPathName().toRawUTF8(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+
+    if (file < 0)
+        return;
+
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) juce::jmax (0, timeoutMs);
+
+    for (;;)
+    {
+        if (flock (file, LOCK_EX | LOCK_NB) == 0)
+        {
+            descriptor = file;
+            return;
+        }
+
+        if ((errno != EWOULDBLOCK && errno != EINTR) || juce::Time::getMillisecondCounter() >= end)
+            break;
+
+        juce::Thread::sleep (lockRetryMs);
+    }
+
+    close (file);
+}
+
+ScopedFileLock::~ScopedFileLock()
+{
+    // Closing the file releases the lock.
+    if (descriptor >= 0)
+        close (descriptor);
+}
+
+juce::File ScopedFileLock::lockFileFor (const juce::File& target)
+{
+    return target.getSiblingFile (target.getFileName() + lockSuffix);
+}
+
+bool FileStamp::operator== (const FileStamp& other) const noexcept
+{
+    return device == other.device && inode == other.inode && size == other.size
+        && modifiedSeconds == other.modifiedSeconds && modifiedNanoseconds == other.modifiedNanoseconds;
+}
+
+std::optional<FileStamp> regularFileStamp (const juce::File& file)
+{
+    struct stat info {};
+
+    if (stat (file.getFullPathName().toRawUTF8(), &info) != 0 || ! S_ISREG (info.st_mode))
+        return std::nullopt;
+
+    return FileStamp { (juce::uint64) info.st_dev, (juce::uint64) info.st_ino, (juce::int64) info.st_size,
+                       (juce::int64) info.st_mtim.tv_sec, (juce::int64) info.st_mtim.tv_nsec };
+}
+
+bool isReadableRegularFile (const juce::File& file)
+{
+    const auto stamp = regularFileStamp (file);
+    return stamp.has_value() && stamp->size <= maximumFileSize && access (file.getFullPathName().toRawUTF8(), R_OK) == 0;
+}
+
+bool isKnownAbsent (const juce::File& file, const juce::File& folder)
+{
+    const auto path = file.getFullPathName().toRawUTF8();
+    struct stat info {};
+
+    if (lstat (path, &info) == 0)
+        return stat (path, &info) == 0 && S_ISDIR (info.st_mode);
+
+    if (errno != ENOENT && errno != ENOTDIR)
+        return false;
+
+    const auto folderPath = folder.getFullPathName().toRawUTF8();
+    return stat (folderPath, &info) == 0 && S_ISDIR (info.st_mode) && access (folderPath, R_OK | X_OK) == 0;
 }
 
 bool isRegularFileNotLink (const juce::File& file)

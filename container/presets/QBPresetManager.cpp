@@ -1,7 +1,6 @@
 #include "container/presets/QBPresetManager.h"
 
 #include "container/presets/QBDocumentReader.h"
-#include "container/presets/QBDocumentShape.h"
 #include "container/presets/QBPresetFiles.h"
 #include "container/processor/QBProcessor.h"
 
@@ -13,7 +12,6 @@ QBPresetManager::FailureReporter QBPresetManager::reportFailure = QBPresetManage
 
 namespace
 {
-const juce::String presetRootTag ("Parameters");
 const juce::Identifier presetPathProperty ("presetPath");
 
 // A preset file's XML, or nullptr when it cannot be read, has another shape or is no preset.
@@ -26,7 +24,7 @@ std::unique_ptr<juce::XmlElement> readPresetXml (const juce::File& file)
 
     auto xml = QBDocumentReader::readParameterDocument (data.getData(), data.getSize());
 
-    if (xml == nullptr || xml->getTagName() != presetRootTag)
+    if (xml == nullptr || xml->getTagName() != QBProcessor::stateType.toString())
         return {};
 
     return xml;
@@ -71,53 +69,42 @@ void QBPresetManager::showMessageBox (const juce::String& title, const juce::Str
 QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juce::Value& processorPresetPath, juce::File containerLocation)
     : apvts (state),
       userPresetFolder (containerLocation.getChildFile ("Presets").getChildFile ("User")),
-      location (containerLocation)
+      location (containerLocation),
+      owner (dynamic_cast<QBProcessor*> (&state.processor))
 {
-    if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
-        if (userPresetFolder.createDirectory().failed())
-            report ("Unable to create preset directory",
-                    "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
-                        + " - please make sure the specified location is valid.");
+    // A store without a location (for a processor that is only described) touches no disk.
+    if (location != juce::File())
+    {
+        if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
+            if (userPresetFolder.createDirectory().failed())
+                report ("Unable to create preset directory",
+                        "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
+                            + " - please make sure the specified location is valid.");
 
-    refreshPresets (userPresetFolder, userMenu, 0);
-    loadFavouritePresets();
+        refreshPresets (userPresetFolder, userMenu, 0);
+        loadFavouritePresets();
+    }
 
-    apvts.state.addListener (this);
-    bindPresetName();
+    // The name of the parameter state: the processor keeps it beside the tree.
+    if (owner != nullptr)
+        presetName.referTo (owner->getPresetName());
+
     presetPath.referTo (processorPresetPath);
 }
 
 QBPresetManager::QBPresetManager (const QBPresetManager& other)
-    : juce::ValueTree::Listener(),
-      factory (other.factory),
+    : factory (other.factory),
       userFiles (other.userFiles),
       userMenu (other.userMenu),
       apvts (other.apvts),
       userPresetFolder (other.userPresetFolder),
       location (other.location),
-      favourites (other.favourites)
+      favourites (other.favourites),
+      owner (other.owner),
+      favouritesBeyondLimit (other.favouritesBeyondLimit)
 {
     presetPath.referTo (other.presetPath);
-
-    // A copy follows the parameter state as the original does: a host restoring another state
-    // must not leave it showing or saving the replaced tree's name.
-    apvts.state.addListener (this);
-    bindPresetName();
-}
-
-QBPresetManager::~QBPresetManager()
-{
-    apvts.state.removeListener (this);
-}
-
-void QBPresetManager::bindPresetName()
-{
-    presetName.referTo (apvts.state.getPropertyAsValue (presetNameProperty, nullptr));
-}
-
-void QBPresetManager::valueTreeRedirected (juce::ValueTree& tree)
-{
-    presetName.referTo (tree.getPropertyAsValue (presetNameProperty, nullptr));
+    presetName.referTo (other.presetName);
 }
 
 //==============================================================================
@@ -130,14 +117,25 @@ int QBPresetManager::refreshPresets (const juce::File& folder, juce::PopupMenu& 
         menu.clear();
     }
 
-    std::set<juce::String> listedFolders { QBPresetFiles::canonicalPath (folder) };
-    return listFolder (folder, menu, counter == 0 ? 1 : counter, 0, listedFolders);
+    Listing listing;
+    listing.userFolderPath = QBPresetFiles::canonicalPath (userPresetFolder);
+    listing.listedFolders.insert (QBPresetFiles::canonicalPath (folder));
+    return listFolder (folder, menu, counter == 0 ? 1 : counter, 0, listing);
 }
 
-int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth,
-                                 std::set<juce::String>& listedFolders)
+int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu, int next, int depth, Listing& listing)
 {
-    auto children = folder.findChildFiles (juce::File::findFilesAndDirectories, false, "*");
+    juce::Array<juce::File> children;
+
+    for (const auto& entry : juce::RangedDirectoryIterator (folder, false, "*", juce::File::findFilesAndDirectories))
+    {
+        if (listing.entriesLeft <= 0)
+            break;
+
+        --listing.entriesLeft;
+        children.add (entry.getFile());
+    }
+
     std::sort (children.begin(), children.end(), comesBefore);
 
     for (const auto& child : children)
@@ -149,14 +147,18 @@ int QBPresetManager::listFolder (const juce::File& folder, juce::PopupMenu& menu
 
         if (child.isDirectory())
         {
-            // Each real folder is listed once, so a link back up the tree cannot loop.
+            // A folder is followed only where it really lies inside the user folder, so a link
+            // cannot lead the listing across the disk; and each real folder is listed once, so a
+            // link back up the tree cannot loop.
             const auto realPath = QBPresetFiles::canonicalPath (child);
 
-            if (depth >= maximumFolderDepth || realPath.isEmpty() || ! listedFolders.insert (realPath).second)
+            if (depth >= maximumFolderDepth || realPath.isEmpty() || listing.userFolderPath.isEmpty()
+                || ! realPath.startsWith (listing.userFolderPath + juce::File::getSeparatorString())
+                || ! listing.listedFolders.insert (realPath).second)
                 continue;
 
             juce::PopupMenu subMenu;
-            next = listFolder (child, subMenu, next, depth + 1, listedFolders);
+            next = listFolder (child, subMenu, next, depth + 1, listing);
             menu.addSubMenu (name, subMenu);
         }
         else if (child.existsAsFile() && child.getFileExtension() == extension && ! QBPresetFiles::isTemporaryFileName (name))
@@ -186,7 +188,7 @@ void QBPresetManager::loadFactoryPreset (int index)
 
     auto tree = factory.getFactoryPreset (index);
 
-    if (! tree.hasType (presetRootTag))
+    if (! tree.hasType (QBProcessor::stateType))
         return;
 
     const auto name = tree.getProperty (presetNameProperty).toString();
@@ -211,6 +213,8 @@ void QBPresetManager::loadPreset (const juce::File& file)
         return;
     }
 
+    // A user preset is named after its file, whatever name it stores.
+    tree.setProperty (presetNameProperty, file.getFileNameWithoutExtension(), nullptr);
     applyPresetTree (tree);
     presetPath.setValue (file.getFullPathName());
     presetName.setValue (file.getFileNameWithoutExtension());
@@ -218,7 +222,7 @@ void QBPresetManager::loadPreset (const juce::File& file)
 
 bool QBPresetManager::writeStateTo (const juce::File& file)
 {
-    const auto xml = apvts.copyState().createXml();
+    const auto xml = (owner != nullptr ? owner->saveableState() : apvts.copyState()).createXml();
 
     if (xml == nullptr)
         return false;
@@ -240,10 +244,12 @@ void QBPresetManager::savePreset()
     if (! file.exists())
         return;
 
+    // A path from a host's project may name a file anywhere: outside the user folder only a preset
+    // (one the user saved there) is replaced by a preset.
     const bool isUserPresetFile = QBPresetFiles::isRegularFileNotLink (file)
                                && QBPresetFiles::isWritable (file)
                                && file.getFileExtension() == extension
-                               && QBPresetFiles::isInsideFolder (file, userPresetFolder);
+                               && (QBPresetFiles::isInsideFolder (file, userPresetFolder) || readPresetFile (file).isValid());
 
     if (! isUserPresetFile || ! writeStateTo (file))
         reportSaveFailure (file);
@@ -284,6 +290,13 @@ void QBPresetManager::reportFavouritesRefusal() const
                 + " - it cannot be read as a list of favourite presets, so it was left as it is.");
 }
 
+void QBPresetManager::reportFavouritesWriteFailure() const
+{
+    report ("Unable to save favourite presets",
+            "Unable to save the favourite presets in the following file: " + quoted (getFavouritesFile())
+                + " - please make sure the specified location is valid.");
+}
+
 //==============================================================================
 void QBPresetManager::loadFavouritePresets()
 {
@@ -294,9 +307,17 @@ void QBPresetManager::loadFavouritePresets()
         return;
 
     favourites.clear();
+    favouritesBeyondLimit.clear();
 
-    if (onDisk == FavouritesFile::list && keepFavourites (keys))
-        saveFavouritePresets();
+    if (onDisk != FavouritesFile::list || ! keepFavourites (keys))
+        return;
+
+    // Entries to drop: the file is read again and rewritten while no other process changes it.
+    // Nobody asked for this clean-up, so a failed write is tried again at the next reading.
+    const QBPresetFiles::ScopedFileLock lock (getFavouritesFile(), favouritesLockTimeoutMs);
+
+    if (lock.isHeld() && readFavouritesFile (keys) == FavouritesFile::list && keepFavourites (keys))
+        writeFavourites (FavouritesFile::list);
 }
 
 QBPresetManager::FavouritesFile QBPresetManager::readFavouritesFile (juce::StringArray& keys) const
@@ -318,12 +339,21 @@ QBPresetManager::FavouritesFile QBPresetManager::readFavouritesFile (juce::Strin
 bool QBPresetManager::keepFavourites (const juce::StringArray& keys)
 {
     favourites.clear();
+    favouritesBeyondLimit.clear();
 
     FavouritePresetsSorter sorter;
     bool dropped = false;
 
-    for (const auto& key : keys)
+    for (int i = 0; i < keys.size(); ++i)
     {
+        const auto& key = keys[i];
+
+        if (i >= maximumFavourites)
+        {
+            favouritesBeyondLimit.add (key);
+            continue;
+        }
+
         if (! isKeptFavourite (key) || favourites.contains (key))
         {
             dropped = true;
@@ -336,6 +366,20 @@ bool QBPresetManager::keepFavourites (const juce::StringArray& keys)
     return dropped;
 }
 
+void QBPresetManager::takeFavouritesOnDisk()
+{
+    juce::StringArray keys;
+
+    if (readFavouritesFile (keys) == FavouritesFile::list)
+    {
+        keepFavourites (keys);
+        return;
+    }
+
+    favourites.clear();
+    favouritesBeyondLimit.clear();
+}
+
 bool QBPresetManager::isKeptFavourite (const juce::String& key) const
 {
     if (factory.isFactoryKey (key))
@@ -346,12 +390,14 @@ bool QBPresetManager::isKeptFavourite (const juce::String& key) const
     if (factory.xml.isEmpty() && key.startsWith (QBFactoryPresets::keyPrefix))
         return true;
 
-    // Only looked at, never created or written.
+    // Only looked at, never created or written. An entry goes only when it is known that its
+    // preset is not there: inside the user folder that folder must be readable, elsewhere the
+    // preset's own folder (a drive not mounted now keeps its favourites).
     const auto file = userPresetFolder.getChildFile (key);
-    return file.exists() && ! file.isDirectory();
+    return ! QBPresetFiles::isKnownAbsent (file, file.isAChildOf (userPresetFolder) ? userPresetFolder : file.getParentDirectory());
 }
 
-void QBPresetManager::saveFavouritePresets()
+bool QBPresetManager::saveFavouritePresets()
 {
     juce::StringArray onDisk;
     const auto state = readFavouritesFile (onDisk);
@@ -360,15 +406,22 @@ void QBPresetManager::saveFavouritePresets()
     if (state == FavouritesFile::unusable)
     {
         reportFavouritesRefusal();
-        return;
+        return false;
     }
 
+    return writeFavourites (state);
+}
+
+bool QBPresetManager::writeFavourites (FavouritesFile onDisk)
+{
     // A link is followed, so that it stays a link and the list lands in the file it names.
     const auto file = getFavouritesFile();
-    const auto target = state == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
+    const auto target = onDisk == FavouritesFile::list ? QBPresetFiles::canonicalPath (file) : file.getFullPathName();
 
-    if (target.isNotEmpty())
-        QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (favourites));
+    auto keys = favourites;
+    keys.addArray (favouritesBeyondLimit);
+
+    return target.isNotEmpty() && QBPresetFiles::writeWholeFile (juce::File (target), QBPresetFiles::favouritesFileText (keys));
 }
 
 juce::String QBPresetManager::getStoredKey (const juce::String& key) const
@@ -382,7 +435,7 @@ juce::String QBPresetManager::getStoredKey (const juce::String& key) const
 bool QBPresetManager::isFavouritePreset() const
 {
     const auto key = getStoredKey (presetPath.toString());
-    return key.isNotEmpty() && favourites.contains (key);
+    return key.isNotEmpty() && (favourites.contains (key) || favouritesBeyondLimit.contains (key));
 }
 
 void QBPresetManager::setFavourite (bool shouldBeFavourite)
@@ -394,6 +447,16 @@ void QBPresetManager::setFavourite (bool shouldBeFavourite)
         return;
 
     juce::StringArray keys;
+
+    // Nothing is created beside a file that the store will not replace.
+    if (readFavouritesFile (keys) == FavouritesFile::unusable)
+    {
+        reportFavouritesRefusal();
+        return;
+    }
+
+    // Read, changed and written while no other process changes the file.
+    const QBPresetFiles::ScopedFileLock lock (getFavouritesFile(), favouritesLockTimeoutMs);
     const auto onDisk = readFavouritesFile (keys);
 
     if (onDisk == FavouritesFile::unusable)
@@ -405,13 +468,23 @@ void QBPresetManager::setFavourite (bool shouldBeFavourite)
     if (onDisk == FavouritesFile::list)
         keepFavourites (keys);
 
-    // A list longer than the store reads back would lock the user out of the file at once.
     if (! shouldBeFavourite)
+    {
         favourites.removeString (key);
-    else if (! favourites.contains (key) && favourites.size() < QBDocumentShape::maximumFavourites)
+        favouritesBeyondLimit.removeString (key);
+    }
+    else if (! favourites.contains (key) && ! favouritesBeyondLimit.contains (key))
+    {
         favourites.add (key);
+    }
 
-    saveFavouritePresets();
+    // Not written (a full disk, a folder that cannot be written, another process holding the
+    // lock too long): the heart shows what the file holds, and the user is told.
+    if (! lock.isHeld() || ! writeFavourites (onDisk))
+    {
+        takeFavouritesOnDisk();
+        reportFavouritesWriteFailure();
+    }
 }
 
 void QBPresetManager::toggleFavourite()

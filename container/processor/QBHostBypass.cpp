@@ -1,17 +1,11 @@
 #include "container/processor/QBHostBypass.h"
 
-QBHostBypass::QBHostBypass()
-{
-    delay.setMaximumDelayInSamples (maximumDelay);
-}
-
 void QBHostBypass::prepare (double sampleRate, int maximumBlockSize, int numChannels, int latencySamples)
 {
     const auto channels = juce::jmax (1, numChannels);
     const auto blockSize = juce::jmax (1, maximumBlockSize);
 
-    delay.prepare ({ sampleRate, (juce::uint32) blockSize, (juce::uint32) channels });
-    delay.setDelay ((float) juce::jlimit (0, maximumDelay, latencySamples));
+    delay.prepare (channels, juce::jlimit (0, maximumDelay, latencySamples));
     delayedInput.setSize (channels, blockSize, false, true, false);
 
     // The same time at every rate.
@@ -23,8 +17,7 @@ void QBHostBypass::prepare (double sampleRate, int maximumBlockSize, int numChan
 
 void QBHostBypass::reset()
 {
-    // Before preparation the buffer has no channels, and the line no storage to silence.
-    silenceReadableHistory (delay, delayedInput.getNumChannels());
+    delay.clear();
 }
 
 void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startSample, int numSamples, bool hostBypassed)
@@ -34,22 +27,17 @@ void QBHostBypass::pushInput (const juce::AudioBuffer<float>& buffer, int startS
     numSamples = juce::jmin (numSamples, delayedInput.getNumSamples());
 
     // Only the processed signal will be heard: the delayed input is not needed, and the line
-    // need only hold what a later chunk can read. It reads what was pushed exactly its delay
-    // ago, with read and write positions moving together, so the chunk's last (delay + 1)
-    // samples are all that can ever be read again.
+    // need only keep what a later chunk can read, the chunk's last `delay` samples.
     const bool delayedInputHeard = hostBypassed || delayedInputShare > 0.0f;
-    const int first = delayedInputHeard ? 0 : juce::jmax (0, numSamples - ((int) delay.getDelay() + 1));
 
     for (int channel = 0; channel < channels; ++channel)
     {
         const auto* in = buffer.getReadPointer (channel, startSample);
-        auto* out = delayedInput.getWritePointer (channel);
 
-        for (int i = first; i < numSamples; ++i)
-        {
-            delay.pushSample (channel, in[i]);
-            out[i] = delay.popSample (channel);
-        }
+        if (delayedInputHeard)
+            delay.process (channel, in, delayedInput.getWritePointer (channel), numSamples);
+        else
+            delay.push (channel, in, numSamples);
     }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 
+#include "container/processor/QBDelayRing.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
-#include <juce_dsp/juce_dsp.h>
 
 // Host bypass without clicks. While the host bypasses the plug-in its output is the input
 // delayed by the reported latency, so the timing stays the same; switching bypass on or off
@@ -18,34 +19,18 @@ public:
     static constexpr double fadeSeconds = 0.01;
     static constexpr int maximumDelay = 96000;
 
-    QBHostBypass();
+    QBHostBypass() = default;
 
     // Sizes the delayed-input buffer for the largest chunk and sets the delay (0..96000 samples);
-    // empties the delay line. The first block after it takes the host's bypass state at once,
-    // since nothing has been heard yet; later ones crossfade.
+    // fills the delay line with silence. Every buffer is touched here, none first on the audio
+    // thread. The first block after it takes the host's bypass state at once, since nothing has
+    // been heard yet; later ones crossfade.
     void prepare (double sampleRate, int maximumBlockSize, int numChannels, int latencySamples);
 
-    // Silences what the delay line can still play; the crossfade keeps its position.
+    // Silences what the delay line can still play; the crossfade keeps its position. A reset
+    // also comes from the audio thread, at every transport start: the line holds only the
+    // `delay` samples it can still play per channel, so silencing them is a short fill.
     void reset();
-
-    // A reset also comes from the audio thread, at every transport start. A line holds up to
-    // 96000 samples per channel, but it only ever plays what was pushed exactly its delay ago
-    // (read and write positions move together), so pushing `delay` zeros per channel silences
-    // all it can still play, at the cost of a short block instead of clearing its whole storage.
-    template <typename DelayLine>
-    static void silenceReadableHistory (DelayLine& line, int numChannels)
-    {
-        const int history = (int) line.getDelay();
-
-        for (int channel = 0; channel < numChannels; ++channel)
-        {
-            for (int i = 0; i < history; ++i)
-            {
-                line.pushSample (channel, 0);
-                line.popSample (channel);
-            }
-        }
-    }
 
     // Takes the chunk's input into the delay line and keeps the delayed input for mix(), as far
     // as mix() will use it.
@@ -59,7 +44,7 @@ public:
     float getDelayedInputShare() const noexcept { return delayedInputShare; }
 
 private:
-    juce::dsp::DelayLine<float, juce::dsp::DelayLineInterpolationTypes::None> delay;
+    QBDelayRing<float> delay;
     juce::AudioBuffer<float> delayedInput;
     float delayedInputShare = 0.0f;
     float fadeStep = 1.0f;

@@ -1,7 +1,9 @@
 #include "container/processor/QBProcessor.h"
 
 #include "container/presets/QBDocumentReader.h"
+#include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
+#include "container/processor/QBDescriptionOnly.h"
 #include "container/processor/QBProductInfo.h"
 #include "container/update/QBUpdateManager.h"
 #include "container/web/QBWebAddresses.h"
@@ -26,6 +28,8 @@ bool textIsFiniteNumber (const juce::String& text)
 }
 } // namespace
 
+const juce::Identifier QBProcessor::stateType ("Parameters");
+
 const juce::File QBProcessor::location = juce::File::getSpecialLocation (juce::File::userApplicationDataDirectory)
                                              .getChildFile ("Application Support")
                                              .getChildFile ("Quillbird")
@@ -37,8 +41,6 @@ QBProcessor::QBProcessor (const juce::AudioProcessor::BusesProperties& layout)
     positionInfo.setBpm (120.0);
     positionInfo.setTimeSignature (juce::AudioPlayHead::TimeSignature { 4, 4 });
     positionInfo.setIsPlaying (false);
-
-    presetPath.addListener (this);
 }
 
 QBProcessor::~QBProcessor()
@@ -57,7 +59,7 @@ void QBProcessor::stopMessageThreadWork()
     auto stopAll = [this]
     {
         displayUpdater.stop();
-        presetPath.removeListener (this);
+        loadedPreset.stopListening();
     };
 
     if (QBDisplayUpdater::isOnMessageThread() || juce::MessageManager::getInstanceWithoutCreating() == nullptr)
@@ -72,7 +74,7 @@ void QBProcessor::stopMessageThreadWork()
 
 void QBProcessor::initialiseProcessor()
 {
-    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, "Parameters", createParameters());
+    apvts = std::make_unique<juce::AudioProcessorValueTreeState> (*this, nullptr, stateType, createParameters());
 
     juce::PropertiesFile::Options options;
     options.applicationName = "QBNimbra";
@@ -92,7 +94,11 @@ void QBProcessor::initialiseProcessor()
     apvts->state.setProperty ("pluginName", "QBNimbra", nullptr);
     apvts->state.setProperty ("version", QBProductInfo::version, nullptr);
 
-    presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, location);
+    // A processor made only to be described (QBDescriptionOnly) touches no user file and starts
+    // no update check.
+    const bool describedOnly = QBDescriptionOnly::isActive();
+
+    presetManager = std::make_unique<QBPresetManager> (*apvts, presetPath, describedOnly ? juce::File() : location);
 
     auto& factory = presetManager->factory;
     factory.xml = getFactoryPresets();
@@ -104,12 +110,11 @@ void QBProcessor::initialiseProcessor()
 
     updateManager = std::make_unique<QBUpdateManager> (&applicationProperties);
     updateStatus.referTo (updateManager->updateStatus);
-    updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    bypassDelayDouble.setMaximumDelayInSamples (maximumBypassDelay);
+    if (! describedOnly)
+        updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    presetPath.setValue (juce::String());
-    presetPathForState.set ({});
+    loadedPreset.reset ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
@@ -127,12 +132,8 @@ juce::PopupMenu QBProcessor::getFactoryMenu()
 //==============================================================================
 void QBProcessor::prepareToPlay (double sampleRate, int samplesPerBlock)
 {
-    const juce::dsp::ProcessSpec spec { sampleRate,
-                                        (juce::uint32) juce::jmax (1, samplesPerBlock),
-                                        (juce::uint32) juce::jmax (1, getTotalNumOutputChannels()) };
     hostBypass.prepare (sampleRate, samplesPerBlock, getTotalNumOutputChannels(), getLatencySamples());
-    bypassDelayDouble.prepare (spec);
-    bypassDelayDouble.setDelay ((float) juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
+    bypassDelayDouble.prepare (juce::jmax (1, getTotalNumOutputChannels()), juce::jlimit (0, maximumBypassDelay, getLatencySamples()));
 
     prepared.store (true, std::memory_order_release);
     reportParameterValuesToLV2Host();
@@ -209,12 +210,7 @@ void QBProcessor::processBlockBypassed (juce::AudioBuffer<double>& buffer, juce:
     for (int channel = 0; channel < channels; ++channel)
     {
         auto* samples = buffer.getWritePointer (channel);
-
-        for (int i = 0; i < numSamples; ++i)
-        {
-            bypassDelayDouble.pushSample (channel, samples[i]);
-            samples[i] = bypassDelayDouble.popSample (channel);
-        }
+        bypassDelayDouble.process (channel, samples, samples, numSamples);
     }
 }
 
@@ -237,10 +233,7 @@ void QBProcessor::passDelayedInput (juce::AudioBuffer<float>& buffer, int startS
 void QBProcessor::reset()
 {
     hostBypass.reset();
-
-    // Before preparation the line has no storage.
-    if (isPrepared())
-        QBHostBypass::silenceReadableHistory (bypassDelayDouble, getTotalNumOutputChannels());
+    bypassDelayDouble.clear();
 }
 
 //==============================================================================
@@ -257,45 +250,25 @@ std::unique_ptr<juce::XmlElement> QBProcessor::readStateBlob (const void* data, 
     return sizeInBytes > 0 ? QBDocumentReader::readStateBlob (data, (size_t) sizeInBytes) : nullptr;
 }
 
-void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
+juce::ValueTree QBProcessor::saveableState() const
+{
+    return saveableState (loadedPreset.toSave().name);
+}
+
+juce::ValueTree QBProcessor::saveableState (const juce::String& presetNameToSave) const
 {
     auto copy = apvts->copyState();
-    copy.setProperty (presetPathProperty, presetPathToSave(), nullptr);
-    writeStateBlob (copy, destData);
+    copy.setProperty (QBPresetManager::presetNameProperty, presetNameToSave, nullptr);
+    addProductState (copy);
+    return copy;
 }
 
-juce::String QBProcessor::presetPathToSave() const
+void QBProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // On the message thread the value itself is current, unless a host thread has restored a
-    // path that the message thread has not yet applied.
-    if (QBDisplayUpdater::isOnMessageThread() && ! restoredPresetPathPending.load())
-        return presetPath.toString();
-
-    return presetPathForState.get();
-}
-
-void QBProcessor::setPresetPathFromHost (const juce::String& path)
-{
-    presetPathForState.set (path);
-
-    if (QBDisplayUpdater::isOnMessageThread())
-        presetPath.setValue (path);
-    else
-        restoredPresetPathPending.store (true);
-}
-
-void QBProcessor::applyRestoredPresetPath()
-{
-    if (restoredPresetPathPending.exchange (false))
-        presetPath.setValue (presetPathForState.get());
-}
-
-void QBProcessor::valueChanged (juce::Value&)
-{
-    // A change made on the message thread (a preset loaded or saved); a restored path that is
-    // still waiting for this thread is the newer one.
-    if (! restoredPresetPathPending.load())
-        presetPathForState.set (presetPath.toString());
+    const auto loaded = loadedPreset.toSave();
+    auto state = saveableState (loaded.name);
+    state.setProperty (presetPathProperty, loaded.path, nullptr);
+    writeStateBlob (state, destData);
 }
 
 bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
@@ -312,13 +285,14 @@ bool QBProcessor::isAcceptablePresetKey (const juce::String& key) const
     if (! juce::File::isAbsolutePath (key) || ! key.endsWith (QBPresetManager::extension))
         return false;
 
-    // No parent references: the path must name a file inside the user folder as written.
+    // No parent references: the path must name its file as written.
     const auto segments = juce::StringArray::fromTokens (key, juce::File::getSeparatorString(), {});
 
     if (segments.contains ("..") || segments.contains ("."))
         return false;
 
-    return juce::File (key).isAChildOf (presetManager->userPresetFolder);
+    const juce::File file (key);
+    return file.isAChildOf (presetManager->userPresetFolder) || QBPresetFiles::isReadableRegularFile (file);
 }
 
 void QBProcessor::sanitiseParameterValues (juce::ValueTree& tree, juce::AudioProcessorValueTreeState& state,
@@ -352,16 +326,20 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
     auto xml = readStateBlob (data, sizeInBytes);
 
-    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (apvts->state.getType().toString()))
+    if (xml == nullptr || ! xml->getTagName().equalsIgnoreCase (stateType.toString()))
         return;
 
+    // A root written in another case is taken as the parameter state's own, so that what is saved
+    // afterwards (state blobs and preset files) has the root that readers expect.
+    xml->setTagName (stateType);
     auto tree = juce::ValueTree::fromXml (*xml);
 
     if (! tree.isValid())
         return;
 
     const auto storedPath = tree.getProperty (presetPathProperty).toString();
-    setPresetPathFromHost (isAcceptablePresetKey (storedPath) ? storedPath : juce::String());
+    const QBLoadedPreset::Texts restored { isAcceptablePresetKey (storedPath) ? storedPath : juce::String(),
+                                           tree.getProperty (QBPresetManager::presetNameProperty).toString() };
 
     tree.removeProperty (presetPathProperty, nullptr);
 
@@ -370,6 +348,9 @@ void QBProcessor::setStateInformation (const void* data, int sizeInBytes)
 
     sanitiseParameterValues (tree, *apvts, NonFiniteValue::becomesDefault);
     apvts->replaceState (tree);
+
+    // The values are in; the editor learns the key and name on the message thread.
+    loadedPreset.restore (restored);
 
     reportParameterValuesToLV2Host();
 }

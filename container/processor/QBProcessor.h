@@ -6,7 +6,7 @@
 #include "container/presets/QBDocumentReader.h"
 #include "container/processor/QBDisplayUpdater.h"
 #include "container/processor/QBHostBypass.h"
-#include "container/processor/QBSharedText.h"
+#include "container/processor/QBLoadedPreset.h"
 #include "container/settings/QBSettingsStore.h"
 
 class QBPresetManager;
@@ -21,8 +21,7 @@ class QBUpdateManager;
 // applyHostBypass() after, and the base crossfades the processed chunk with the delayed input.
 class QBProcessor : public juce::AudioProcessor,
                     public juce::ActionBroadcaster,
-                    public juce::ActionListener,
-                    private juce::Value::Listener
+                    public juce::ActionListener
 {
 public:
     explicit QBProcessor (const juce::AudioProcessor::BusesProperties& layout);
@@ -45,8 +44,15 @@ public:
     void processBlockBypassed (juce::AudioBuffer<double>&, juce::MidiBuffer&) override;
     void reset() override;
 
+    // The state blob: the state as saveableState() gives it, with the preset path.
     void getStateInformation (juce::MemoryBlock& destData) override;
     void setStateInformation (const void* data, int sizeInBytes) override;
+
+    // The parameter state as it is saved, into a state blob or a preset file: a copy of the tree
+    // with the loaded preset's name, and what the product keeps beside the tree (its card). The
+    // live tree's root attributes are only ever those of the tree last loaded or restored: nothing
+    // writes them while a host thread may be copying the tree. Any thread.
+    juce::ValueTree saveableState() const;
 
     void actionListenerCallback (const juce::String& message) override;
 
@@ -70,11 +76,15 @@ public:
     QBPresetManager& getPresetManager() const noexcept                     { return *presetManager; }
     QBUpdateManager& getUpdateManager() const noexcept                     { return *updateManager; }
     juce::Value& getPresetPath() noexcept                                  { return presetPath; }
+    juce::Value& getPresetName() noexcept                                  { return presetName; }
     juce::Value& getUpdateStatus() noexcept                                { return updateStatus; }
     QBDisplayUpdater& getDisplayUpdater() noexcept                         { return displayUpdater; }
 
     // The container location: user application data / "Application Support" / maker / product.
     static const juce::File location;
+
+    // The type of the parameter state's tree: the root tag of state blobs and preset files.
+    static const juce::Identifier stateType;
 
     // Blobs above this size are refused before they are parsed.
     static constexpr int maximumStateSize = (int) QBDocumentReader::maximumStateBlobSize;
@@ -87,8 +97,9 @@ public:
     // the text among them.
     static std::unique_ptr<juce::XmlElement> readStateBlob (const void* data, int sizeInBytes);
 
-    // Whether a stored preset key may be kept: empty, a factory key, or a preset file inside
-    // the user preset folder.
+    // Whether a stored preset key may be kept: empty, a factory key, a preset file inside the user
+    // preset folder, or a readable regular preset file within the size bound anywhere else (one
+    // the user saved there).
     bool isAcceptablePresetKey (const juce::String& key) const;
 
     // What a value that is not a finite number becomes: the parameter's default (a host's state
@@ -118,8 +129,9 @@ protected:
     // first, before any of its own members go.
     void stopMessageThreadWork();
 
-    // The preset path for a state blob, on whatever thread the host saves.
-    juce::String presetPathToSave() const;
+    // Sets on a copy about to be saved what the product keeps beside the parameter state; any
+    // thread.
+    virtual void addProductState (juce::ValueTree&) const {}
 
     juce::Value presetPath;
     juce::Value updateStatus;
@@ -128,29 +140,28 @@ protected:
     std::unique_ptr<QBPresetManager> presetManager;
     std::unique_ptr<QBUpdateManager> updateManager;
     QBHostBypass hostBypass;
-    juce::dsp::DelayLine<double, juce::dsp::DelayLineInterpolationTypes::None> bypassDelayDouble;
+    QBDelayRing<double> bypassDelayDouble;
 
 private:
-    // The preset path as the state blob writes it, readable on any thread: juce::Value is not.
-    // Kept equal to `presetPath`: set with it where this class sets it, and from its change
-    // notifications (message thread) where others set it.
-    QBSharedText presetPathForState;
+    juce::ValueTree saveableState (const juce::String& presetNameToSave) const;
 
-    // A path restored on a host thread waits here for the message thread, which alone writes
-    // `presetPath` once the processor exists.
-    std::atomic<bool> restoredPresetPathPending { false };
+    // The loaded preset's name: the message thread's, as `presetPath` is. Every preset manager on
+    // this processor's state refers to it.
+    juce::Value presetName;
+
+    // The preset path and name for saving on any thread, and those a host thread restored until
+    // the message thread takes them over.
+    QBLoadedPreset loadedPreset { presetPath, presetName };
 
     std::atomic<bool> prepared { false };
 
 protected:
-    // Carries host-display refreshes and editor repaints to the message thread, and there applies
-    // a preset path that a host thread restored. Declared after everything its timer touches.
-    QBDisplayUpdater displayUpdater { *this, [this] { applyRestoredPresetPath(); } };
+    // Carries host-display refreshes and editor repaints to the message thread, and there hands
+    // over the preset path and name that a host thread restored. Declared after everything its
+    // timer touches.
+    QBDisplayUpdater displayUpdater { *this, [this] { loadedPreset.handOver(); } };
 
 private:
-    void valueChanged (juce::Value& value) override;
-    void setPresetPathFromHost (const juce::String& path);
-    void applyRestoredPresetPath();
     bool messageThreadWorkStopped = false;
 
     // An LV2 host learns a parameter's value only from a change that the plug-in reports in its

@@ -241,7 +241,7 @@ void canyonDSP::instanceClear()
 void canyonDSP::compute (int count, float** inputs, float** outputs)
 {
     const float bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
-    const float wetLevelTarget = engine::decibelsToGain (outputLevelDb);
+    const float wetLevelTarget = wetLevelGain.get ({ outputLevelDb }, [this] { return engine::decibelsToGain (outputLevelDb); });
 
     // After a clear the bypass ramp and the wet level start where their controls stand: only a
     // change while running glides.
@@ -257,7 +257,8 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     b.strength = 100.0f * toggle;
     const float holdSamples = std::floor (fs * holdSeconds);
     b.window = holdSamples >= 1.0f ? (uint32_t) std::min (holdSamples, (float) HoldWindowMaximum::windowMask) : 0u;
-    lineTargets = engine::primePowerLineLengths (minDelayMetres, maxDelayMetres, fs);
+    lineTargets = lineLengths.get ({ minDelayMetres, maxDelayMetres, fs },
+                                   [this] { return engine::primePowerLineLengths (minDelayMetres, maxDelayMetres, fs); });
 
     const float p = smoothingPole;
     b.controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)

@@ -176,6 +176,10 @@ private:
 
     // per-block values
     std::array<float, lineCount> lineTargets {};
+    // What compute derives through powers and logarithms, kept while its controls and the rate
+    // stay as they are.
+    engine::RememberedValue<std::array<float, lineCount>, 3> lineLengths;
+    engine::RememberedValue<float, 1> wetLevelGain;
 
     // smoothed controls
     struct BandSmoothers

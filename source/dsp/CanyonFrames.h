@@ -7,6 +7,7 @@
 #include "Canyon.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 
 namespace canyon
@@ -48,99 +49,118 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
         return b.controlsHold ? smoother.value : smoother.process (target, p);
     };
 
-    for (int i = 0; i < count; ++i)
+    // The frames go in three passes over chunks of a block: the network, then the output
+    // low-pass alone, then the dry/wet and bypass mix. The low-pass's recursions, in a loop of
+    // their own, no longer wait in line with the network's work; the same bits come out.
+    constexpr int chunkFrames = 128;
+    std::array<engine::stereo::Frame, chunkFrames> wet;
+    std::array<float, chunkFrames> ramps, mixes;
+
+    for (int start = 0; start < count; start += chunkFrames)
     {
-        const float threshold = smoothed (thresholdSmoother, thresholdDb);
-        const float speedSeconds = smoothed (speedSmoother, 0.001f * speedMs);
-        const float preDelaySeconds = smoothed (preDelaySmoother, 0.001f * preDelayMs);
-        const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
-        const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
-        const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
-        const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (b.wetLevelTarget, p);
-        if (! b.controlsHold)
-            bypassRamp = engine::rampTowards (bypassRamp, b.bypassTarget, bypassStep);
-        const float r = bypassRamp;
+        const int frames = std::min (chunkFrames, count - start);
 
-        const float onLowCutoff = smoothed (onSmoothers.lowCutoff, onParams.lowCutoff);
-        const float onLowGain = smoothed (onSmoothers.lowGainDb, onParams.lowGainDb);
-        const float onHighCutoff = smoothed (onSmoothers.highCutoff, onParams.highCutoff);
-        const float onHighGain = smoothed (onSmoothers.highGainDb, onParams.highGainDb);
-        const float offLowCutoff = smoothed (offSmoothers.lowCutoff, offParams.lowCutoff);
-        const float offLowGain = smoothed (offSmoothers.lowGainDb, offParams.lowGainDb);
-        const float offHighCutoff = smoothed (offSmoothers.highCutoff, offParams.highCutoff);
-        const float offHighGain = smoothed (offSmoothers.highGainDb, offParams.highGainDb);
-
-        const float dry0 = in0[i];
-        const float dry1 = in1[i];
-
-        // Pre-delay
-        preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
-        const float u = b.preDelayRests ? engine::CrossfadingDelay::readAtRest (preDelayRing, writeCounter, b.preDelayTaps)
-                                        : preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
-
-        // Gate detector and gain computer. The window holds nothing from before the last clear.
-        const float windowMax = holdWindow.process (std::abs (u), writeCounter, b.window);
-
-        if (speedSeconds != poleSpeed)
+        for (int j = 0; j < frames; ++j)
         {
-            poleSpeed = speedSeconds;
-            detectorPole = canyonDetectorPole (speedSeconds, fs);
+            const float threshold = smoothed (thresholdSmoother, thresholdDb);
+            const float speedSeconds = smoothed (speedSmoother, 0.001f * speedMs);
+            const float preDelaySeconds = smoothed (preDelaySmoother, 0.001f * preDelayMs);
+            const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
+            const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
+            const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
+            const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (b.wetLevelTarget, p);
+            if (! b.controlsHold)
+                bypassRamp = engine::rampTowards (bypassRamp, b.bypassTarget, bypassStep);
+            const float r = bypassRamp;
+
+            const float onLowCutoff = smoothed (onSmoothers.lowCutoff, onParams.lowCutoff);
+            const float onLowGain = smoothed (onSmoothers.lowGainDb, onParams.lowGainDb);
+            const float onHighCutoff = smoothed (onSmoothers.highCutoff, onParams.highCutoff);
+            const float onHighGain = smoothed (onSmoothers.highGainDb, onParams.highGainDb);
+            const float offLowCutoff = smoothed (offSmoothers.lowCutoff, offParams.lowCutoff);
+            const float offLowGain = smoothed (offSmoothers.lowGainDb, offParams.lowGainDb);
+            const float offHighCutoff = smoothed (offSmoothers.highCutoff, offParams.highCutoff);
+            const float offHighGain = smoothed (offSmoothers.highGainDb, offParams.highGainDb);
+
+            const float dry0 = in0[start + j];
+
+            // Pre-delay
+            preDelayRing.write (writeCounter, (1.0f - r) * engine::finiteOr (dry0, 0.0f));
+            const float u = b.preDelayRests ? engine::CrossfadingDelay::readAtRest (preDelayRing, writeCounter, b.preDelayTaps)
+                                            : preDelayRead.read (preDelayRing, writeCounter, preDelaySeconds * fs, preDelayStep, preDelayTapLimit);
+
+            // Gate detector and gain computer. The window holds nothing from before the last clear.
+            const float windowMax = holdWindow.process (std::abs (u), writeCounter, b.window);
+
+            if (speedSeconds != poleSpeed)
+            {
+                poleSpeed = speedSeconds;
+                detectorPole = canyonDetectorPole (speedSeconds, fs);
+            }
+
+            const float q = detectorPole;
+            envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
+
+            if (envelope != gateEnvelope || threshold != gateThreshold || b.strength != gateStrength)
+            {
+                gateEnvelope = envelope;
+                gateThreshold = threshold;
+                gateStrength = b.strength;
+                const float levelDb = 20.0f * std::log10 (std::max (envelope, canyon::smallestLevel));
+                gateGain = canyonGateGain (levelDb, threshold, b.strength);
+            }
+
+            const float gate = gateGain;
+
+            // Morph between the open-gate and closed-gate sets
+            const float lowCutoff = engine::cutoffBelowNyquist (canyon::morph (onLowCutoff, offLowCutoff, gate), fs);
+            const float highCutoff = engine::cutoffBelowNyquist (canyon::morph (onHighCutoff, offHighCutoff, gate), fs);
+            const float decay = canyon::morph (smoothDecayOn, smoothDecayOff, gate);
+            const std::array<float, 4> bands { lowCutoff, highCutoff, canyon::morph (onLowGain, offLowGain, gate),
+                                               canyon::morph (onHighGain, offHighGain, gate) };
+
+            // Once the smoothers and the gate have settled, the coefficients stay as they are.
+            if (bands != loopBands)
+            {
+                loopBands = bands;
+                loopCoeffs.set (engine::prewarp (lowCutoff, fs), engine::prewarp (highCutoff, fs),
+                                engine::decibelsToGain (bands[2]), engine::decibelsToGain (bands[3]));
+            }
+
+            // Loop filters, Hadamard feedback, lines
+            L mixed = v.loopFilter.process (v.lineOutputs * decay * canyon::lineNormalisation, loopCoeffs);
+            Traits::hadamard (mixed);
+
+            std::array<float, lineCount> feedback, lineOutputs;
+            Traits::store (feedback.data(), mixed);
+
+            for (size_t k = 0; k < lineCount; ++k)
+            {
+                lines[k].write (writeCounter, std::clamp (feedback[k] + u, -lineCeiling, lineCeiling));
+                lineOutputs[k] = b.lineRests[k] ? engine::CrossfadingDelay::readAtRest (lines[k], writeCounter, b.restingTaps[k])
+                                                : lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
+            }
+
+            v.lineOutputs = Traits::load (lineOutputs.data());
+
+            // Outputs: each channel mixes its own dry input with its wet line (below)
+            wet[(size_t) j] = engine::stereo::frame (wetLevel * lineOutputs[0], wetLevel * lineOutputs[1]);
+            ramps[(size_t) j] = r;
+            mixes[(size_t) j] = mix;
+
+            ++writeCounter;
         }
 
-        const float q = detectorPole;
-        envelope = std::max (HoldWindowMaximum::emptyWindow, q * envelope + (1.0f - q) * windowMax);
+        for (int j = 0; j < frames; ++j)
+            wet[(size_t) j] = outputLowPass.process (wet[(size_t) j], outputLowPassCoeffs);
 
-        if (envelope != gateEnvelope || threshold != gateThreshold || b.strength != gateStrength)
+        // Each output follows its own frame's inputs, which an in-place buffer still holds.
+        for (int j = 0; j < frames; ++j)
         {
-            gateEnvelope = envelope;
-            gateThreshold = threshold;
-            gateStrength = b.strength;
-            const float levelDb = 20.0f * std::log10 (std::max (envelope, canyon::smallestLevel));
-            gateGain = canyonGateGain (levelDb, threshold, b.strength);
+            const int i = start + j;
+            const float dry0 = in0[i], dry1 = in1[i], r = ramps[(size_t) j], mix = mixes[(size_t) j];
+            out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet[(size_t) j][0] * mix);
+            out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet[(size_t) j][1] * mix);
         }
-
-        const float gate = gateGain;
-
-        // Morph between the open-gate and closed-gate sets
-        const float lowCutoff = engine::cutoffBelowNyquist (canyon::morph (onLowCutoff, offLowCutoff, gate), fs);
-        const float highCutoff = engine::cutoffBelowNyquist (canyon::morph (onHighCutoff, offHighCutoff, gate), fs);
-        const float decay = canyon::morph (smoothDecayOn, smoothDecayOff, gate);
-        const std::array<float, 4> bands { lowCutoff, highCutoff, canyon::morph (onLowGain, offLowGain, gate),
-                                           canyon::morph (onHighGain, offHighGain, gate) };
-
-        // Once the smoothers and the gate have settled, the coefficients stay as they are.
-        if (bands != loopBands)
-        {
-            loopBands = bands;
-            loopCoeffs.set (engine::prewarp (lowCutoff, fs), engine::prewarp (highCutoff, fs),
-                            engine::decibelsToGain (bands[2]), engine::decibelsToGain (bands[3]));
-        }
-
-        // Loop filters, Hadamard feedback, lines
-        L mixed = v.loopFilter.process (v.lineOutputs * decay * canyon::lineNormalisation, loopCoeffs);
-        Traits::hadamard (mixed);
-
-        std::array<float, lineCount> feedback, lineOutputs;
-        Traits::store (feedback.data(), mixed);
-
-        for (size_t k = 0; k < lineCount; ++k)
-        {
-            lines[k].write (writeCounter, std::clamp (feedback[k] + u, -lineCeiling, lineCeiling));
-            lineOutputs[k] = b.lineRests[k] ? engine::CrossfadingDelay::readAtRest (lines[k], writeCounter, b.restingTaps[k])
-                                            : lineReads[k].read (lines[k], writeCounter, lineTargets[k], lineStep, lineTapLimit);
-        }
-
-        v.lineOutputs = Traits::load (lineOutputs.data());
-
-        // Outputs: each channel mixes its own dry input with its wet line
-        const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * lineOutputs[0], wetLevel * lineOutputs[1]),
-                                                outputLowPassCoeffs);
-        const float wet0 = wet[0];
-        const float wet1 = wet[1];
-
-        out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet0 * mix);
-        out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet1 * mix);
-
-        ++writeCounter;
     }
 }

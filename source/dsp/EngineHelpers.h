@@ -10,6 +10,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 
 namespace engine
 {
@@ -45,6 +46,30 @@ inline float nearest (float x) { return std::floor (x + 0.5f); }
 // 10^(dB / 20)
 inline float decibelsToGain (float db) { return std::pow (10.0f, 0.05f * db); }
 
+// A value computed from a few floats (controls, the rate), kept until one of them changes: what
+// a block derives through powers, logarithms or tangents is then computed once, not per block.
+// A key that is not a number never equals itself, so its value is computed every time.
+template <typename Value, size_t KeyCount>
+struct RememberedValue
+{
+    template <typename Compute>
+    const Value& get (const std::array<float, KeyCount>& key, Compute&& compute)
+    {
+        if (! valid || key != keys)
+        {
+            value = compute();
+            keys = key;
+            valid = true;
+        }
+
+        return value;
+    }
+
+    std::array<float, KeyCount> keys {};
+    Value value {};
+    bool valid = false;
+};
+
 //==============================================================================
 // Control smoothing: y <- p y + (1 - p) target with p = 1 - 44.1 / fs (about 22.7 ms).
 
@@ -63,15 +88,21 @@ struct BasicControlSmoother
         return value;
     }
 
-    // The same recursion, except that where float resolution stalls it a hair short of the
-    // target it lands on the target: a settled gain is exactly the gain that was asked for.
+    // The same recursion, except that where float resolution stalls it short of the target (by
+    // about 2.6e-4 of a value of 2 at 192 kHz, where the steps are smallest) it lands on the
+    // target, and once there it stays: a settled control is exactly the value that was asked for,
+    // at every rate. (A step taken from the target itself may round an ulp away from it; without
+    // the stay the value would then swing between the two for ever and never settle.) The
+    // recursion is monotone, so it always ends in such a stall rather than a cycle; towards 0,
+    // where it would shrink through the subnormal numbers first, it lands when it reaches them.
     Value processLanding (Value target, Value pole) noexcept
     {
-        const Value previous = value;
-        process (target, pole);
-
-        if (value == previous)
-            value = target;
+        if (value != target)
+        {
+            const Value next = pole * value + (1 - pole) * target;
+            const bool stalled = next == value || std::abs (next - target) < std::numeric_limits<Value>::min();
+            value = stalled ? target : next;
+        }
 
         return value;
     }
@@ -84,10 +115,10 @@ struct BasicControlSmoother
         return pole * value + (1 - pole) * target == value;
     }
 
-    // The same for processLanding, which rests only on the target itself.
-    bool holdsLanding (Value target, Value pole) const noexcept
+    // The same for processLanding, which rests only on the target itself, and always does.
+    bool holdsLanding (Value target, Value /*pole*/) const noexcept
     {
-        return value == target && holds (target, pole);
+        return value == target;
     }
 };
 
@@ -138,6 +169,20 @@ inline double advancePhase (double phase, double increment) noexcept
 
     const double next = wrapPhase (sum);
     return std::isfinite (next) ? next : 0.0;
+}
+
+// How many frames, this one (at `phase`) included, come before the phase wraps, stepping by
+// `increment` (either way); at most `limit`.
+inline int framesBeforeWrap (double phase, double increment, int limit) noexcept
+{
+    double frames = (double) limit;
+
+    if (increment > 0.0)
+        frames = std::ceil ((1.0 - phase) / increment);
+    else if (increment < 0.0)
+        frames = std::floor (phase / -increment) + 1.0;
+
+    return frames < (double) limit ? std::max (1, (int) frames) : limit;
 }
 
 //==============================================================================
@@ -382,6 +427,24 @@ struct DelayRing
 
     void write (uint32_t writeCounter, float value) noexcept { data[writeCounter & mask] = value; }
 
+    // write (writeCounter + i, in[i]) for i = 0..n-1, n at most the ring's size, in two copies.
+    void writeBlock (uint32_t writeCounter, const float* in, size_t n) noexcept
+    {
+        const size_t start = (size_t) (writeCounter & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (in, beforeEnd, data.begin() + (std::ptrdiff_t) start);
+        std::copy_n (in + beforeEnd, n - beforeEnd, data.begin());
+    }
+
+    // out[i] = read (writeCounter + i, delay) for i = 0..n-1, n at most the ring's size.
+    void readBlock (uint32_t writeCounter, int delay, float* out, size_t n) const noexcept
+    {
+        const size_t start = (size_t) ((writeCounter - (uint32_t) delay) & mask);
+        const size_t beforeEnd = std::min (n, Size - start);
+        std::copy_n (data.begin() + (std::ptrdiff_t) start, beforeEnd, out);
+        std::copy_n (data.begin(), n - beforeEnd, out + beforeEnd);
+    }
+
     // The sample written `delay` samples before the current write (0: the current one).
     float read (uint32_t writeCounter, int delay) const noexcept
     {
@@ -400,6 +463,15 @@ struct DelayRing
         const float a = read (writeCounter, std::min (n, maxTap));
         const float b = read (writeCounter, std::min (n + 1, maxTap));
         return (1.0f - f) * a + f * b;
+    }
+
+    // readLinear where the caller knows that 0 <= delay and delay + 1 stay within the tap limit:
+    // the same result without the clamps.
+    float readLinearWithin (uint32_t writeCounter, double delay) const noexcept
+    {
+        const int n = (int) delay;
+        const float f = (float) (delay - n);
+        return (1.0f - f) * read (writeCounter, n) + f * read (writeCounter, n + 1);
     }
 
     // Fifth-order Lagrange interpolation at delay d (see Lagrange5Read).
@@ -475,6 +547,34 @@ struct Lagrange5Read
 
         return sum;
     }
+
+    // What read gives at each of `frames` consecutive write positions from firstCounter on, into
+    // out. Tap k of consecutive frames is consecutive samples, so the frames are summed tap by
+    // tap, in read's order, along plain runs of the ring that the compiler turns into vector
+    // code. The ring must hold every frame's samples already.
+    template <size_t Size>
+    void readFrames (const DelayRing<Size>& ring, uint32_t firstCounter, int frames, float* out) const noexcept
+    {
+        std::fill_n (out, frames, 0.0f);
+
+        for (size_t k = 0; k < 6; ++k)
+        {
+            const float weight = weights[k];
+            size_t index = (size_t) ((firstCounter - (uint32_t) taps[k]) & DelayRing<Size>::mask);
+
+            for (int done = 0; done < frames; index = 0)
+            {
+                const int run = (int) std::min ((size_t) (frames - done), Size - index);
+                const float* source = ring.data.data() + index;
+                float* target = out + done;
+
+                for (int j = 0; j < run; ++j)
+                    target[j] += weight * source[j];
+
+                done += run;
+            }
+        }
+    }
 };
 
 template <size_t Size>
@@ -497,17 +597,22 @@ constexpr int kTransposerMaxTap = 65537;
 // X <- fmod(X + 1 - ratio + 1024, 1024)
 inline double advanceTransposer (double phase, double ratio) noexcept
 {
-    const double sum = phase + 1.0 - ratio + kTransposerWindow;
+    // The step 1 - ratio does not depend on the phase, so each sample waits for one addition
+    // to the previous phase, not three. Within one window either side the phase then stays,
+    // gains a window or loses one: the remainder of the formula without fmod's division loop.
+    const double sum = phase + (1.0 - ratio);
 
-    // Within one window either side the remainder is the sum itself or the sum less one window,
-    // and that difference is exact: the same value as fmod, without its division loop.
-    if (sum > 0.0 && sum < kTransposerWindow)
+    if (sum >= 0.0 && sum < kTransposerWindow)
         return sum;
+
+    // A sum a hair below 0 gains a window that rounds to 1024, which is 0 again.
+    if (sum < 0.0 && sum >= -kTransposerWindow)
+        return sum + kTransposerWindow < kTransposerWindow ? sum + kTransposerWindow : 0.0;
 
     if (sum >= kTransposerWindow && sum < 2.0 * kTransposerWindow)
         return sum - kTransposerWindow;
 
-    double next = std::fmod (sum, kTransposerWindow);
+    double next = std::fmod (sum + kTransposerWindow, kTransposerWindow);
 
     if (next < 0.0)
         next += kTransposerWindow;
@@ -526,6 +631,18 @@ inline float transposerRead (const DelayRing<Size>& ring, uint32_t writeCounter,
 {
     return weight * ring.readLinear (writeCounter, position, kTransposerMaxTap)
          + (1.0f - weight) * ring.readLinear (writeCounter, position + kTransposerWindow, kTransposerMaxTap);
+}
+
+// What transposerRead gives for a read at the transposer's own phase, which advanceTransposer
+// keeps within 0..1024: both reads then lie within 0..2048 samples, where no tap clamps, so the
+// clamping is left out. The ring must hold more than 2049 samples.
+template <size_t Size>
+inline float transposerReadAtPhase (const DelayRing<Size>& ring, uint32_t writeCounter, double phase, float weight) noexcept
+{
+    static_assert (Size > 2 * (size_t) kTransposerWindow + 1, "both reads of a window fit in the ring");
+
+    return weight * ring.readLinearWithin (writeCounter, phase)
+         + (1.0f - weight) * ring.readLinearWithin (writeCounter, phase + kTransposerWindow);
 }
 
 //==============================================================================
@@ -615,10 +732,17 @@ struct CrossfadingDelay
 
     Rest rest (float limit) const noexcept { return { tap (d1, limit), tap (d0, limit), position }; }
 
-    // What read() returns while at rest.
+    // What read() returns while at rest. The position then stands at 0 or 1, so one tap has the
+    // weight 0 and adds nothing to the other's sample: only that one is read.
     template <size_t Size>
     static float readAtRest (const DelayRing<Size>& ring, uint32_t writeCounter, const Rest& r) noexcept
     {
+        if (r.weight == 0.0f)
+            return ring.read (writeCounter, r.newer);
+
+        if (r.weight == 1.0f)
+            return ring.read (writeCounter, r.older);
+
         return (1.0f - r.weight) * ring.read (writeCounter, r.newer) + r.weight * ring.read (writeCounter, r.older);
     }
 

@@ -25,6 +25,8 @@ void FlangeCrossoverCoeffs::set (float fs) noexcept
         cutoffs[i] = engine::cutoffBelowNyquist (designFrequencies[i], fs);
         splits[i].set (engine::prewarp (cutoffs[i], fs));
     }
+
+    cascade = fs <= highestCascadeRate;
 }
 
 void hadamard8 (std::array<float, 8>& values) noexcept
@@ -218,15 +220,18 @@ void flangeDSP::instanceClear()
 }
 
 //==============================================================================
-flangeDSP::BlockSettings flangeDSP::readControls() const noexcept
+flangeDSP::BlockSettings flangeDSP::readControls() noexcept
 {
     BlockSettings s;
     s.bypassTarget = bypass >= 0.5f ? 1.0f : 0.0f;
-    s.wetLevel = engine::finiteOr (engine::decibelsToGain (outputLevel), 0.0f);
-    s.lengths = engine::primePowerLineLengths (minDelay, maxDelay, fs);
-
-    if (std::abs (smoothClicks) >= kTinySmoothingTime)
-        s.randomPole = std::clamp (engine::finiteOr (std::exp (-1.0f / (fs * smoothClicks)), 0.0f), 0.0f, 1.0f);
+    s.wetLevel = wetLevelGain.get ({ outputLevel }, [this] { return engine::finiteOr (engine::decibelsToGain (outputLevel), 0.0f); });
+    s.lengths = lineLengths.get ({ minDelay, maxDelay, fs }, [this] { return engine::primePowerLineLengths (minDelay, maxDelay, fs); });
+    s.randomPole = randomSweepPole.get ({ smoothClicks, fs }, [this]
+    {
+        if (! (std::abs (smoothClicks) >= kTinySmoothingTime))
+            return 0.0f;
+        return std::clamp (engine::finiteOr (std::exp (-1.0f / (fs * smoothClicks)), 0.0f), 0.0f, 1.0f);
+    });
 
     for (size_t k = 0; k < (size_t) lineCount; ++k)
     {

@@ -22,19 +22,49 @@ public:
     // The value read as a signed 32-bit integer times 2^-31, in -1..1.
     static float toBipolar (uint32_t value) noexcept { return (float) (int32_t) value * 4.656612873e-10f; }
 
+    // Steps composed: one step is r -> m r + m 12345, and n steps are r -> a_n r + b_n with
+    // a_n = m a_(n-1) and b_n = m b_(n-1) + m 12345, all modulo 2^32.
+    struct Jump
+    {
+        uint32_t multiplier = 1, offset = 0;
+    };
+
+    static constexpr Jump jump (int steps) noexcept
+    {
+        Jump j;
+        for (int i = 0; i < steps; ++i)
+            j = { step (j.multiplier) - step (0), step (j.offset) };
+        return j;
+    }
+
     void clear() noexcept { state = 0; }
     uint32_t getState() const noexcept { return state; }
+
+    // Moves on by a whole sample, eight steps in one, and returns the state the sample started
+    // from: a line only needs its candidate when its phase wraps, so the others go uncomputed.
+    uint32_t nextSample() noexcept
+    {
+        constexpr Jump sample = jump (lineCount);
+        const uint32_t before = state;
+        state = sample.multiplier * state + sample.offset;
+        return before;
+    }
+
+    // A line's candidate in the sample that started from `before`: the value after 8 - line steps.
+    static float candidate (uint32_t before, int line) noexcept
+    {
+        const Jump j = jump (lineCount - line);
+        return toBipolar (j.multiplier * before + j.offset);
+    }
 
     // This sample's candidate of every line, indexed by line.
     std::array<float, lineCount> nextCandidates() noexcept
     {
         std::array<float, lineCount> candidates {};
+        const uint32_t before = nextSample();
 
-        for (int line = lineCount - 1; line >= 0; --line)
-        {
-            state = step (state);
-            candidates[(size_t) line] = toBipolar (state);
-        }
+        for (int line = 0; line < lineCount; ++line)
+            candidates[(size_t) line] = candidate (before, line);
 
         return candidates;
     }
@@ -43,25 +73,37 @@ private:
     uint32_t state = 0;
 };
 
-// The loop filter's splits at 4000, 2000, 1000 and 500 Hz, each held below 0.45 x fs so that
-// low rates keep four real crossovers.
+// The loop filter's crossover frequencies, 4000, 2000, 1000 and 500 Hz, each held below
+// 0.45 x fs so that low rates keep four distinct sections.
 struct FlangeCrossoverCoeffs
 {
     static constexpr int splitCount = 4;
     static constexpr std::array<float, splitCount> designFrequencies { 4000.0f, 2000.0f, 1000.0f, 500.0f };
 
+    // The highest rate at which the loop filter runs as a cascade of all-passes (below). Above
+    // it the splits' poles crowd towards z = 1, where the cascade's rounding, no larger than the
+    // five bands', no longer follows theirs to within -80 dB in the harshest settings; there
+    // the bands run as they are.
+    static constexpr float highestCascadeRate = 90000.0f;
+
     std::array<float, splitCount> cutoffs {};
-    // The two-pole part of each split's third-order Butterworth pair doubles as its all-pass.
+    // Each split's third-order Butterworth pair; its two-pole part doubles as its all-pass.
     std::array<engine::ThirdOrderCoeffs, splitCount> splits {};
+    bool cascade = true;
 
     void set (float fs) noexcept;
 };
 
-// Five-band crossover summed at unity: every band is all-pass compensated for the splits it did
-// not pass, so the sum is a pure phase disperser with a flat magnitude. It filters a float, or
-// four lines at once in the lanes of a vector.
+// The loop filter: a five-band crossover (third-order Butterworth splits at the four
+// frequencies, every band all-pass compensated for the splits it did not pass) summed at unity.
+// At each split the low-pass and high-pass of a third-order Butterworth pair sum to the
+// second-order all-pass of its two-pole part: 1/((s+1)(s^2+s+1)) + s^3/((s+1)(s^2+s+1))
+// = (1+s^3)/((s+1)(s^2+s+1)) = (s^2-s+1)/(s^2+s+1), and the bilinear transform keeps sums.
+// Folding the bands from the lowest split up, the sum is the four splits' all-passes in
+// cascade: 4 sections instead of 22, the same response, which serves up to
+// highestCascadeRate. It filters a float, or the lines in the lanes of a vector.
 template <typename Sample>
-class BasicFlangeCrossover
+class BasicFlangeLoopFilter
 {
 public:
     void clear() noexcept
@@ -76,6 +118,14 @@ public:
 
     Sample process (Sample x, const FlangeCrossoverCoeffs& c) noexcept
     {
+        if (c.cascade)
+        {
+            for (size_t split = 0; split < splitCount; ++split)
+                x = allPasses[split].allPass (x, c.splits[split].second);
+
+            return x;
+        }
+
         Sample rest = x;
         std::array<Sample, splitCount> bands {};
 
@@ -104,7 +154,8 @@ public:
 
 private:
     static constexpr size_t splitCount = FlangeCrossoverCoeffs::splitCount;
-    // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1.
+    // Band i (above split i) passes the all-passes of the splits after it: 3 + 2 + 1; the
+    // cascade uses the first four.
     static constexpr size_t allPassCount = splitCount * (splitCount - 1) / 2;
 
     std::array<engine::BasicThirdOrderHighPass<Sample>, splitCount> highs;
@@ -112,14 +163,14 @@ private:
     std::array<engine::BasicSecondOrderSection<Sample>, allPassCount> allPasses;
 };
 
-using FlangeCrossover = BasicFlangeCrossover<float>;
+using FlangeLoopFilter = BasicFlangeLoopFilter<float>;
 
 // In-place 8-point Hadamard transform, Sylvester order: entry (k, j) is +1 when k AND j has an
 // even number of set bits and -1 otherwise. Unnormalised.
 void hadamard8 (std::array<float, 8>& values) noexcept;
 
 // Swept feedback delay network of the Vevar Ovezaz card: eight prime-power lines whose reads are
-// swept by a sine and a smoothed random LFO each, with a phase-dispersing crossover and a decay
+// swept by a sine and a smoothed random LFO each, with a phase-dispersing all-pass and a decay
 // gain in every loop and a Hadamard mix between the lines. Input 0 feeds the network; lines 0
 // and 1 are the wet left and right outputs.
 class flangeDSP : public EngineBase<flangeDSP>
@@ -184,7 +235,7 @@ private:
     template <typename L>
     struct LineVectors
     {
-        BasicFlangeCrossover<L> loopFilter;
+        BasicFlangeLoopFilter<L> loopFilter;
         L depth {};         // the smoothed depths
         L heldRandom {};
         L randomSweep {};
@@ -194,7 +245,7 @@ private:
 
     // Everything that compute derives from the controls once per block.
     struct BlockSettings;
-    BlockSettings readControls() const noexcept;
+    BlockSettings readControls() noexcept;
     // The decay gains follow the smoothed Decay and the lengths of the block.
     void setGainLengths (const std::array<float, lineCount>& lengths) noexcept;
     void updateDecayGains (float decaySeconds) noexcept;
@@ -241,6 +292,12 @@ private:
     engine::stereo::OutputLowPass outputLowPass;
     uint32_t writeCounter = 0;
     uint32_t samplesSinceClear = 0;   // saturates at the ring size
+
+    // What readControls derives through powers, logarithms and an exponential, kept while the
+    // controls it comes from and the rate stay as they are.
+    engine::RememberedValue<float, 1> wetLevelGain;
+    engine::RememberedValue<std::array<float, lineCount>, 3> lineLengths;
+    engine::RememberedValue<float, 2> randomSweepPole;
 
     // The decay gains follow the smoothed Decay; recomputed only when it or a length moves.
     std::array<float, lineCount> decayGains {};

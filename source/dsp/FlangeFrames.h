@@ -69,27 +69,51 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
         bypassRamp = engine::rampTowards (bypassRamp, s.bypassTarget, bypassStep);
         const float r = bypassRamp;
         const float excitation = (1.0f - r) * x0;
-        const auto candidates = noise.nextCandidates();
+        const uint32_t noiseBefore = noise.nextSample();
 
         std::array<float, lineCount> lineInput, held, sines;
         Traits::store (lineInput.data(), flange::kHadamardNorm * feedback + excitation);
         Traits::store (held.data(), v.heldRandom);
 
         for (size_t k = 0; k < (size_t) lineCount; ++k)
-        {
             rings[k].write (writeCounter, lineInput[k]);
 
-            const double previousPhase = phases[k];
-            const double phase = started ? engine::advancePhase (previousPhase, s.increments[k]) : 0.0;
-            phases[k] = phase;
-
-            // The phase wrapped: the line holds a new random value.
-            if (previousPhase > phase)
-                held[k] = candidates[k];
-
-            const int sineIndex = (int) std::clamp (phase * sineTableSize, 0.0, (double) (sineTableSize - 1));
-            sines[k] = sine[(size_t) sineIndex];
+        // The eight phases step as engine::advancePhase steps each, in loops without a branch
+        // per line that the compiler turns into vector code: where every phase moves by less
+        // than a cycle (always, at the card's rates) a sum of 1 or more loses 1; otherwise each
+        // line takes advancePhase itself.
+        std::array<double, lineCount> sums, next;
+        bool withinACycle = started;
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+        {
+            sums[k] = phases[k] + s.increments[k];
+            withinACycle &= sums[k] > 0.0 && sums[k] < 2.0;
         }
+
+        if (withinACycle)
+        {
+            for (size_t k = 0; k < (size_t) lineCount; ++k)
+                next[k] = sums[k] >= 1.0 ? sums[k] - 1.0 : sums[k];
+        }
+        else
+        {
+            for (size_t k = 0; k < (size_t) lineCount; ++k)
+                next[k] = started ? engine::advancePhase (phases[k], s.increments[k]) : 0.0;
+        }
+
+        // A phase that wrapped: its line holds a new random value.
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+            if (phases[k] > next[k])
+                held[k] = FlangeNoise::candidate (noiseBefore, (int) k);
+
+        std::array<int, lineCount> sineIndex;
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+            sineIndex[k] = (int) std::clamp (next[k] * sineTableSize, 0.0, (double) (sineTableSize - 1));
+
+        for (size_t k = 0; k < (size_t) lineCount; ++k)
+            sines[k] = sine[(size_t) sineIndex[k]];
+
+        phases = next;
 
         v.heldRandom = Traits::load (held.data());
         v.depth = smoothing * v.depth + (1.0f - smoothing) * depthTargets;

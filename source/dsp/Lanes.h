@@ -70,8 +70,6 @@ struct LaneTraits<Lanes>
     static std::array<Lanes, 6> lagrangeTaps (const int* first, const DelayRing<Size>* const* rings, uint32_t writeCounter,
                                               int maxTap) noexcept
     {
-        std::array<Lanes, 6> taps {};
-
         // Where every lane's taps are unclamped and lie before its ring's end, each lane loads its
         // eight samples from the oldest tap on as two vectors, and a transpose turns them into
         // one vector per tap.
@@ -99,6 +97,8 @@ struct LaneTraits<Lanes>
             const auto newerT = transpose (newer);
             return { newerT[1], newerT[0], olderT[3], olderT[2], olderT[1], olderT[0] };
         }
+
+        std::array<Lanes, 6> taps {};
 
         for (int lane = 0; lane < used; ++lane)
         {

@@ -129,35 +129,47 @@ void notchesDSP::instanceClear()
     smoothedMix.clear();
     smoothedGain.clear();
     bypassRamp = 0.0f;
+    spanFramesLeft = 0;
 
     for (auto& section : allPass)
         section.clear();
 
-    cascadeOutput = Frame {};
+    cascadeOutput = Wide {};
     highPass.clear();
     lowPass.clear();
+}
+
+// 2 pi f / fs of each section, f = base + sweep o, held below Nyquist: centres past it would fold
+// back at low rates and turn the sweep around.
+void notchesDSP::computeAngles (float sweep, float* angles) const noexcept
+{
+    const __m128 o = _mm_set1_ps (sweep);
+    const __m128 highestCentre = _mm_set1_ps (engine::kMaxCutoffShareOfRate * fs);
+
+    for (size_t i = 0; i < (size_t) laneCount; i += 4)
+    {
+        const __m128 centre = _mm_min_ps (highestCentre,
+                                          _mm_add_ps (_mm_load_ps (&kSections.baseHz[i]), _mm_mul_ps (_mm_load_ps (&kSections.sweepHz[i]), o)));
+        _mm_store_ps (&angles[i], _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (kTwoPi), centre), _mm_set1_ps (inverseRate)));
+    }
 }
 
 // SweptAllPass::Coeffs::make for four sections at a time, in the same order of operations, so
 // the coefficients are the same to the last bit. The exponentials and cosines stay the
 // library's: near the low sections' poles (R close to 1, w close to 0) the lattice turns a change
 // in their last bit into about 1e-4 of the output, so no faster approximation is used.
-void notchesDSP::updateSections (float sweep, float qValue) noexcept
+void notchesDSP::computeSections (float sweep, float qValue, Stages& into) const noexcept
 {
     const float radiusExponentPerHz = -kPi / (qValue * fs);   // R = exp(-pi B / (Q fs))
     const __m128 o = _mm_set1_ps (sweep);
-    // Centres past Nyquist would fold back at low rates and turn the sweep around.
-    const __m128 highestCentre = _mm_set1_ps (engine::kMaxCutoffShareOfRate * fs);
     const __m128 one = _mm_set1_ps (1.0f);
 
     alignas (16) std::array<float, laneCount> angles, exponents, radii, cosines;
+    computeAngles (sweep, angles.data());
 
     for (size_t i = 0; i < (size_t) laneCount; i += 4)
     {
-        const __m128 centre = _mm_min_ps (highestCentre,
-                                          _mm_add_ps (_mm_load_ps (&kSections.baseHz[i]), _mm_mul_ps (_mm_load_ps (&kSections.sweepHz[i]), o)));
         const __m128 width = _mm_add_ps (_mm_load_ps (&kSections.baseWidth[i]), _mm_mul_ps (_mm_load_ps (&kSections.sweepWidth[i]), o));
-        _mm_store_ps (&angles[i], _mm_mul_ps (_mm_mul_ps (_mm_set1_ps (kTwoPi), centre), _mm_set1_ps (inverseRate)));
         _mm_store_ps (&exponents[i], _mm_mul_ps (_mm_set1_ps (radiusExponentPerHz), width));
     }
 
@@ -187,25 +199,60 @@ void notchesDSP::updateSections (float sweep, float qValue) noexcept
         c2[v] = rotationCosine (k2[v]);
     }
 
-    // Into cascade stages: left section s in lane 0 beside right section s in lane 1.
-    auto arrange = [this] (const std::array<Frame, laneCount / 4>& v, Frame Stage::* coefficient)
+    // Into cascade stages: left section s in lane 0 beside right section s in lane 1, widened.
+    auto arrange = [&into] (const std::array<Frame, laneCount / 4>& v, Wide Stage::* coefficient)
     {
         const __m128 low = _mm_unpacklo_ps (v[0], v[1]);    // L0 R0 L1 R1
         const __m128 high = _mm_unpackhi_ps (v[0], v[1]);   // L2 R2 L3 R3
-        stages[0].*coefficient = low;
-        stages[1].*coefficient = _mm_movehl_ps (low, low);
-        stages[2].*coefficient = high;
-        stages[3].*coefficient = _mm_movehl_ps (high, high);
-        stages[4].*coefficient = _mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (0, 0, 0, 0));
-        stages[5].*coefficient = _mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (1, 1, 1, 1));
+        into[0].*coefficient = _mm_cvtps_pd (low);
+        into[1].*coefficient = _mm_cvtps_pd (_mm_movehl_ps (low, low));
+        into[2].*coefficient = _mm_cvtps_pd (high);
+        into[3].*coefficient = _mm_cvtps_pd (_mm_movehl_ps (high, high));
+        into[4].*coefficient = _mm_cvtps_pd (_mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (0, 0, 0, 0)));
+        into[5].*coefficient = _mm_cvtps_pd (_mm_shuffle_ps (v[2], v[2], _MM_SHUFFLE (1, 1, 1, 1)));
     };
 
     arrange (k1, &Stage::k1);
     arrange (c1, &Stage::c1);
     arrange (k2, &Stage::k2);
     arrange (c2, &Stage::c2);
+}
 
-    std::copy_n (angles.begin(), phaseMeters.size(), phaseMeters.begin());
+int notchesDSP::interpolationSpan (float lfoRate, float sampleRate) noexcept
+{
+    // At 48 kHz 16 frames per hertz of sweep, at most 32. At higher sample rates the sections'
+    // poles lie closer to the unit circle, where the same coefficient error is heard more (at
+    // high Q and feedback most), so a span covers less of the sweep: its frames shrink in
+    // proportion to the rate (8 at most at 192 kHz), and grow at lower rates up to the 32.
+    constexpr double framesTimesHertz = 16.0;
+    constexpr double referenceRate = 48000.0;
+    constexpr int longestSpan = 32;
+
+    if (std::isnan (lfoRate) || ! (sampleRate > 0.0f))
+        return 1;
+
+    // A sweep that stands still takes the longest span.
+    const double frames = std::min ((double) longestSpan, framesTimesHertz / std::abs ((double) lfoRate))
+                        * referenceRate / (double) sampleRate;
+
+    return frames >= (double) longestSpan ? longestSpan : std::max (1, (int) frames);
+}
+
+void notchesDSP::stepSpan() noexcept
+{
+    if (--spanFramesLeft == 0)
+    {
+        stages = spanEnd;
+        return;
+    }
+
+    for (size_t s = 0; s < stages.size(); ++s)
+    {
+        stages[s].k1 += spanSteps[s].k1;
+        stages[s].c1 += spanSteps[s].c1;
+        stages[s].k2 += spanSteps[s].k2;
+        stages[s].c2 += spanSteps[s].c2;
+    }
 }
 
 void notchesDSP::compute (int count, float** inputs, float** outputs)
@@ -216,14 +263,21 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
     const double phaseIncrement = (double) speed / (double) fs;
     const float gainTarget = engine::decibelsToGain (gainDb);
     const float qTarget = q;
+    const int span = interpolationSpan (speed, fs);
+
+    // A span planned for another rate would end away from the sweep: the next frame starts anew.
+    if (phaseIncrement != spanIncrement)
+        spanFramesLeft = 0;
+
+    spanIncrement = phaseIncrement;
 
     const float* in[2] { inputs[0], inputs[1] };
     float* out[2] { outputs[0], outputs[1] };
-    using Frame = engine::stereo::Frame;
 
     for (int i = 0; i < count; ++i)
     {
-        const float qValue = smoothedQ.process (qTarget, pole);
+        const float qValue = smoothedQ.processLanding (qTarget, pole);
+        const bool sweepStarted = lfoStarted;
 
         if (lfoStarted)
             phase = engine::advancePhase (phase, phaseIncrement);
@@ -231,34 +285,77 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
             phase = 0.0;   // the first frame after a clear starts the sweep at its top
         lfoStarted = true;
 
-        updateSections (sweepValue (phase), qValue);
+        // While Q glides and on the first frame after a clear, every frame is computed in full.
+        // Otherwise a new span starts once the last has ended; it ends before the sweep turns at
+        // the end of its period (where the phase wraps), which a straight line between its ends
+        // would cut off.
+        const bool computedInFull = ! sweepStarted || ! smoothedQ.holdsLanding (qTarget, pole);
+        const int length = computedInFull || spanFramesLeft > 0 ? 1 : engine::framesBeforeWrap (phase, phaseIncrement, span);
 
-        const float fb = smoothedFeedback.process (feedbackTarget, pole);
+        if (! computedInFull && spanFramesLeft > 0)
+        {
+            stepSpan();
+        }
+        else if (length == 1)
+        {
+            computeSections (sweepValue (phase), qValue, stages);
+            spanFramesLeft = 0;
+        }
+        else
+        {
+            // A span of `length` frames, this one its first: its end is computed in full and the
+            // stages move there in equal steps.
+            const double endPhase = engine::wrapPhase (phase + (double) (length - 1) * phaseIncrement);
+            computeSections (sweepValue (endPhase), qValue, spanEnd);
+
+            const double share = 1.0 / (double) length;
+
+            for (size_t s = 0; s < stages.size(); ++s)
+            {
+                spanSteps[s].k1 = (spanEnd[s].k1 - stages[s].k1) * share;
+                spanSteps[s].c1 = (spanEnd[s].c1 - stages[s].c1) * share;
+                spanSteps[s].k2 = (spanEnd[s].k2 - stages[s].k2) * share;
+                spanSteps[s].c2 = (spanEnd[s].c2 - stages[s].c2) * share;
+            }
+
+            spanFramesLeft = length;
+            stepSpan();
+        }
+
+        const float fb = smoothedFeedback.processLanding (feedbackTarget, pole);
         bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, kBypassStep);
         const float r = bypassRamp;
-        const float m = smoothedMix.process (mixTarget, pole);
-        const float g = smoothedGain.process (gainTarget, pole);
+        const float m = smoothedMix.processLanding (mixTarget, pole);
+        const float g = smoothedGain.processLanding (gainTarget, pole);
 
         const Frame x = engine::stereo::frame (in[0][i], in[1][i]);
         const Frame dry = x * (1.0f - r);
 
-        Frame y = fb * cascadeOutput + dry;
+        Wide y = (double) fb * cascadeOutput + _mm_cvtps_pd (dry);
         for (size_t s = 0; s < (size_t) leftSectionCount; ++s)
             y = allPass[s].process (y, stages[s].k1, stages[s].c1, stages[s].k2, stages[s].c2);
 
         // The right channel's further sections; the left lane keeps its four.
-        Frame right = y;
+        Wide right = y;
         for (size_t s = (size_t) leftSectionCount; s < (size_t) rightSectionCount; ++s)
             right = allPass[s].process (right, stages[s].k1, stages[s].c1, stages[s].k2, stages[s].c2);
-        y[1] = right[1];
+        y = _mm_move_sd (right, y);
         cascadeOutput = y;
 
-        const Frame wet = highPass.highPass (y, highPassCoeffs);
+        const Frame wet = _mm_cvtpd_ps (highPass.highPass (y, highPassCoeffs));
         const Frame z = (dry * (1.0f - m) + wet * m) * g;
         const Frame lp = lowPass.process (z, lowPassCoeffs);
         const Frame result = r * x + (1.0f - r) * lp;
 
         out[0][i] = result[0];
         out[1][i] = result[1];
+    }
+
+    // The read-outs show the sweep where the block ended.
+    if (count > 0)
+    {
+        alignas (16) std::array<float, laneCount> angles;
+        computeAngles (sweepValue (phase), angles.data());
+        std::copy_n (angles.begin(), phaseMeters.size(), phaseMeters.begin());
     }
 }

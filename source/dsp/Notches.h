@@ -13,7 +13,7 @@
 // phaser's feedback loop cannot pump energy into it (the direct form can, and at tempo-synced
 // rates of a few hertz with high feedback it grows without bound).
 //
-// Sample is a float, or a vector of floats that runs one section per lane (both channels).
+// Sample is a float, or a vector that runs one section per lane (both channels).
 template <typename Sample>
 struct BasicSweptAllPass
 {
@@ -75,9 +75,36 @@ public:
     // Triangle sweep value (2 phase - 1)^2: 1 at the ends of the period, 0 in its middle.
     static float sweepValue (double phase) noexcept;
 
-private:
-    void updateSections (float sweep, float smoothedQ) noexcept;
+    // Frames over which the sections' coefficients are interpolated at an LFO rate (Hz) and a
+    // sample rate: at 48 kHz 16 / LFO rate, at most 32, and every frame from 16 Hz on; fewer in
+    // proportion at higher sample rates.
+    static int interpolationSpan (float lfoRate, float sampleRate) noexcept;
 
+private:
+    // The cascade runs in double precision, both channels in the two lanes of one vector: left
+    // in lane 0, right in lane 1. At high rates the low sections' poles sit so close to the unit
+    // circle that single-precision rounding inside the lattice is heard as noise about 75 dB
+    // down; in double it is gone, at the same cost per instruction.
+    using Wide = double __attribute__ ((vector_size (16)));
+    using Frame = engine::stereo::Frame;
+
+    // Cascade stage s holds left section s (while there is one) and right section s; past the
+    // left's last section its lane repeats the right's coefficients, and its result is not used.
+    struct Stage
+    {
+        Wide k1, c1, k2, c2;
+    };
+
+    using Stages = std::array<Stage, rightSectionCount>;
+
+    // The coefficients of every cascade stage at a sweep value and Q, computed in full.
+    void computeSections (float sweep, float smoothedQ, Stages& into) const noexcept;
+
+    // 2 pi f / fs of each section at a sweep value.
+    void computeAngles (float sweep, float* angles) const noexcept;
+
+    // Moves the stages one frame along their span; on its last frame they take its end exactly.
+    void stepSpan() noexcept;
 
     // controls
     float bypass = 0.0f, mix = 0.0f, feedback = 0.0f, speed = 0.0f, gainDb = 0.0f, q = 0.0f;
@@ -95,19 +122,19 @@ private:
     engine::ControlSmoother smoothedQ, smoothedFeedback, smoothedMix, smoothedGain;
     float bypassRamp = 0.0f;
 
-    // Both channels run in the lanes of one vector: left in lane 0, right in lane 1. Cascade
-    // stage s holds left section s (while there is one) and right section s; past the left's
-    // last section its lane repeats the right's coefficients, and its result is not used.
-    using Frame = engine::stereo::Frame;
+    Stages stages {};
+    std::array<BasicSweptAllPass<Wide>, rightSectionCount> allPass;
+    Wide cascadeOutput {};
 
-    struct Stage
-    {
-        Frame k1, c1, k2, c2;
-    };
+    // The sweep moves slowly against the sample rate, so the coefficients (ten exponentials and
+    // ten cosines) are computed in full only at the ends of spans of frames and interpolated
+    // linearly inside them: `stages` steps by `spanSteps` towards `spanEnd`, which it takes on
+    // the span's last frame. While Q glides, on the first frame after a clear and at fast rates
+    // every frame is computed in full.
+    Stages spanEnd {}, spanSteps {};
+    int spanFramesLeft = 0;           // frames of the current span after the current one
+    double spanIncrement = 0.0;       // the phase increment the span was planned with
 
-    std::array<Stage, rightSectionCount> stages {};
-    std::array<BasicSweptAllPass<Frame>, rightSectionCount> allPass;
-    Frame cascadeOutput {};
-    engine::stereo::SecondOrderSection highPass;
+    engine::BasicSecondOrderSection<Wide> highPass;
     engine::stereo::OutputLowPass lowPass;
 };

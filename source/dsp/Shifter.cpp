@@ -1,6 +1,9 @@
 #include "Shifter.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -90,6 +93,7 @@ void shifterDSP::instanceConstants (int rate)
     bypassStep = engine::switchRampStep (fs);
     maxHaasTap = (int) (0.5f * fs);
     lowPassCoeffs.set (fs);
+    heldControls.valid = false;   // the reads follow the rate
 }
 
 void shifterDSP::instanceResetUserInterface()
@@ -126,25 +130,42 @@ void shifterDSP::instanceClear()
     previousHaas = 0.0f;
     leftShiftPhase = rightShiftPhase = 0.0;
     lowPass.clear();
+    heldControls.valid = false;
 }
 
 //==============================================================================
-struct shifterDSP::Targets
+namespace shifter
 {
-    float bypass, leftShift, rightShift, leftDelay, rightDelay, haas, mix, feedbackGate, xTalkHaas,
-          xTalkShift, feedback, feedbackXTalk, width, leftGain, rightGain;
-    std::array<float, sourceCount> level, pan;
-};
-
-struct shifterDSP::FrameControls
+OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& level,
+                             const std::array<float, shifterDSP::sourceCount>& pan,
+                             float leftGain, float rightGain, float width, float mix) noexcept
 {
-    std::array<float, sourceCount> level, pan;
-    float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift, leftGain, rightGain, width, mix;
-    engine::Lagrange5Read haasLeftRead, haasRightRead;
-    double leftRatio, rightRatio;
-};
+    // Bus shares of the two signals: both delay sources carry the Haas signal, both shift
+    // sources the shift signal.
+    const float leftHaas = level[shifterDSP::leftDelay] * (1.0f - pan[shifterDSP::leftDelay])
+                         + level[shifterDSP::rightDelay] * (1.0f - pan[shifterDSP::rightDelay]);
+    const float leftShift = level[shifterDSP::leftShift] * (1.0f - pan[shifterDSP::leftShift])
+                          + level[shifterDSP::rightShift] * (1.0f - pan[shifterDSP::rightShift]);
+    const float rightHaas = level[shifterDSP::leftDelay] * pan[shifterDSP::leftDelay]
+                          + level[shifterDSP::rightDelay] * pan[shifterDSP::rightDelay];
+    const float rightShift = level[shifterDSP::leftShift] * pan[shifterDSP::leftShift]
+                           + level[shifterDSP::rightShift] * pan[shifterDSP::rightShift];
 
-shifterDSP::Targets shifterDSP::readTargets() const noexcept
+    // L' = L + (1 - wd) R and R' = (1 - wd) L + R, then the mix, then the trim.
+    const float narrow = 1.0f - width;
+    const float wet = kOutputTrim * mix;
+
+    OutputWeights w;
+    w.dry = kOutputTrim * (1.0f - mix);
+    w.haas = engine::stereo::frame (wet * (leftGain * leftHaas + narrow * rightGain * rightHaas),
+               wet * (narrow * leftGain * leftHaas + rightGain * rightHaas));
+    w.shift = engine::stereo::frame (wet * (leftGain * leftShift + narrow * rightGain * rightShift),
+                wet * (narrow * leftGain * leftShift + rightGain * rightShift));
+    return w;
+}
+} // namespace shifter
+
+shifterDSP::Targets shifterDSP::readTargets() noexcept
 {
     Targets t;
     t.bypass = bypass;
@@ -160,8 +181,12 @@ shifterDSP::Targets shifterDSP::readTargets() const noexcept
     t.feedback = fromPercent (feedback);
     t.feedbackXTalk = fromPercent (feedbackXTalk);
     t.width = fromPercent (width);
-    t.leftGain = engine::decibelsToGain (leftOutDb);
-    t.rightGain = engine::decibelsToGain (rightOutDb);
+    const auto& gains = busGains.get ({ leftOutDb, rightOutDb }, [this]
+    {
+        return std::array<float, 2> { engine::decibelsToGain (leftOutDb), engine::decibelsToGain (rightOutDb) };
+    });
+    t.leftGain = gains[0];
+    t.rightGain = gains[1];
 
     for (size_t s = 0; s < sourceCount; ++s)
     {
@@ -192,16 +217,17 @@ bool shifterDSP::smoothersHold (const Targets& t) const noexcept
         && smooth.width.holds (t.width, p) && smooth.mix.holds (t.mix, p);
 }
 
-// The smoothed values as they stand, and what the frame derives from them: the Haas reads and the
-// transposer ratios.
+// The smoothed values as they stand, and what the frame derives from them: the Haas reads, the
+// transposer ratios and the output weights.
 shifterDSP::FrameControls shifterDSP::currentControls (const Targets&) const noexcept
 {
     FrameControls c;
+    std::array<float, sourceCount> level, pan;
 
     for (size_t s = 0; s < sourceCount; ++s)
     {
-        c.level[s] = smooth.level[s].value;
-        c.pan[s] = smooth.pan[s].value;
+        level[s] = smooth.level[s].value;
+        pan[s] = smooth.pan[s].value;
     }
 
     c.feedback = smooth.feedback.value;
@@ -210,10 +236,8 @@ shifterDSP::FrameControls shifterDSP::currentControls (const Targets&) const noe
     c.haas = smooth.haas.value;
     c.xTalkHaas = smooth.xTalkHaas.value;
     c.xTalkShift = smooth.xTalkShift.value;
-    c.leftGain = smooth.leftGain.value;
-    c.rightGain = smooth.rightGain.value;
-    c.width = smooth.width.value;
-    c.mix = smooth.mix.value;
+    c.weights = shifter::outputWeights (level, pan, smooth.leftGain.value, smooth.rightGain.value,
+                                        smooth.width.value, smooth.mix.value);
 
     c.haasLeftRead.set ((float) smooth.leftDelayGlide.value * fs * c.haas, maxHaasTap);
     c.haasRightRead.set ((float) smooth.rightDelayGlide.value * fs * c.haas, maxHaasTap);
@@ -253,75 +277,133 @@ shifterDSP::FrameControls shifterDSP::advanceSmoothers (const Targets& t) noexce
 }
 
 template <bool ControlsHold>
-void shifterDSP::computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept
+void shifterDSP::computeFrames (int count, float** inputs, float** outputs, const Targets& t, const FrameControls& holding) noexcept
 {
+    // A copy that the line writes cannot alias, so that it stays in registers.
+    const FrameControls held = holding;
+
     const float* inL = inputs[0];
     const float* inR = inputs[1];
     float* outL = outputs[0];
     float* outR = outputs[1];
 
-    // Controls that hold for the block are read, and their reads and ratios derived, once.
-    FrameControls held;
-    if constexpr (ControlsHold)
-        held = currentControls (t);
+    // The filter works on local copies: the line writes could otherwise alias them, which would
+    // make the compiler reload every coefficient and store every memory on each frame.
+    const engine::OutputLowPassCoeffs coeffs = lowPassCoeffs;
+    auto filter = lowPass;
 
-    for (int i = 0; i < count; ++i)
+    // The frames go in three passes over chunks of a block: the lines and the mixer, then the
+    // output low-pass alone, then the bypass mix. The low-pass is a chain of recursions that
+    // each frame waits on; in a loop of its own, the processor runs it without the line reads
+    // and writes competing for the same cycles (a third less time per frame), to the same bits.
+    constexpr int chunkFrames = 128;
+    std::array<engine::stereo::Frame, chunkFrames> filterInput;
+    std::array<float, chunkFrames> ramp;
+
+    // The shift signal, then the mixer, width, mix and trim folded into three weights per
+    // channel: the low-pass input of a frame whose lines are written and Haas signal is known.
+    auto mixFrame = [&] (size_t j, float xl, float xr, float h, const FrameControls& c)
     {
-        const float xL = inL[i];
-        const float xR = inR[i];
         const uint32_t w = writeCounter;
-
-        FrameControls advanced;
-        if constexpr (! ControlsHold)
-            advanced = advanceSmoothers (t);
-        const FrameControls& c = ControlsHold ? held : advanced;
-
-        const float r = c.ramp;
-        const float loop = t.feedbackGate * (c.feedback + c.feedbackXTalk) * previousHaas;
-
-        const float xr = xR * (1.0f - r);
-        dryRight.write (w, xr);
-        haasRight.write (w, xr + loop);
-
-        const float xl = xL * (1.0f - r);
-        dryLeft.write (w, xl);
-        haasLeft.write (w, xl + loop);
-
-        // Haas signal
-        const float h = c.haasLeftRead.read (haasLeft, w) + c.xTalkHaas * c.haasRightRead.read (haasRight, w);
-        previousHaas = h;
-
-        // Shift signal
         leftShiftPhase = engine::advanceTransposer (leftShiftPhase, c.leftRatio);
         rightShiftPhase = engine::advanceTransposer (rightShiftPhase, c.rightRatio);
-        const float shiftLeft = engine::transposerRead (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
-        const float shiftRight = engine::transposerRead (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
-        const float sh = shiftLeft + c.xTalkShift * shiftRight;
+        float sh = engine::transposerReadAtPhase (dryLeft, w, leftShiftPhase, engine::transposerWeight (leftShiftPhase));
+        if (c.xTalkShift != 0.0f)
+            sh += c.xTalkShift * engine::transposerReadAtPhase (dryRight, w, rightShiftPhase, engine::transposerWeight (rightShiftPhase));
 
-        // Mixer: both delay sources carry the Haas signal, both shift sources the shift signal.
-        const std::array<float, sourceCount> signal { h, sh, h, sh };
-        float busLeft = 0.0f, busRight = 0.0f;
-        for (size_t s = 0; s < sourceCount; ++s)
+        const auto& ow = c.weights;
+        filterInput[j] = engine::stereo::frame (ow.dry * xl, ow.dry * xr) + ow.haas * h + ow.shift * sh;
+        ramp[j] = c.ramp;
+    };
+
+    // Without feedback (FBToggle off, where the card leaves it, or no feedback amount) the Haas
+    // lines are fed forward, and while the controls hold so do their reads: a chunk's samples go
+    // into the lines first, then each read is taken for the whole chunk (readFrames). A line
+    // then takes x, where x + 0 x (previous Haas signal) differs from it only in a zero's sign.
+    const bool feedForward = ControlsHold && t.feedbackGate * (held.feedback + held.feedbackXTalk) == 0.0f;
+    std::array<float, chunkFrames> haas, crossTalk;
+
+    for (int start = 0; start < count; start += chunkFrames)
+    {
+        const int frames = std::min (chunkFrames, count - start);
+
+        if (feedForward)
         {
-            const float v = c.level[s] * signal[s];
-            busRight += c.pan[s] * v;
-            busLeft += (1.0f - c.pan[s]) * v;
+            const uint32_t chunkCounter = writeCounter;
+            const float dryShare = 1.0f - held.ramp;
+
+            for (int j = 0; j < frames; ++j)
+            {
+                const uint32_t w = chunkCounter + (uint32_t) j;
+                const float xr = inR[start + j] * dryShare;
+                const float xl = inL[start + j] * dryShare;
+                dryRight.write (w, xr);
+                haasRight.write (w, xr);
+                dryLeft.write (w, xl);
+                haasLeft.write (w, xl);
+            }
+
+            held.haasLeftRead.readFrames (haasLeft, chunkCounter, frames, haas.data());
+            if (held.xTalkHaas != 0.0f)
+            {
+                held.haasRightRead.readFrames (haasRight, chunkCounter, frames, crossTalk.data());
+                for (size_t j = 0; j < (size_t) frames; ++j)
+                    haas[j] += held.xTalkHaas * crossTalk[j];
+            }
+            previousHaas = haas[(size_t) frames - 1];
+
+            for (int j = 0; j < frames; ++j, ++writeCounter)
+                mixFrame ((size_t) j, inL[start + j] * dryShare, inR[start + j] * dryShare, haas[(size_t) j], held);
         }
-        busLeft *= c.leftGain;
-        busRight *= c.rightGain;
+        else
+        {
+            for (int j = 0; j < frames; ++j, ++writeCounter)
+            {
+                const float xL = inL[start + j];
+                const float xR = inR[start + j];
+                const uint32_t w = writeCounter;
 
-        const float wideLeft = busLeft + busRight - c.width * busRight;
-        const float wideRight = busLeft + busRight - c.width * busLeft;
+                FrameControls advanced;
+                if constexpr (! ControlsHold)
+                    advanced = advanceSmoothers (t);
+                const FrameControls& c = ControlsHold ? held : advanced;
 
-        const float yL = xl * (1.0f - c.mix) + wideLeft * c.mix;
-        const float yR = xr * (1.0f - c.mix) + wideRight * c.mix;
+                const float r = c.ramp;
+                const float loop = t.feedbackGate * (c.feedback + c.feedbackXTalk) * previousHaas;
 
-        const auto filtered = lowPass.process (engine::stereo::frame (kOutputTrim * yL, kOutputTrim * yR), lowPassCoeffs);
-        outL[i] = xL * r + (1.0f - r) * filtered[0];
-        outR[i] = xR * r + (1.0f - r) * filtered[1];
+                const float xr = xR * (1.0f - r);
+                dryRight.write (w, xr);
+                haasRight.write (w, xr + loop);
 
-        ++writeCounter;
+                const float xl = xL * (1.0f - r);
+                dryLeft.write (w, xl);
+                haasLeft.write (w, xl + loop);
+
+                // Haas signal. A cross-talk of 0 adds nothing, so its read is skipped.
+                float h = c.haasLeftRead.read (haasLeft, w);
+                if (c.xTalkHaas != 0.0f)
+                    h += c.xTalkHaas * c.haasRightRead.read (haasRight, w);
+                previousHaas = h;
+
+                mixFrame ((size_t) j, xl, xr, h, c);
+            }
+        }
+
+        for (int j = 0; j < frames; ++j)
+            filterInput[(size_t) j] = filter.process (filterInput[(size_t) j], coeffs);
+
+        // Each output follows its own frame's inputs, which an in-place buffer still holds.
+        for (int j = 0; j < frames; ++j)
+        {
+            const int i = start + j;
+            const float r = ramp[(size_t) j];
+            const auto& filtered = filterInput[(size_t) j];
+            outL[i] = inL[i] * r + (1.0f - r) * filtered[0];
+            outR[i] = inR[i] * r + (1.0f - r) * filtered[1];
+        }
     }
+
+    lowPass = filter;
 }
 
 void shifterDSP::compute (int count, float** inputs, float** outputs)
@@ -331,10 +413,23 @@ void shifterDSP::compute (int count, float** inputs, float** outputs)
 
     const Targets t = readTargets();
 
-    if (smoothersHold (t))
-        computeFrames<true> (count, inputs, outputs, t);
+    // Controls that hold for the block are read, and their reads and ratios derived, once; and
+    // once only for as long as the targets stay as they were: the smoothers step
+    // deterministically, so a block with the targets of the last block, which held, holds too.
+    const bool holdsAsBefore = heldControls.valid && std::memcmp (&t, &heldControls.targets, sizeof (t)) == 0;
+
+    if (holdsAsBefore || smoothersHold (t))
+    {
+        if (! holdsAsBefore)
+            heldControls = { t, currentControls (t), true };
+
+        computeFrames<true> (count, inputs, outputs, t, heldControls.controls);
+    }
     else
-        computeFrames<false> (count, inputs, outputs, t);
+    {
+        heldControls.valid = false;
+        computeFrames<false> (count, inputs, outputs, t, heldControls.controls);
+    }
 
     framesSinceClear += (uint64_t) count;
 }

@@ -13,6 +13,15 @@
 // way) are placed in the stereo field by a four-source mixer, narrowed by a width control and
 // blended with the dry input, then trimmed by -4 dB and low-passed at 22 kHz inside a
 // click-free bypass ramp.
+// What the output low-pass is fed, per channel (left in lane 0, right in lane 1):
+// dry x input + haas x Haas signal + shift x shift signal. The mixer, the width, the mix and the
+// -4 dB trim are linear in the two signals and the dry input, so they fold into these weights.
+struct OutputWeights
+{
+    float dry = 0.0f;
+    engine::stereo::Frame haas {}, shift {};
+};
+
 class shifterDSP : public EngineBase<shifterDSP>
 {
 public:
@@ -31,18 +40,30 @@ public:
 
 private:
     // The controls of one block, in the units the signal path uses.
-    struct Targets;
-    // One frame's smoothed controls and what follows from them.
-    struct FrameControls;
+    struct Targets
+    {
+        float bypass, leftShift, rightShift, leftDelay, rightDelay, haas, mix, feedbackGate, xTalkHaas,
+              xTalkShift, feedback, feedbackXTalk, width, leftGain, rightGain;
+        std::array<float, sourceCount> level, pan;
+    };
 
-    Targets readTargets() const noexcept;
+    // One frame's smoothed controls and what follows from them.
+    struct FrameControls
+    {
+        float feedback, feedbackXTalk, ramp, haas, xTalkHaas, xTalkShift;
+        OutputWeights weights;
+        engine::Lagrange5Read haasLeftRead, haasRightRead;
+        double leftRatio, rightRatio;
+    };
+
+    Targets readTargets() noexcept;
     bool smoothersHold (const Targets& t) const noexcept;
     FrameControls advanceSmoothers (const Targets& t) noexcept;
     FrameControls currentControls (const Targets& t) const noexcept;
 
     // Frames from `start` on, with the controls advanced per frame or, when they hold, once.
     template <bool ControlsHold>
-    void computeFrames (int count, float** inputs, float** outputs, const Targets& t) noexcept;
+    void computeFrames (int count, float** inputs, float** outputs, const Targets& t, const FrameControls& holding) noexcept;
 
     // controls
     float bypass = 0.0f;
@@ -76,9 +97,30 @@ private:
     };
 
     Smoothers smooth;
+
+    // The controls of the last block that held, kept for as long as its targets are asked for.
+    struct HeldControls
+    {
+        Targets targets {};
+        FrameControls controls {};
+        bool valid = false;
+    };
+
+    HeldControls heldControls;
+    engine::RememberedValue<std::array<float, 2>, 2> busGains;   // LEFT and RIGHT as gains
     float bypassRamp = 0.0f;
     float previousHaas = 0.0f;
     double leftShiftPhase = 0.0, rightShiftPhase = 0.0;
     // Both channels in the lanes of one vector: each lane does what the float filter does.
     engine::stereo::OutputLowPass lowPass;
 };
+
+namespace shifter
+{
+// The output weights for the smoothed levels and pans (as right-bus shares, 0..1), bus gains,
+// width and mix (as fractions). The left bus takes each source's level x (1 - pan), the right
+// bus its level x pan; L' = L + R - wd R, R' = L + R - wd L; y = (1 - m) dry + m x wet; -4 dB.
+OutputWeights outputWeights (const std::array<float, shifterDSP::sourceCount>& level,
+                             const std::array<float, shifterDSP::sourceCount>& pan,
+                             float leftGain, float rightGain, float width, float mix) noexcept;
+} // namespace shifter

@@ -1,7 +1,9 @@
 #include "Singularity.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -56,6 +58,30 @@ float rotationGain (float u)
     // by conversion spares the call.
     const float fraction = std::abs (u) < 8388608.0f ? u - (float) (int) u : std::fmod (u, 1.0f);
     return std::sqrt (std::max (0.0f, 1.0f - 2.0f * std::abs (fraction - 0.5f)));
+}
+
+OscillatorPhases steppedPhases (OscillatorPhases p, double pulseIncrement, double orbitIncrement, int frames)
+{
+    for (int i = 0; i < frames; ++i)
+    {
+        p.flangerLeft = engine::advancePhase (p.flangerLeft, pulseIncrement);
+        p.flangerRight = engine::advancePhase (p.flangerRight, pulseIncrement);
+        p.fm = engine::advancePhase (p.fm, orbitIncrement);
+        p.am = engine::advancePhase (p.am, orbitIncrement);
+        p.rotation = engine::advancePhase (p.rotation, orbitIncrement);
+    }
+
+    return p;
+}
+
+int oscillatorSpan (double pulseIncrement, double orbitIncrement)
+{
+    const double fastest = std::max (std::abs (pulseIncrement), std::abs (orbitIncrement));
+
+    if (! (fastest > kSpanCycles / kMaxOscillatorSpan))
+        return kMaxOscillatorSpan;
+
+    return std::max (1, (int) std::min (kSpanCycles / fastest, (double) kMaxOscillatorSpan));
 }
 
 double transposerReadOffset (float amFactor, float onRamp, float signal)
@@ -208,6 +234,7 @@ void singularityDSP::instanceConstants (int rate)
     const int halfRateTap = (int) (fs / 2.0f);
     inputMaxTap = std::min (halfRateTap, (int) inputRingSize - 1);
     lineMaxTap = std::min (halfRateTap, (int) lineRingSize - 1);
+    heldBlock.valid = false;   // what it derived follows the rate
 }
 
 void singularityDSP::instanceResetUserInterface()
@@ -222,8 +249,6 @@ void singularityDSP::Channel::clearState (uint32_t counter, uint64_t written) no
     mondoMod.clearRecent (counter, written);
     microPitch.clearRecent (counter, written);
     shortLoopSum = shortLoopOut = flangerOut = 0.0f;
-    shortLoopFilters.clear();
-    flangerFilters.clear();
 }
 
 // Runs on the audio thread at a transport start: only what was written since the last clear
@@ -232,6 +257,8 @@ void singularityDSP::instanceClear()
 {
     for (auto& channel : channels)
         channel.clearState (writeCounter, writtenSinceClear);
+
+    metaFlangeFilters.clear();
 
     writtenSinceClear = 0;
     writeCounter = 0;
@@ -242,17 +269,18 @@ void singularityDSP::instanceClear()
 
     amount = 0.0f;
     started = false;
-    flangerPhaseL = flangerPhaseR = fmPhase = amPhase = rotationPhase = 0.0;
+    phases = {};
     mondoTransposer = upTransposer = downTransposer = 0.0;
     rotationGainL = rotationGainR = 0.0f;
+    heldBlock.valid = false;
 }
 
 //==============================================================================
 // A stage switched fully off passes its input and is held at rest: fed silence it would only
 // decay towards zero (through denormals) while its output is multiplied by 0.
-float singularityDSP::SwitchableFilterPair::process (float v, const FilterFrame& frame) noexcept
+engine::Lanes singularityDSP::SwitchableFilterPairs::process (engine::Lanes v, const FilterFrame& frame) noexcept
 {
-    float afterLow = v;
+    engine::Lanes afterLow = v;
     const float lowOn = frame.lowPassOn;
 
     if (lowOn > 0.0f)
@@ -284,30 +312,6 @@ void singularityDSP::updateFilterFrame (FilterFrame& frame) const noexcept
 
     if (frame.highPassOn > 0.0f)
         frame.highPass.set (warped (smoothers[highPassHz].value), engine::kButterworth2Damping);
-}
-
-// One channel of the MetaFlange section: the input ring for the dry tap, the two-sample short
-// feedback loop, and the swept flanger with its own filters.
-float singularityDSP::metaFlange (Channel& ch, float input, float flangerDelay, const FlangeFrame& frame) noexcept
-{
-    const float x = input * frame.notBypassed * frame.sectionOn;
-    ch.input.write (writeCounter, x);
-
-    // Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1])
-    const float shortOut = ch.shortLoopFilters.process (ch.shortLoopSum, frame.filters);
-    ch.shortLoopSum = x + frame.feedback * ch.shortLoopOut;
-    ch.shortLoopOut = shortOut;
-
-    ch.flanger.write (writeCounter, x + frame.feedback * ch.flangerOut);
-    const float flanged = ch.flangerFilters.process (ch.flanger.readLagrange5 (writeCounter, flangerDelay, lineMaxTap),
-                                                     frame.filters);
-    ch.flangerOut = flanged;
-
-    const float dryTap = frame.dryTap->read (ch.input, writeCounter);
-    const float mixed = (1.0f - frame.pulseMix) * dryTap
-                      + frame.pulseMix * frame.triChorusScale * (frame.triChorus * shortOut + flanged);
-
-    return frame.sectionOn * mixed + (1.0f - frame.sectionOn) * frame.notBypassed * input;
 }
 
 //==============================================================================
@@ -402,42 +406,68 @@ singularityDSP::Derived singularityDSP::derive() const noexcept
     return d;
 }
 
-singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, const BlockSettings& b, const Derived& derived) noexcept
+singularityDSP::Stereo singularityDSP::metaFlangeInput (Stereo input) noexcept
+{
+    const float notBypassed = 1.0f - ramps.bypass;
+    const float sectionOn = 1.0f - ramps.metaFlangeOff;
+    const Stereo x { input.left * notBypassed * sectionOn, input.right * notBypassed * sectionOn };
+    channels[0].input.write (writeCounter, x.left);
+    channels[1].input.write (writeCounter, x.right);
+    return x;
+}
+
+singularityDSP::Stereo singularityDSP::metaFlangeSection (Stereo input, Stereo sectionInput, Stereo dryTaps, const BlockSettings& b,
+                                                          const Derived& derived, const OscillatorFrame& oscillators) noexcept
 {
     const Controls& c = b.controls;
-    const float stereo = smoothed (stereoDegrees);
-
-    if (started)
-    {
-        const double increment = (double) smoothed (pulseHz) / (double) fs;
-        flangerPhaseL = engine::advancePhase (flangerPhaseL, increment);
-        flangerPhaseR = engine::advancePhase (flangerPhaseR, increment);
-    }
-    else
-    {
-        flangerPhaseL = singularity::flangerStartPhase (stereo, -1.0f);
-        flangerPhaseR = singularity::flangerStartPhase (stereo, 1.0f);
-    }
 
     // At each oscillator trough the delay passes through 0, whatever the depth and amount.
     const float delayBase = (amount * c.singularDelayS + c.flangeDelayS) * smoothed (depthShare) * samplesPerMs;
-    const float delayL = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseL, stereo, -1.0f));
-    const float delayR = delayBase * (1.0f + singularity::flangerOscillator (flangerPhaseR, stereo, 1.0f));
+    const float delayL = delayBase * (1.0f + oscillators.flangerLeft);
+    const float delayR = delayBase * (1.0f + oscillators.flangerRight);
 
-    FlangeFrame frame;
-    frame.filters = derived.filters;
-    frame.sectionOn = 1.0f - ramps.metaFlangeOff;
-    frame.notBypassed = 1.0f - ramps.bypass;
-    frame.feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
-    frame.pulseMix = smoothed (pulseMixShare);
-    frame.triChorus = c.triChorus;
-    frame.triChorusScale = b.triChorusScale;
-    frame.dryTap = &b.dryTap;
+    const float sectionOn = 1.0f - ramps.metaFlangeOff;
+    const float notBypassed = 1.0f - ramps.bypass;
+    const float feedback = singularity::feedbackFraction (c.outerFlangerFeedback, c.singFeedback, c.innerFlangerFeedback, amount);
+    const float pulseMix = smoothed (pulseMixShare);
+    const std::array<float, 2> inputs { input.left, input.right };
 
-    return { metaFlange (channels[0], input.left, delayL, frame), metaFlange (channels[1], input.right, delayR, frame) };
+    // Per channel: the input ring for the dry tap, the two-sample short feedback loop, and the
+    // swept flanger. Z[n] = x + fb Y[n-1], Y[n] = LPHP(Z[n-1]); F[n] = LPHP(flanger read).
+    using Pairs = SwitchableFilterPairs;
+    const std::array<float, 2> x { sectionInput.left, sectionInput.right };
+
+    for (size_t side = 0; side < 2; ++side)
+        channels[side].flanger.write (writeCounter, x[side] + feedback * channels[side].flangerOut);
+
+    // Both flanger reads in the lanes of one vector (left, right).
+    const std::array<const engine::DelayRing<lineRingSize>*, 2> flangerRings { &channels[0].flanger, &channels[1].flanger };
+    engine::Lagrange5Lanes flangerReads;
+    flangerReads.set (engine::Lanes { delayL, delayR, 0.0f, 0.0f }, lineMaxTap);
+    const engine::Lanes flangerRead = flangerReads.read<2> (flangerRings.data(), writeCounter, lineMaxTap);
+
+    const engine::Lanes filterInputs { channels[0].shortLoopSum, channels[1].shortLoopSum, flangerRead[0], flangerRead[1] };
+    const engine::Lanes filtered = metaFlangeFilters.process (filterInputs, derived.filters);
+    std::array<float, 2> out;
+
+    for (size_t side = 0; side < 2; ++side)
+    {
+        auto& ch = channels[side];
+        const float shortOut = filtered[Pairs::shortLoopLeft + (int) side];
+        const float flanged = filtered[Pairs::flangerLeft + (int) side];
+        ch.shortLoopSum = x[side] + feedback * ch.shortLoopOut;
+        ch.shortLoopOut = shortOut;
+        ch.flangerOut = flanged;
+
+        const float dryTap = side == 0 ? dryTaps.left : dryTaps.right;
+        const float mixed = (1.0f - pulseMix) * dryTap + pulseMix * b.triChorusScale * (c.triChorus * shortOut + flanged);
+        out[side] = sectionOn * mixed + (1.0f - sectionOn) * notBypassed * inputs[side];
+    }
+
+    return { out[0], out[1] };
 }
 
-singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const BlockSettings& b) noexcept
+singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const OscillatorFrame& oscillators) noexcept
 {
     const float on = 1.0f - ramps.mondoModOff;
     auto& ringL = channels[0].mondoMod;
@@ -445,24 +475,7 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     ringL.write (writeCounter, on * flanged.left);
     ringR.write (writeCounter, on * flanged.right);
 
-    if (started)
-    {
-        const double increment = (double) smoothed (orbitHz) / (double) fs;
-        fmPhase = engine::advancePhase (fmPhase, increment);
-        amPhase = engine::advancePhase (amPhase, increment);
-        rotationPhase = engine::advancePhase (rotationPhase, increment);
-    }
-    else
-    {
-        fmPhase = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
-        amPhase = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
-        rotationPhase = 0.0;
-    }
-
-    const float fmOscillator = std::sin ((float) (kTwoPi * fmPhase) - b.fmOffset);
-
-    const float ratio = std::exp2 (((fmOscillator + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
-    mondoTransposer = engine::advanceTransposer (mondoTransposer, (double) ratio);
+    mondoTransposer = engine::advanceTransposer (mondoTransposer, oscillators.fmRatio);
 
     // The crossfade weight comes from the transposer phase alone, not from the shifted position:
     // the crossfade exists to hide the phase's wrap, which the shift does not move; so the two
@@ -470,19 +483,21 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     const float weight = engine::transposerWeight (mondoTransposer);
     // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
     // the sine is then not needed.
-    const float amDepth = smoothed (amDepthShare);
-    const float amOscillator = amDepth != 0.0f ? std::sin ((float) (kTwoPi * amPhase) - b.amOffset) : 0.0f;
-    const float amFactor = (amOscillator + 1.0f) * amDepth + 1.0f;
+    const float amFactor = (oscillators.am + 1.0f) * smoothed (amDepthShare) + 1.0f;
+    // The shift keeps the far read (a window further back) at 0 or more and both reads far below
+    // the tap limit; only the near read can fall below 0, where it clamps. So the reads clamp
+    // only there, and give what transposerRead gives.
     auto shiftedRead = [&] (const auto& ring, float signal)
     {
         const double position = mondoTransposer + singularity::transposerReadOffset (amFactor, on, signal);
-        return engine::transposerRead (ring, writeCounter, position, weight);
+        const double near = position >= 0.0 ? position : 0.0;
+        return weight * ring.readLinearWithin (writeCounter, near)
+             + (1.0f - weight) * ring.readLinearWithin (writeCounter, position + engine::kTransposerWindow);
     };
     const float shiftedSum = shiftedRead (ringL, flanged.left) + shiftedRead (ringR, flanged.right);
 
-    const float angle = (1.0f - std::sin ((float) (kTwoPi * rotationPhase))) * b.rotationScale;
-    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * singularity::rotationGain (angle + 1.5f);
-    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * singularity::rotationGain (angle + 1.0f);
+    rotationGainL = kRotationGainPole * rotationGainL + kRotationGainStep * oscillators.rotationLeft;
+    rotationGainR = kRotationGainPole * rotationGainR + kRotationGainStep * oscillators.rotationRight;
 
     const float orbitMix = smoothed (orbitMixShare);
     auto mix = [&] (float own, float rotationGain)
@@ -493,51 +508,206 @@ singularityDSP::Stereo singularityDSP::mondoModSection (Stereo flanged, const Bl
     return { mix (flanged.left, rotationGainL), mix (flanged.right, rotationGainR) };
 }
 
-singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, const Derived& derived) noexcept
+void singularityDSP::microPitchInput (Stereo modulated) noexcept
+{
+    const float on = 1.0f - ramps.microPitchOff;
+    channels[0].microPitch.write (writeCounter, on * modulated.left);
+    channels[1].microPitch.write (writeCounter, on * modulated.right);
+}
+
+singularityDSP::Stereo singularityDSP::microPitchSection (Stereo modulated, Stereo haas, const Derived& derived) noexcept
 {
     const float on = 1.0f - ramps.microPitchOff;
     const float shiftMix = smoothed (shiftMixShare);
-    auto& ringL = channels[0].microPitch;
     auto& ringR = channels[1].microPitch;
-    ringL.write (writeCounter, on * modulated.left);
-    ringR.write (writeCounter, on * modulated.right);
 
     // Left: two Haas delays.
-    const float haasL = (1.0f - shiftMix) * derived.haasLeft.read (ringL, writeCounter)
-                      + shiftMix * derived.haasRight.read (ringL, writeCounter);
+    const float haasL = (1.0f - shiftMix) * haas.left + shiftMix * haas.right;
 
-    // Right: transposed up and down by the detune.
+    // Right: transposed up and down by the detune. A share of 0 (where the card leaves
+    // ShiftMix) or 1 takes nothing from one of them, so that read is skipped; both phases
+    // still advance.
     upTransposer = engine::advanceTransposer (upTransposer, derived.upRatio);
     downTransposer = engine::advanceTransposer (downTransposer, derived.downRatio);
-    const float up = engine::transposerRead (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer));
-    const float down = engine::transposerRead (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer));
+    const float up = shiftMix != 1.0f ? engine::transposerReadAtPhase (ringR, writeCounter, upTransposer, engine::transposerWeight (upTransposer))
+                                      : 0.0f;
+    const float down = shiftMix != 0.0f ? engine::transposerReadAtPhase (ringR, writeCounter, downTransposer, engine::transposerWeight (downTransposer))
+                                        : 0.0f;
     const float detunedR = (1.0f - shiftMix) * up + shiftMix * down;
 
     return { on * haasL + (1.0f - on) * modulated.left, on * detunedR + (1.0f - on) * modulated.right };
 }
 
-template <bool ControlsHold>
-void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept
+void singularityDSP::advancePhases (const BlockSettings& b) noexcept
 {
-    Derived held;
+    if (started)
+    {
+        phases = singularity::steppedPhases (phases, (double) smoothed (pulseHz) / (double) fs,
+                                             (double) smoothed (orbitHz) / (double) fs, 1);
+        return;
+    }
+
+    const float stereo = smoothed (stereoDegrees);
+    phases.flangerLeft = singularity::flangerStartPhase (stereo, -1.0f);
+    phases.flangerRight = singularity::flangerStartPhase (stereo, 1.0f);
+    phases.fm = 0.5 + (double) b.controls.mondoPhaseFM / 360.0;
+    phases.am = 0.5 + (double) b.controls.mondoPhaseAM / 360.0;
+    phases.rotation = 0.0;
+}
+
+singularityDSP::OscillatorFrame singularityDSP::oscillatorsAt (const singularity::OscillatorPhases& p, const BlockSettings& b) const noexcept
+{
+    OscillatorFrame o;
+    const float stereo = smoothed (stereoDegrees);
+    o.flangerLeft = singularity::flangerOscillator (p.flangerLeft, stereo, -1.0f);
+    o.flangerRight = singularity::flangerOscillator (p.flangerRight, stereo, 1.0f);
+
+    const float fm = std::sin ((float) (kTwoPi * p.fm) - b.fmOffset);
+    o.fmRatio = (double) std::exp2 (((fm + 1.0f) * smoothed (fmDepthShare) + 1.0f) * b.fmScale);
+
+    // With no AM depth the factor is exactly 1 whatever the oscillator (sin + 1 is 0 or more):
+    // the sine is then not needed.
+    o.am = smoothed (amDepthShare) != 0.0f ? std::sin ((float) (kTwoPi * p.am) - b.amOffset) : 0.0f;
+
+    const float angle = (1.0f - std::sin ((float) (kTwoPi * p.rotation))) * b.rotationScale;
+    o.rotationLeft = singularity::rotationGain (angle + 1.5f);
+    o.rotationRight = singularity::rotationGain (angle + 1.0f);
+    return o;
+}
+
+singularityDSP::OscillatorFrame singularityDSP::OscillatorSpan::at (int frame) const noexcept
+{
+    const float j = (float) frame;
+    OscillatorFrame o;
+    o.flangerLeft = first.flangerLeft + j * step.flangerLeft;
+    o.flangerRight = first.flangerRight + j * step.flangerRight;
+    o.am = first.am + j * step.am;
+    o.rotationLeft = first.rotationLeft + j * step.rotationLeft;
+    o.rotationRight = first.rotationRight + j * step.rotationRight;
+    o.fmRatio = first.fmRatio + (double) frame * step.fmRatio;
+    return o;
+}
+
+void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) noexcept
+{
+    const double pulseIncrement = (double) smoothed (pulseHz) / (double) fs;
+    const double orbitIncrement = (double) smoothed (orbitHz) / (double) fs;
+    const int length = std::min (frames, singularity::oscillatorSpan (pulseIncrement, orbitIncrement));
+
+    // The phases step as they would frame by frame, but only where a value is needed: the
+    // span's first frame, its last (kept for the next span) and the frame after it.
+    const auto now = singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1);
+    phases = singularity::steppedPhases (now, pulseIncrement, orbitIncrement, length - 1);
+    const OscillatorFrame first = oscillatorsAt (now, b);
+    const OscillatorFrame last = oscillatorsAt (singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1), b);
+    const float n = (float) length;
+
+    span.first = first;
+    span.step.flangerLeft = (last.flangerLeft - first.flangerLeft) / n;
+    span.step.flangerRight = (last.flangerRight - first.flangerRight) / n;
+    span.step.am = (last.am - first.am) / n;
+    span.step.rotationLeft = (last.rotationLeft - first.rotationLeft) / n;
+    span.step.rotationRight = (last.rotationRight - first.rotationRight) / n;
+    span.step.fmRatio = (last.fmRatio - first.fmRatio) / (double) length;
+    span.length = length;
+    span.position = 0;
+}
+
+template <bool ControlsHold>
+void singularityDSP::computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block,
+                                    [[maybe_unused]] const Derived& holding) noexcept
+{
+    span = {};   // every block starts a span of its own
+
+    // While the controls hold, each section runs over a chunk of frames before the next one
+    // does: the MetaFlange's recursions then wait in a loop of their own instead of in line with
+    // the feed-forward MondoMod and MicroPitch work. The sections keep their own state and read
+    // their rings at the frame's write counter, so the order gives the same bits.
     if constexpr (ControlsHold)
-        held = derive();
+    {
+        // A copy that the ring writes cannot alias, so that it stays at hand.
+        const Derived held = holding;
+        constexpr int chunkFrames = 128;
+        std::array<OscillatorFrame, chunkFrames> oscillators;
+        std::array<Stereo, chunkFrames> sectionInput, stage;
+        std::array<float, chunkFrames> readLeft, readRight;
+        const float gain = smoothed (outputGain);
+        const float notBypassed = 1.0f - ramps.bypass;
+
+        for (int start = 0; start < count; start += chunkFrames)
+        {
+            const int frames = std::min (chunkFrames, count - start);
+            const uint32_t chunkCounter = writeCounter;
+
+            // The oscillators are exact at the ends of spans and linear between.
+            for (size_t j = 0; j < (size_t) frames; ++j)
+            {
+                if (span.position == span.length)
+                    startOscillatorSpan (count - start - (int) j, block);
+                oscillators[j] = span.at (span.position++);
+            }
+
+            // The dry taps and the Haas reads have delays that hold: once a chunk's samples are
+            // in their rings, each is read for the whole chunk at once (readFrames).
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                sectionInput[j] = metaFlangeInput ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] });
+
+            block.dryTap.readFrames (channels[0].input, chunkCounter, frames, readLeft.data());
+            block.dryTap.readFrames (channels[1].input, chunkCounter, frames, readRight.data());
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = metaFlangeSection ({ inputs[0][(size_t) start + j], inputs[1][(size_t) start + j] }, sectionInput[j],
+                                              { readLeft[j], readRight[j] }, block, held, oscillators[j]);
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = mondoModSection (stage[j], oscillators[j]);
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                microPitchInput (stage[j]);
+
+            held.haasLeft.readFrames (channels[0].microPitch, chunkCounter, frames, readLeft.data());
+            held.haasRight.readFrames (channels[0].microPitch, chunkCounter, frames, readRight.data());
+
+            writeCounter = chunkCounter;
+            for (size_t j = 0; j < (size_t) frames; ++j, ++writeCounter)
+                stage[j] = microPitchSection (stage[j], { readLeft[j], readRight[j] }, held);
+
+            // Each output follows its own frame's inputs, which an in-place buffer still holds.
+            for (size_t j = 0; j < (size_t) frames; ++j)
+            {
+                const size_t i = (size_t) start + j;
+                const Stereo input { inputs[0][i], inputs[1][i] };
+                outputs[0][i] = gain * (ramps.bypass * input.left + notBypassed * stage[j].left) + ramps.dry * input.left;
+                outputs[1][i] = gain * (ramps.bypass * input.right + notBypassed * stage[j].right) + ramps.dry * input.right;
+            }
+        }
+
+        return;
+    }
 
     for (int i = 0; i < count; ++i)
     {
         // Both inputs are read before an output is written: the buffers may be shared.
         const Stereo input { inputs[0][i], inputs[1][i] };
 
-        Derived moving;
-        if constexpr (! ControlsHold)
-        {
-            advanceRampsAndSmoothers (block);
-            amount = nextAmount (block);
-            moving = derive();
-        }
-        const Derived& derived = ControlsHold ? held : moving;
+        // While the controls move, everything follows them frame by frame, the oscillators exact.
+        advanceRampsAndSmoothers (block);
+        amount = nextAmount (block);
+        const Derived derived = derive();
+        advancePhases (block);
+        const OscillatorFrame oscillators = oscillatorsAt (phases, block);
 
-        const Stereo stage = microPitchSection (mondoModSection (metaFlangeSection (input, block, derived), block), derived);
+        const Stereo sectionInput = metaFlangeInput (input);
+        const Stereo dryTaps { block.dryTap.read (channels[0].input, writeCounter), block.dryTap.read (channels[1].input, writeCounter) };
+        const Stereo flanged = metaFlangeSection (input, sectionInput, dryTaps, block, derived, oscillators);
+        const Stereo modulated = mondoModSection (flanged, oscillators);
+        microPitchInput (modulated);
+        const Stereo haas { derived.haasLeft.read (channels[0].microPitch, writeCounter),
+                            derived.haasRight.read (channels[0].microPitch, writeCounter) };
+        const Stereo stage = microPitchSection (modulated, haas, derived);
 
         const float gain = smoothed (outputGain);
         const float notBypassed = 1.0f - ramps.bypass;
@@ -554,12 +724,30 @@ void singularityDSP::compute (int count, float** inputs, float** outputs)
     if (count <= 0)
         return;
 
-    const BlockSettings block = readControls();
-
-    if (rampsAndSmoothersHold (block))
-        computeFrames<true> (count, inputs, outputs, block);
+    // A block with the controls of the last block, which held, holds too: the ramps, the amount
+    // and the smoothers step deterministically. It takes what that block read and derived.
+    if (heldBlock.valid && std::memcmp (&controls, &heldBlock.controls, sizeof (controls)) == 0)
+    {
+        computeFrames<true> (count, inputs, outputs, heldBlock.settings, heldBlock.derived);
+    }
     else
-        computeFrames<false> (count, inputs, outputs, block);
+    {
+        const BlockSettings block = readControls();
+
+        if (rampsAndSmoothersHold (block))
+        {
+            heldBlock.controls = controls;
+            heldBlock.settings = block;
+            heldBlock.derived = derive();
+            heldBlock.valid = true;
+            computeFrames<true> (count, inputs, outputs, heldBlock.settings, heldBlock.derived);
+        }
+        else
+        {
+            heldBlock.valid = false;
+            computeFrames<false> (count, inputs, outputs, block, heldBlock.derived);
+        }
+    }
 
     writtenSinceClear = std::min<uint64_t> (writtenSinceClear + (uint64_t) count, lineRingSize);
 }

@@ -2,6 +2,7 @@
 
 #include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "Lanes.h"
 
 #include <array>
 #include <cstdint>
@@ -22,6 +23,26 @@ float flangerOscillator (double phase, float stereoDegrees, float side);
 
 // Rotation gain shape: sqrt(max(0, 1 - 2 |fmod(u, 1) - 0.5|)).
 float rotationGain (float u);
+
+// The phases of the six oscillators (the two rotation phases are equal: one is kept).
+struct OscillatorPhases
+{
+    double flangerLeft = 0.0, flangerRight = 0.0, fm = 0.0, am = 0.0, rotation = 0.0;
+};
+
+// The phases after `frames` steps of the flanger (pulse) and MondoMod (orbit) increments, each
+// step as the per-frame one.
+OscillatorPhases steppedPhases (OscillatorPhases phases, double pulseIncrement, double orbitIncrement, int frames);
+
+// While the controls hold, the oscillators are computed exactly every few frames and linearly
+// in between. Linear interpolation of sin(2 pi p) over n frames of increment i errs by at most
+// (2 pi i n)^2 / 8; keeping that within 2^-24, a float's step at 1, gives i n <= 1.1e-4 cycles.
+// At the card's fastest PulseSpeed, 0.1 Hz, that is 52 frames at 48 kHz; spans stop at 32.
+constexpr double kSpanCycles = 1.1e-4;
+constexpr int kMaxOscillatorSpan = 32;
+
+// The span in frames for the given increments (cycles per frame): 1 to kMaxOscillatorSpan.
+int oscillatorSpan (double pulseIncrement, double orbitIncrement);
 
 // Largest shift, in samples, that the signal may give the MondoMod transposer read.
 constexpr double kMaxTransposerReadOffset = engine::kTransposerWindow;
@@ -100,13 +121,18 @@ private:
     };
 
     // The low-pass stage, then the high-pass stage, each faded in and out by its on-ramp r:
-    // out = (1 - r) v + r Filter(r v).
-    struct SwitchableFilterPair
+    // out = (1 - r) v + r Filter(r v). The four filter pairs of the section (the short loop's
+    // and the flanger's, left and right) share their settings and run in the lanes of one
+    // vector, each lane computing what a float pair computes.
+    struct SwitchableFilterPairs
     {
-        engine::SecondOrderSection lowPass, highPass;
+        // Lane order.
+        enum Chain { shortLoopLeft, shortLoopRight, flangerLeft, flangerRight };
+
+        engine::BasicSecondOrderSection<engine::Lanes> lowPass, highPass;
 
         void clear() noexcept { lowPass.clear(); highPass.clear(); }
-        float process (float v, const FilterFrame& frame) noexcept;
+        engine::Lanes process (engine::Lanes v, const FilterFrame& frame) noexcept;
     };
 
     // Everything read or derived from the controls once per block.
@@ -125,22 +151,13 @@ private:
         float left, right;
     };
 
-    // One sample's MetaFlange settings shared by both channels.
-    struct FlangeFrame
-    {
-        FilterFrame filters;
-        float sectionOn = 1.0f, notBypassed = 1.0f, feedback = 0.0f, pulseMix = 0.0f;
-        float triChorus = 0.0f, triChorusScale = 1.0f;
-        const engine::Lagrange5Read* dryTap = nullptr;
-    };
-
     // What a sample derives from the ramps and smoothed controls through costly functions (the
     // filter tangents, the Haas reads, the detune ratios): once per sample while they move, once
     // per block while they all hold.
     struct Derived
     {
         FilterFrame filters;
-        engine::Lagrange5Read haasLeft, haasRight;
+        engine::Lagrange5Read haasLeft, haasRight;   // both read the left ring
         double upRatio = 1.0, downRatio = 1.0;
     };
 
@@ -151,7 +168,6 @@ private:
         float shortLoopSum = 0.0f;     // Z, one sample ago
         float shortLoopOut = 0.0f;     // Y, one sample ago
         float flangerOut = 0.0f;       // F, one sample ago
-        SwitchableFilterPair shortLoopFilters, flangerFilters;
 
         void clearState (uint32_t writeCounter, uint64_t written) noexcept;
     };
@@ -162,16 +178,46 @@ private:
     bool rampsAndSmoothersHold (const BlockSettings& block) const noexcept;
     Derived derive() const noexcept;
 
+    // One frame's oscillators: the flanger pair, the AM sine, the FM sine as the transposer
+    // ratio it gives and the rotation sine as the gains it gives each side (before their
+    // smoothing). Across a span the gains are interpolated like the sines: they move by a few
+    // 1e-4 over it, and their smoothing over 10000 frames evens out what a line misses.
+    struct OscillatorFrame
+    {
+        float flangerLeft = 0.0f, flangerRight = 0.0f, am = 0.0f, rotationLeft = 0.0f, rotationRight = 0.0f;
+        double fmRatio = 1.0;
+    };
+
+    // Exact values at a span's first frame and a step per frame towards the exact values at the
+    // frame after its last.
+    struct OscillatorSpan
+    {
+        OscillatorFrame first, step;
+        int length = 0, position = 0;
+
+        OscillatorFrame at (int frame) const noexcept;
+    };
+
+    void advancePhases (const BlockSettings& block) noexcept;
+    OscillatorFrame oscillatorsAt (const singularity::OscillatorPhases& phases, const BlockSettings& block) const noexcept;
+    // A span from this frame on, at most `frames` long; the phases move on to its last frame.
+    void startOscillatorSpan (int frames, const BlockSettings& block) noexcept;
+
     template <bool ControlsHold>
-    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block) noexcept;
+    void computeFrames (int count, float** inputs, float** outputs, const BlockSettings& block, const Derived& holding) noexcept;
     float smoothed (Smoothed which) const noexcept { return smoothers[(size_t) which].value; }
 
     // The three sections, one sample each, in signal order.
-    Stereo metaFlangeSection (Stereo input, const BlockSettings& block, const Derived& derived) noexcept;
-    Stereo mondoModSection (Stereo flanged, const BlockSettings& block) noexcept;
-    Stereo microPitchSection (Stereo modulated, const Derived& derived) noexcept;
+    // The MetaFlange's share of the input, written into the input rings for the dry taps.
+    Stereo metaFlangeInput (Stereo input) noexcept;
+    Stereo metaFlangeSection (Stereo input, Stereo sectionInput, Stereo dryTaps, const BlockSettings& block,
+                              const Derived& derived, const OscillatorFrame& oscillators) noexcept;
+    Stereo mondoModSection (Stereo flanged, const OscillatorFrame& oscillators) noexcept;
+    // The MicroPitch's share of its input, written into its rings for the Haas reads.
+    void microPitchInput (Stereo modulated) noexcept;
+    // `haas` holds the left ring's two Haas reads (the LDelay one, the RDelay one).
+    Stereo microPitchSection (Stereo modulated, Stereo haas, const Derived& derived) noexcept;
 
-    float metaFlange (Channel& channel, float input, float flangerDelay, const FlangeFrame& frame) noexcept;
     void updateFilterFrame (FilterFrame& frame) const noexcept;
 
 
@@ -183,12 +229,24 @@ private:
 
     // state
     std::array<Channel, 2> channels;
+    SwitchableFilterPairs metaFlangeFilters;
     uint64_t writtenSinceClear = 0;
     Ramps ramps;
     std::array<engine::ControlSmoother, smoothedCount> smoothers;
     float amount = 0.0f;
     bool started = false;   // false until the first sample after a clear sets the start phases
-    double flangerPhaseL = 0.0, flangerPhaseR = 0.0, fmPhase = 0.0, amPhase = 0.0, rotationPhase = 0.0;
+    // The last block that held: its controls, what it read from them and what it derived.
+    struct HeldBlock
+    {
+        Controls controls;
+        BlockSettings settings;
+        Derived derived;
+        bool valid = false;
+    };
+
+    HeldBlock heldBlock;
+    singularity::OscillatorPhases phases;
+    OscillatorSpan span;
     double mondoTransposer = 0.0, upTransposer = 0.0, downTransposer = 0.0;
     float rotationGainL = 0.0f, rotationGainR = 0.0f;
 };

@@ -8,10 +8,21 @@ int limiterLookAheadSamples (int sampleRate);
 
 // Mono look-ahead peak limiter with a ceiling of 0.99: a held peak, smoothed by an attack pole
 // and a release envelope, scales the signal delayed by the look-ahead.
+//
+// The smoothing lets a few samples through above the ceiling: after a step the attack has 2 ms
+// to close the gain, which leaves it about 0.2 % open, and a held peak that runs out while a
+// louder stretch is still in the look-ahead lets the envelope fall under it. Every output
+// sample is therefore held to the ceiling as well, which changes only those samples.
 class limiterDSP : public EngineBase<limiterDSP, 1, 1>
 {
 public:
     static constexpr float ceiling = 0.99f;
+
+    // A sample held to -ceiling..ceiling, NaN passed as it is (as the vector form does).
+    static float heldToCeiling (float sample) noexcept
+    {
+        return sample < -ceiling ? -ceiling : (ceiling < sample ? ceiling : sample);
+    }
     static constexpr int ringSize = 512;
 
     void buildUserInterface (UI* ui) override;
@@ -32,6 +43,10 @@ public:
     static void computePair (limiterDSP& left, limiterDSP& right, int count, float* leftSamples, float* rightSamples);
 
 private:
+    // The limiter's recursion over a block, for one limiter or for two prepared alike.
+    template <bool pair>
+    static void computeFrames (limiterDSP& left, limiterDSP& right, int count, const float* inLeft, float* outLeft,
+                               const float* inRight, float* outRight) noexcept;
 
     // constants
     int lookAhead = 0;

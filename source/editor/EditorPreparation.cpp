@@ -40,12 +40,20 @@ EditorPreparation::EditorPreparation()
     const auto mask = NIMBRA_PICTURE (crtMask_png), scanlines = NIMBRA_PICTURE (scanlines_png);
     jobs.add ([this, mask, scanlines]
     {
-        auto glass = pictures::load (mask.data, mask.size);
-        const auto lines = pictures::load (scanlines.data, scanlines.size);
-        auto glow = ScanlineGlow::make (lines, glass.getBounds());
-        hold (std::move (glass));
+        auto glass = pictures::decode (mask);
+        auto lines = pictures::decode (scanlines);
+        auto glow = ScanlineGlow::render (lines, glass.getBounds());
+        hold (glass);
         hold (lines);
-        hold (std::move (glow.image));
+        hold (glow.image);
+
+        // JUCE's image cache is filled on the message thread only.
+        juce::MessageManager::callAsync ([mask, scanlines, glass, lines, glow]
+        {
+            pictures::offerToCache (mask, glass);
+            pictures::offerToCache (scanlines, lines);
+            ScanlineGlow::offerToCache (glow, lines, glass.getBounds());
+        });
     });
 
     queue (panelAndScreenPictures());
@@ -85,7 +93,14 @@ void EditorPreparation::prepareCard (int card)
 void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
 {
     for (const auto& resource : resources)
-        jobs.add ([this, resource] { hold (pictures::load (resource.data, resource.size)); });
+        jobs.add ([this, resource]
+        {
+            auto image = pictures::decode (resource);
+            hold (image);
+
+            // JUCE's image cache is filled on the message thread only.
+            juce::MessageManager::callAsync ([resource, image] { pictures::offerToCache (resource, image); });
+        });
 }
 
 void EditorPreparation::hold (juce::Image image)

@@ -10,9 +10,9 @@
 #include <vector>
 
 // Makes ready, as soon as a processor exists, what the editor's first paint would otherwise wait
-// for: the pictures decoded into JUCE's image cache on background threads (the panel's and the
-// screen's at once, a card's once a processor has shown it), the scanline glow after them, and the
-// typefaces and the system font list on the message thread when it is next idle. One per process,
+// for: the pictures decoded on background threads (the panel's and the screen's at once, a card's
+// once a processor has shown it) and handed to JUCE's image cache on the message thread, which the
+// cache belongs to; the scanline glow after them; and the typefaces and the system font list on the message thread when it is next idle. One per process,
 // shared by every processor (juce::SharedResourcePointer); it holds the decoded pictures (about
 // 44 MB for the panel and the screen, 1 to 35 MB per card) for as long as a processor lives, so
 // that an editor opened at any later time finds them.

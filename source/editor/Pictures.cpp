@@ -19,6 +19,17 @@ juce::int64 cacheKeyOf (const Resource& resource) noexcept
 }
 } // namespace
 
+juce::Image decode (const Resource& resource)
+{
+    return juce::SoftwareImageType().convert (juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size));
+}
+
+void offerToCache (const Resource& resource, const juce::Image& image)
+{
+    if (image.isValid() && ! juce::ImageCache::getFromHashCode (cacheKeyOf (resource)).isValid())
+        juce::ImageCache::addImageToCache (image, cacheKeyOf (resource));
+}
+
 std::vector<juce::Image> preload (const std::vector<Resource>& resources)
 {
     std::vector<juce::Image> images (resources.size());
@@ -31,8 +42,7 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
 
         // Decoding touches nothing shared; only the cache is, and only from this thread.
         if (! images[i].isValid())
-            decoding[i] = std::async (std::launch::async,
-                                      [resource] { return juce::ImageFileFormat::loadFrom (resource.data, (size_t) resource.size); });
+            decoding[i] = std::async (std::launch::async, [resource] { return decode (resource); });
     }
 
     for (size_t i = 0; i < resources.size(); ++i)
@@ -41,9 +51,7 @@ std::vector<juce::Image> preload (const std::vector<Resource>& resources)
             continue;
 
         images[i] = decoding[i].get();
-
-        if (images[i].isValid())
-            juce::ImageCache::addImageToCache (images[i], cacheKeyOf (resources[i]));
+        offerToCache (resources[i], images[i]);
     }
 
     return images;

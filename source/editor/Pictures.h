@@ -20,6 +20,15 @@ struct Resource
     int size;
 };
 
+// The software image of a compiled-in picture, decoded without JUCE's image cache: the cache starts
+// its own timer when it is first filled, which belongs to the message thread, so worker threads
+// decode with this and hand the result over with `offerToCache` there.
+juce::Image decode (const Resource& resource);
+
+// Puts a picture decoded by `decode` into JUCE's image cache under the key that `load` asks for,
+// unless the cache holds that picture already. Message thread only.
+void offerToCache (const Resource& resource, const juce::Image& image);
+
 // Decodes the pictures that JUCE's image cache does not hold yet, several at once on worker
 // threads, and hands them to the cache (on this thread) under the key that `load` asks it for, so
 // that the `load` calls that follow only take them from there. Returns every picture, for the

@@ -26,16 +26,6 @@ float canyonMinDelay (const juce::NormalisableRange<float>& minDelayRange, float
     return minDelayRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, flowPercent * 0.01f));
 }
 
-float tempoSyncedRate (float beats, double sampleRate, double bpm)
-{
-    if (! (bpm > 0.0) || ! (sampleRate > 0.0) || ! std::isfinite (bpm))
-        return 0.0f;
-
-    const auto period = (float) ((double) beats * sampleRate * 60.0 / bpm);
-    const auto rate = (float) (1.0 / ((double) period / sampleRate));
-    return std::isfinite (rate) ? rate : 0.0f;
-}
-
 float crossTalkAmount (float switchValue)
 {
     return two_state::isOn (switchValue) ? 100.0f : 0.0f;

@@ -11,8 +11,6 @@ class MapUI;
 // Conversions of the per-block parameter mapping, kept pure so that each can be checked alone.
 namespace mapping
 {
-constexpr double defaultTempo = 120.0;
-
 // The normalised value (clamped to 0..1) through the card's display range; no snapping.
 float cardRangeValue (const juce::NormalisableRange<float>& range, float normalisedValue);
 
@@ -24,10 +22,6 @@ float canyonDecayOff (float sizePercent);
 
 // Canyon's flow knob (0..100 %) to the shortest path in metres through the module's range.
 float canyonMinDelay (const juce::NormalisableRange<float>& minDelayRange, float flowPercent);
-
-// One LFO cycle per division: period b x r x 60 / bpm samples (a float), rate 1 / (P / r).
-// A tempo of zero or below, or no sample rate, stops the sweep (rate 0).
-float tempoSyncedRate (float beats, double sampleRate, double bpm);
 
 // Cross-talk switch: both controls at 100 when the switch is on (from 0.5), else 0.
 float crossTalkAmount (float switchValue);

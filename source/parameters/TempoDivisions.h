@@ -24,3 +24,21 @@ inline int divisionIndexFor (float normalisedValue) noexcept
     const float steps = (float) (numTempoDivisions - 1) * proportion + divisionStepTolerance;
     return std::min (numTempoDivisions - 1, std::max (0, (int) steps));
 }
+
+namespace mapping
+{
+// The tempo when the host gives none.
+constexpr double defaultTempo = 120.0;
+
+// One LFO cycle per division: period b x r x 60 / bpm samples (a float), rate 1 / (P / r).
+// A tempo of zero or below, or no sample rate, stops the sweep (rate 0).
+inline float tempoSyncedRate (float beats, double sampleRate, double bpm)
+{
+    if (! (bpm > 0.0) || ! (sampleRate > 0.0) || ! std::isfinite (bpm))
+        return 0.0f;
+
+    const auto period = (float) ((double) beats * sampleRate * 60.0 / bpm);
+    const auto rate = (float) (1.0 / ((double) period / sampleRate));
+    return std::isfinite (rate) ? rate : 0.0f;
+}
+} // namespace mapping

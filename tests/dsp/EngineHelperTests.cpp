@@ -5,6 +5,8 @@
 
 #include <cmath>
 #include <complex>
+#include <limits>
+#include <memory>
 #include <tuple>
 #include <vector>
 
@@ -87,6 +89,30 @@ TEST (DelayRing, LagrangeReadIsExactFromTwoSamplesAndOneLateBelow)
     EXPECT_TRUE (std::isfinite (ring.readLagrange5 (w, -1.0e9f, 30)));
 }
 
+// A Lagrange read whose delay holds, taken for a run of frames at once, gives each frame what a
+// read at that frame gives: short delays (one sample late), long ones, clamped ones, and runs that
+// cross the ring's end.
+TEST (DelayRing, LagrangeReadOverFramesGivesEachFramesReadBits)
+{
+    engine::DelayRing<256> ring;
+    const uint32_t first = 0xFFFFFF40u;   // the frames' counters wrap, and so do the ring indices
+    for (uint32_t w = first - 300; w != first + 200; ++w)
+        ring.write (w, std::sin (0.1f * (float) (w & 1023u)) + 0.25f);
+
+    for (float delay : { 0.0f, 0.7f, 1.999f, 2.0f, 2.5f, 37.25f, 120.0f, 190.6f, 260.0f })
+    {
+        SCOPED_TRACE (delay);
+        engine::Lagrange5Read read;
+        read.set (delay, 200);
+
+        std::vector<float> frames (180);
+        read.readFrames (ring, first, (int) frames.size(), frames.data());
+
+        for (size_t j = 0; j < frames.size(); ++j)
+            ASSERT_EQ (frames[j], read.read (ring, first + (uint32_t) j)) << j;
+    }
+}
+
 TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
 {
     engine::DelayRing<16> ring;
@@ -99,6 +125,59 @@ TEST (DelayRing, IndicesWrapWithTheUnsignedCounter)
     EXPECT_EQ (ring.read (w, 0), 39.0f);
     EXPECT_EQ (ring.read (w, 15), 24.0f);
     EXPECT_FLOAT_EQ (ring.readLinear (w, 2.25, 15), 36.75f);
+}
+
+// The transposer phase follows X <- fmod(X + 1 - ratio + 1024, 1024), to double rounding, and
+// stays within the window, whatever the ratio: slow and fast, up and down, and beyond a window
+// per sample.
+TEST (Transposer, PhaseFollowsTheWindowFormulaAndStaysInsideIt)
+{
+    for (double ratio : { 1.0, 1.0594630943592953, 0.9438743126816935, 1.0000001, 0.9999999, 3.0, -0.5, 2500.0, -3000.0 })
+    {
+        SCOPED_TRACE (ratio);
+        double phase = 0.0, expected = 0.0;
+
+        for (int i = 0; i < 20000; ++i)
+        {
+            phase = engine::advanceTransposer (phase, ratio);
+            expected = std::fmod (expected + 1.0 - ratio + 1024.0, 1024.0);
+            if (expected < 0.0)
+                expected += 1024.0;
+
+            ASSERT_GE (phase, 0.0) << i;
+            ASSERT_LT (phase, 1024.0) << i;
+            // Both wrap at the same steps, but a value a hair either side of a wrap may land
+            // at the other end of the window.
+            const double distance = std::abs (phase - expected);
+            ASSERT_LT (std::min (distance, 1024.0 - distance), 1.0e-9) << i;
+            expected = phase;   // each step from the same phase
+        }
+    }
+
+    EXPECT_EQ (engine::advanceTransposer (0.0, 1.0 + 1.0e-15), 0.0) << "a hair below 0 wraps to 0, not 1024";
+    EXPECT_EQ (engine::advanceTransposer (std::numeric_limits<double>::quiet_NaN(), 1.0), 0.0);
+}
+
+// A transposer reading at its own phase skips the clamps that its phase never needs: every
+// phase that advanceTransposer can leave, from either end of the window, reads the same bits.
+TEST (DelayRing, TransposerReadAtItsPhaseGivesTheClampedReadsBits)
+{
+    auto ring = std::make_unique<engine::DelayRing<4096>>();
+    uint32_t w = 0xFFFFF000u;   // the counter wraps during the fill
+    for (int i = 0; i < 8192; ++i, ++w)
+        ring->write (w, std::sin (0.37f * (float) i) + 0.001f * (float) (i % 97));
+    --w;
+
+    std::vector<double> phases { 0.0, 1.0e-9, 0.5, 9.999, 10.0, 511.25, 1023.0, 1023.999999, 1024.0 };
+    double phase = 0.0;
+    for (int i = 0; i < 3000; ++i)
+        phases.push_back (phase = engine::advanceTransposer (phase, i % 2 == 0 ? 1.0594630943592953 : 0.9438743126816935));
+
+    for (double p : phases)
+    {
+        const float weight = engine::transposerWeight (p);
+        EXPECT_EQ (engine::transposerReadAtPhase (*ring, w, p, weight), engine::transposerRead (*ring, w, p, weight)) << p;
+    }
 }
 
 TEST (CrossfadingDelay, MovesToANewTapWithoutAJump)
@@ -120,6 +199,58 @@ TEST (CrossfadingDelay, MovesToANewTapWithoutAJump)
 
     for (size_t i = 31; i < out.size(); ++i)
         EXPECT_LE (std::abs (out[i] - out[i - 1]), 4.01f) << i;
+}
+
+// At rest a crossfading read stands on one tap; the taps it keeps for a block read what it reads,
+// at either end of a move (position 0 after the first, 1 after the second).
+TEST (CrossfadingDelay, ReadAtRestReadsWhatTheReadReads)
+{
+    engine::DelayRing<256> ring;
+    engine::CrossfadingDelay read;
+    uint32_t w = 0;
+    for (; w < 256; ++w)
+        ring.write (w, std::sin (0.3f * (float) w));
+
+    for (float target : { 20.0f, 50.0f, 7.0f })
+    {
+        SCOPED_TRACE (target);
+        for (int i = 0; i < 40; ++i, ++w)
+        {
+            ring.write (w, std::sin (0.3f * (float) w));
+            read.read (ring, w, target, 0.1f, 255.0f);
+        }
+
+        ASSERT_TRUE (read.restsAt (target));
+        const auto rest = read.rest (255.0f);
+        ring.write (w, 0.5f);
+        EXPECT_EQ (engine::CrossfadingDelay::readAtRest (ring, w, rest), read.read (ring, w, target, 0.1f, 255.0f));
+        ++w;
+    }
+}
+
+// A remembered value is computed again only when a key changes, and every time for a key that
+// is not a number (which equals nothing, itself included).
+TEST (RememberedValue, ComputesAgainOnlyWhenAKeyChanges)
+{
+    engine::RememberedValue<float, 2> remembered;
+    int computed = 0;
+    auto get = [&] (float a, float b) { return remembered.get ({ a, b }, [&] { ++computed; return a * b; }); };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const struct { float a, b; int expectedCount; float expectedValue; } steps[] {
+        { 2.0f, 3.0f, 1, 6.0f }, { 2.0f, 3.0f, 1, 6.0f }, { 2.0f, 4.0f, 2, 8.0f },
+        { 2.0f, 4.0f, 2, 8.0f }, { nan, 4.0f, 3, nan }, { nan, 4.0f, 4, nan }, { 2.0f, 4.0f, 5, 8.0f },
+    };
+
+    for (const auto& step : steps)
+    {
+        const float value = get (step.a, step.b);
+        EXPECT_EQ (computed, step.expectedCount);
+        if (std::isnan (step.expectedValue))
+            EXPECT_TRUE (std::isnan (value));
+        else
+            EXPECT_EQ (value, step.expectedValue);
+    }
 }
 
 TEST (Ramps, MoveByAtMostOneStepAndLandOnTheTarget)
@@ -173,6 +304,55 @@ TEST (ControlSmoother, LandingFollowsTheSameCourseAndEndsOnTheTarget)
     }
 }
 
+// At high rates the steps near the target are smallest, and the plain recursion stalls furthest
+// from it (2.6e-4 short of a Q of 2 at 192 kHz). The landing form reaches every target exactly at
+// every rate, within the time the recursion needs to get that close, and stays there.
+TEST (ControlSmoother, LandingSettlesExactlyOnEveryTargetAtEveryRate)
+{
+    for (int rate : { 8000, 22050, 44100, 48000, 96000, 192000, 384000 })
+        for (float target : { 0.5f, 2.0f, 40.0f, 0.99f, -0.99f, 1.0f, 0.17f, 0.0f })
+            for (float start : { 0.0f, -1.0f, 3.0f })
+            {
+                SCOPED_TRACE (testing::Message() << rate << " Hz, from " << start << " to " << target);
+                const float fs = engine::clampedRate (rate);
+                const float pole = engine::smootherPole (fs);
+                engine::ControlSmoother smoother;
+                smoother.value = start;
+
+                // 24 time constants take any start here to within float resolution of any target
+                // but 0, which 90 take to the subnormal numbers.
+                const int settle = (int) (90.0f * fs / 44.1f);
+                for (int i = 0; i < settle && ! smoother.holdsLanding (target, pole); ++i)
+                    smoother.processLanding (target, pole);
+
+                ASSERT_EQ (smoother.value, target);
+                ASSERT_TRUE (smoother.holdsLanding (target, pole));
+
+                for (int i = 0; i < 1000; ++i)
+                    ASSERT_EQ (smoother.processLanding (target, pole), target) << i;
+            }
+}
+
+// A step taken from the target itself can round an ulp away from it; the landing form stays, so
+// it never swings between the two.
+TEST (ControlSmoother, LandingStaysOnATargetThatAStepWouldLeave)
+{
+    const float pole = engine::smootherPole (48000.0f);
+    float restless = 0.0f;
+
+    for (float t = 0.01f; t < 100.0f && restless == 0.0f; t *= 1.001f)
+        if (pole * t + (1.0f - pole) * t != t)
+            restless = t;
+
+    ASSERT_NE (restless, 0.0f) << "every target tried is a fixed point of the plain step";
+
+    engine::ControlSmoother smoother;
+    smoother.value = restless;
+
+    for (int i = 0; i < 100; ++i)
+        ASSERT_EQ (smoother.processLanding (restless, pole), restless) << i;
+}
+
 TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
 {
     double phase = 0.0;
@@ -184,6 +364,27 @@ TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)
     EXPECT_NEAR (phase, 1000000 * increment, 1.0e-12);
     EXPECT_EQ (engine::advancePhase (0.75, 0.5), 0.25);
     EXPECT_EQ (engine::advancePhase (0.5, std::numeric_limits<double>::quiet_NaN()), 0.0);
+}
+
+TEST (Phases, FramesBeforeTheWrapCountThisFrameAndStopAtTheLimit)
+{
+    struct Row
+    {
+        double phase, increment;
+        int limit, frames;
+    };
+
+    for (const auto& row : { Row { 0.0, 0.1, 32, 10 },      // 0, 0.1 .. 0.9, then 1.0 wraps
+                             Row { 0.955, 0.01, 32, 5 },    // 0.955 .. 0.995, then 1.005 wraps
+                             Row { 0.999, 0.01, 32, 1 },    // the next frame wraps
+                             Row { 0.0, 1.0e-6, 32, 32 },   // far from it: the limit
+                             Row { 0.5, 0.0, 32, 32 },      // a phase that stands still
+                             Row { 0.055, -0.01, 32, 6 },   // backwards: 0.055 .. 0.005, then below 0
+                             Row { 0.0, -0.01, 32, 1 } })
+    {
+        EXPECT_EQ (engine::framesBeforeWrap (row.phase, row.increment, row.limit), row.frames)
+            << row.phase << " by " << row.increment;
+    }
 }
 
 TEST (SampleBounds, NaNInfinityAndMagnitudesAboveTheBoundAreBeyondItAndNothingElse)

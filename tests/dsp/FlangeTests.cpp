@@ -7,6 +7,7 @@
 #include "tests/support/Signals.h"
 #include "tests/support/VectorKernels.h"
 
+#include <array>
 #include <cmath>
 #include <complex>
 #include <memory>
@@ -242,16 +243,23 @@ TEST (FlangeNetwork, HadamardFollowsTheBitParityRule)
     }
 }
 
-// The magnitude of the loop filter's response, from its impulse response, at a few frequencies.
-static std::vector<double> crossoverMagnitudes (float fs, const std::vector<double>& frequencies)
+// The loop filter's response to a unit impulse.
+static std::vector<float> loopFilterImpulseResponse (float fs, size_t length)
 {
     FlangeCrossoverCoeffs coeffs;
     coeffs.set (fs);
-    FlangeCrossover filter;
+    FlangeLoopFilter filter;
 
-    std::vector<float> response (16384);
+    std::vector<float> response (length);
     for (size_t i = 0; i < response.size(); ++i)
         response[i] = filter.process (i == 0 ? 1.0f : 0.0f, coeffs);
+    return response;
+}
+
+// The magnitude of the loop filter's response, from its impulse response, at a few frequencies.
+static std::vector<double> crossoverMagnitudes (float fs, const std::vector<double>& frequencies)
+{
+    const auto response = loopFilterImpulseResponse (fs, 16384);
 
     std::vector<double> magnitudes;
     for (double f : frequencies)
@@ -262,6 +270,66 @@ static std::vector<double> crossoverMagnitudes (float fs, const std::vector<doub
         magnitudes.push_back (std::abs (sum));
     }
     return magnitudes;
+}
+
+// The loop filter as its design reads, in double precision: third-order Butterworth splits at
+// the four cutoffs, from the highest down, each band above a split passing the all-passes of
+// the splits below it, and the five bands summed.
+static std::vector<double> fiveBandImpulseResponse (float fs, size_t length)
+{
+    FlangeCrossoverCoeffs coeffs;
+    coeffs.set (fs);
+    constexpr size_t splits = FlangeCrossoverCoeffs::splitCount;
+
+    std::array<engine::ThirdOrderCoeffs, splits> split {};
+    for (size_t i = 0; i < splits; ++i)
+        split[i].set (engine::prewarp (coeffs.cutoffs[i], fs));
+
+    std::array<engine::BasicThirdOrderHighPass<double>, splits> highs;
+    std::array<engine::BasicThirdOrderLowPass<double>, splits> lows;
+    std::array<engine::BasicSecondOrderSection<double>, splits * (splits - 1) / 2> allPasses;
+
+    std::vector<double> response (length);
+    for (size_t n = 0; n < length; ++n)
+    {
+        double rest = n == 0 ? 1.0 : 0.0;
+        std::array<double, splits> bands {};
+        for (size_t i = 0; i < splits; ++i)
+        {
+            bands[i] = highs[i].process (rest, split[i]);
+            rest = lows[i].process (rest, split[i]);
+        }
+
+        double sum = rest;
+        size_t allPass = 0;
+        for (size_t band = 0; band < splits; ++band)
+        {
+            double y = bands[band];
+            for (size_t later = band + 1; later < splits; ++later)
+                y = allPasses[allPass++].allPass (y, split[later].second);
+            sum += y;
+        }
+        response[n] = sum;
+    }
+    return response;
+}
+
+TEST (FlangeNetwork, LoopFilterRespondsAsTheFiveBandCrossoverAtEveryRate)
+{
+    for (float fs : { 8000.0f, 11025.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    {
+        SCOPED_TRACE (fs);
+        const auto cascade = loopFilterImpulseResponse (fs, 8192);
+        const auto bands = fiveBandImpulseResponse (fs, 8192);
+
+        double largest = 0.0;
+        for (size_t i = 0; i < cascade.size(); ++i)
+            largest = std::max (largest, std::abs ((double) cascade[i] - bands[i]));
+
+        // Float rounding of a response whose first samples are near 1.
+        EXPECT_LT (largest, 1.0e-5);
+        EXPECT_GT (std::abs (bands[1]), 1.0e-3) << "the response is not a plain impulse";
+    }
 }
 
 TEST (FlangeNetwork, LoopFilterBandsSumToAnAllPassAtEveryRate)
@@ -645,6 +713,59 @@ TEST (FlangeEdges, ZeroFramesChangeNothing)
 // The lines run in two SSE2 vectors or, where the processor has AVX2, in one AVX vector: the same
 // operations in the same order, so the same bits, and the state passes between the two kernels
 // at any block boundary.
+// The line reads of a block may run ahead of its writes only as far as no read can reach
+// them: however the host cuts the audio into blocks, the same bits come out, with lines long and
+// barely swept (the card), short and swept past their length, and long enough for some frames.
+TEST (FlangeNetwork, OutputDoesNotDependOnHowTheHostCutsBlocks)
+{
+    struct LinesCase
+    {
+        const char* name;
+        int rate;
+        float minMetres, maxMetres, sinLFO, randomLFO;
+        CardSettings card;
+    };
+
+    const LinesCase cases[] {
+        { "the card's lines at its defaults", 48000, 8.6f, 13.5f, 46.3f, 75.7f, {} },
+        { "the card's lines swept fast and deep", 44100, 8.6f, 13.5f, 46.3f, 75.7f, { 10.0f, 100.0f, 2.0f, 12.0f, 100.0f } },
+        { "short lines swept past their length", 44100, 0.1f, 0.4f, 100.0f, 100.0f, { 10.0f, 100.0f, 1.0f, 0.0f, 100.0f } },
+        { "lines some frames longer than their sweep", 48000, 1.0f, 2.0f, 5.0f, 4.0f, { 3.0f, 100.0f, 1.0f, 0.0f, 100.0f } },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto input = stereoWhiteNoise (20000, 9);
+
+        auto renderInBlocks = [&] (int block)
+        {
+            FlangeRig rig (c.rate, c.card);
+            rig.set ("Min Delay", c.minMetres);
+            rig.set ("Max Delay", c.maxMetres);
+            rig.set ("SinLFO", c.sinLFO);
+            rig.set ("RandomLFO", c.randomLFO);
+            Stereo out = silence (input.left.size());
+            for (size_t start = 0; start < input.left.size(); start += (size_t) block)
+            {
+                const int n = (int) std::min ((size_t) block, input.left.size() - start);
+                float* ins[] { const_cast<float*> (input.left.data() + start), const_cast<float*> (input.right.data() + start) };
+                float* outs[] { out.left.data() + start, out.right.data() + start };
+                rig.engine->compute (n, ins, outs);
+            }
+            return out;
+        };
+
+        const auto frameByFrame = renderInBlocks (1);
+        for (int block : { 7, 128, 512, 4096 })
+        {
+            const auto blocks = renderInBlocks (block);
+            EXPECT_EQ (blocks.left, frameByFrame.left) << block;
+            EXPECT_EQ (blocks.right, frameByFrame.right) << block;
+        }
+    }
+}
+
 TEST (FlangeKernels, BothVectorUnitsGiveTheSameBitsAndHandOverBetweenAnyBlocks)
 {
     struct KernelCase

@@ -72,9 +72,10 @@ TEST (Limiter, SilenceGivesZeros)
 }
 
 // A step from silence to 1.0 at 48 kHz reaches the output 96 samples later, when the attack
-// has taken 97 steps: gain 0.99 / (1 - a^97) with a = exp(-1000 pi / 48000), about 0.992.
-// The output then settles at the ceiling.
-TEST (Limiter, StepIsCaughtByTheLookAheadAndSettlesAtTheCeiling)
+// has taken 97 steps: gain 0.99 / (1 - a^97) with a = exp(-1000 pi / 48000), about 0.992, which
+// would let the step through at 0.992. The output is held to the ceiling instead, and then
+// settles there.
+TEST (Limiter, StepIsCaughtByTheLookAheadAndHeldToTheCeiling)
 {
     constexpr size_t stepAt = 1000;
     Signal in = silence (stepAt);
@@ -86,12 +87,11 @@ TEST (Limiter, StepIsCaughtByTheLookAheadAndSettlesAtTheCeiling)
     EXPECT_EQ (peakOf (slice (out, 0, stepAt + 96)), 0.0f);
 
     const double attack = std::exp (-3141.5928 / 48000.0);
-    const double expected = 0.99 / (1.0 - std::pow (attack, 97.0));
-    EXPECT_NEAR (out[stepAt + 96], expected, 1e-4);
-    EXPECT_NEAR (out[stepAt + 96], 0.992, 5e-4);
+    EXPECT_GT (0.99 / (1.0 - std::pow (attack, 97.0)), 0.9917) << "the envelope alone leaves the gain open";
+    EXPECT_EQ (out[stepAt + 96], limiterDSP::ceiling);
 
     for (size_t i = stepAt + 96; i < out.size(); ++i)
-        ASSERT_LE (out[i], 0.9925f) << i;
+        ASSERT_LE (out[i], limiterDSP::ceiling) << i;
     EXPECT_NEAR (out.back(), 0.99f, 1e-6f);
 }
 

@@ -5,6 +5,7 @@
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 
+#include <limits>
 #include <memory>
 #include <random>
 
@@ -106,6 +107,27 @@ TEST (NotchesSignal, MixZeroPassesTheInputThroughTheLowPassOnly)
 
         // The gain smoother settles within a few 1e-5 of 1 in single precision.
         EXPECT_LT (maxDifference (out.left, expected), 1e-4f) << "feedback " << feedback;
+    }
+}
+
+// The smoothers land exactly on their targets at every rate (at 192 kHz the plain recursion stalls
+// furthest short of them): once they have, Mix 0 at 0 dB is the low-passed input to the bit.
+TEST (NotchesSignal, SmoothersLandOnTheirTargetsAtEveryRate)
+{
+    for (int rate : { 22050, 44100, 48000, 96000, 192000 })
+    {
+        SCOPED_TRACE (rate);
+        NotchesRig rig (rate);
+        rig.set (kMix, 0.0f);
+        rig.set (kGain, 0.0f);
+        rig.set (kFeedback, 99.0f);
+        rig.set (kQ, 2.0f);
+        rig.runSilence ((size_t) rate);   // 44 time constants of the smoothers
+
+        const Signal noise = whiteNoise (4096, 9);
+        const StereoSignal out = rig.run (StereoSignal { noise, noise });
+
+        EXPECT_EQ (out.left, outputLowPassed (noise, engine::clampedRate (rate)));
     }
 }
 
@@ -269,6 +291,41 @@ TEST (NotchesLfo, SlowestSpeedKeepsMovingAtEveryRate)
 
         const double expected = frames * ((double) 0.001f / fs);
         EXPECT_NEAR (rig.engine.lfoPhase() - start, expected, 1e-6 * expected);
+    }
+}
+
+// The coefficients are computed in full at the ends of spans and interpolated inside them; a
+// span covers less of the sweep the faster it moves and the higher the sample rate, and a fast
+// sweep is computed in full every frame (a fixed span would smear a 12 Hz sweep audibly).
+TEST (NotchesLfo, InterpolationSpanShrinksWithTheSweepRateAndTheSampleRate)
+{
+    struct Row
+    {
+        float lfoRate, sampleRate;
+        int frames;
+    };
+
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+
+    for (const auto& row : { Row { 0.03f, 48000.0f, 32 },   // the card's default
+                             Row { 0.5f, 48000.0f, 32 },    // the wheel's top
+                             Row { 1.0f, 48000.0f, 16 },
+                             Row { -1.0f, 48000.0f, 16 },   // a sweep running backwards
+                             Row { 4.0f, 48000.0f, 4 },
+                             Row { 8.0f, 48000.0f, 2 },
+                             Row { 12.0f, 48000.0f, 1 },    // the fastest tempo division at 120 bpm
+                             Row { 30.0f, 48000.0f, 1 },
+                             Row { 0.03f, 192000.0f, 8 },
+                             Row { 0.5f, 192000.0f, 8 },
+                             Row { 1.0f, 192000.0f, 4 },
+                             Row { 4.0f, 192000.0f, 1 },
+                             Row { 1.0f, 24000.0f, 32 },
+                             Row { 0.0f, 48000.0f, 32 },    // a sweep that stands still
+                             Row { 0.0f, 192000.0f, 8 },
+                             Row { nan, 48000.0f, 1 } })
+    {
+        EXPECT_EQ (notchesDSP::interpolationSpan (row.lfoRate, row.sampleRate), row.frames)
+            << row.lfoRate << " Hz at " << row.sampleRate;
     }
 }
 

@@ -4,6 +4,7 @@
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 
+#include <array>
 #include <memory>
 
 namespace
@@ -172,6 +173,53 @@ TEST (ShifterSignal, HaasRightAndShiftLeftWithCrossTalks)
         EXPECT_LT (maxDifference (out.left, expectedLeft), 1e-3f);
         EXPECT_LT (rmsOf (sum (out.right, expectedRight, -1.0f)), 0.01f * rmsOf (expectedRight));
         EXPECT_GT (rmsOf (expectedRight), 0.1f);
+    }
+}
+
+// The output weights fold the four-source mixer, the bus gains, the width, the mix and the trim
+// into three weights per channel: fed the same signals, they give what the mixer as drawn gives.
+struct MixerCase
+{
+    const char* name;
+    std::array<float, shifterDSP::sourceCount> level, pan;   // fractions; pan as right-bus share
+    float leftGain, rightGain, width, mix;
+};
+
+TEST (ShifterSignal, OutputWeightsGiveWhatTheMixerWidthAndMixGive)
+{
+    const MixerCase cases[] {
+        { "initial mixer", { 1, 1, 1, 1 }, { 1, 0, 1, 0 }, 1.0f, 1.0f, 1.0f, 1.0f },
+        { "centred, half width, half mix", { 1, 1, 1, 1 }, { 0.5f, 0.5f, 0.5f, 0.5f }, 1.0f, 1.0f, 0.5f, 0.5f },
+        { "mono sum", { 0.3f, -0.7f, 1, 0.2f }, { 0.9f, 0.1f, 0.25f, 0.6f }, 1.0f, 1.0f, 0.0f, 1.0f },
+        { "uneven gains, negative levels", { -1, 0.4f, -0.25f, 1 }, { 0.2f, 0.8f, 1, 0 }, 2.5f, 0.125f, 0.8f, 0.7f },
+        { "dry only", { 1, 1, 1, 1 }, { 1, 0, 1, 0 }, 1.0f, 1.0f, 1.0f, 0.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const auto w = shifter::outputWeights (c.level, c.pan, c.leftGain, c.rightGain, c.width, c.mix);
+
+        for (const auto [xl, xr, h, sh] : { std::array<float, 4> { 0.5f, -0.25f, 0.75f, -0.4f }, { -1.0f, 1.0f, 0.1f, 0.9f } })
+        {
+            const std::array<float, shifterDSP::sourceCount> signal { h, sh, h, sh };
+            float busLeft = 0.0f, busRight = 0.0f;
+            for (size_t s = 0; s < signal.size(); ++s)
+            {
+                busLeft += c.level[s] * (1.0f - c.pan[s]) * signal[s];
+                busRight += c.level[s] * c.pan[s] * signal[s];
+            }
+            busLeft *= c.leftGain;
+            busRight *= c.rightGain;
+
+            const float wideLeft = busLeft + busRight - c.width * busRight;
+            const float wideRight = busLeft + busRight - c.width * busLeft;
+            const float expectedLeft = kTrim * (xl * (1.0f - c.mix) + wideLeft * c.mix);
+            const float expectedRight = kTrim * (xr * (1.0f - c.mix) + wideRight * c.mix);
+
+            EXPECT_NEAR (w.dry * xl + w.haas[0] * h + w.shift[0] * sh, expectedLeft, 1e-6f);
+            EXPECT_NEAR (w.dry * xr + w.haas[1] * h + w.shift[1] * sh, expectedRight, 1e-6f);
+        }
     }
 }
 

@@ -482,6 +482,61 @@ TEST (SingularityFlanger, SlowestSweepMovesAtTheHighestRate)
     EXPECT_NEAR (delayAt (out.left, gain, late), expectedDelay (late), 5e-4 * base);
 }
 
+struct SpanCase
+{
+    const char* name;
+    double pulseHz, orbitHz, rate;
+    int expectedSpan;
+};
+
+// While the controls hold, the oscillators are exact every few frames and linear in between:
+// the span shortens with the fastest oscillator so that the straight line never strays from the
+// sine by more than a float's step at 1 (2^-24), and a fast sweep is computed on every frame.
+TEST (SingularityFlanger, OscillatorSpansStayWithinAFloatStepOfTheSine)
+{
+    const SpanCase cases[] {
+        { "card defaults at 48 kHz", 0.004, 0.02, 48000.0, 32 },
+        { "fastest pulse at 44.1 kHz", 0.1, 0.02, 44100.0, 32 },
+        { "fastest orbit at 192 kHz", 0.0, 0.06, 192000.0, 32 },
+        { "still", 0.0, 0.0, 48000.0, 32 },
+        { "1 Hz at 48 kHz", 1.0, 0.0, 48000.0, 5 },
+        { "5 Hz orbit at 48 kHz", 0.0, -5.0, 48000.0, 1 },
+        { "20 Hz at 48 kHz", 20.0, 0.02, 48000.0, 1 },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        const double pulse = c.pulseHz / c.rate, orbit = c.orbitHz / c.rate;
+        const int span = singularity::oscillatorSpan (pulse, orbit);
+        EXPECT_EQ (span, c.expectedSpan);
+
+        // The worst straight line through a sine of the faster increment, over a span.
+        const double increment = std::max (std::abs (pulse), std::abs (orbit));
+        double worst = 0.0;
+        for (double start = 0.0; start < 1.0; start += 1.0 / 64.0)
+        {
+            const double first = std::sin (2.0 * M_PI * start);
+            const double last = std::sin (2.0 * M_PI * (start + span * increment));
+            for (int j = 0; j < span; ++j)
+            {
+                const double line = first + (last - first) * j / span;
+                worst = std::max (worst, std::abs (line - std::sin (2.0 * M_PI * (start + j * increment))));
+            }
+        }
+        EXPECT_LE (worst, std::ldexp (1.0, -24));
+    }
+
+    // The phases at a span's end are those that stepping frame by frame reaches.
+    singularity::OscillatorPhases phases { 0.9, 0.1, 0.99999, 0.5, 0.25 };
+    const auto stepped = singularity::steppedPhases (phases, 1.0e-3, 3.0e-5, 32);
+    for (int i = 0; i < 32; ++i)
+        phases = singularity::steppedPhases (phases, 1.0e-3, 3.0e-5, 1);
+    EXPECT_EQ (stepped.flangerLeft, phases.flangerLeft);
+    EXPECT_EQ (stepped.fm, phases.fm);
+    EXPECT_EQ (stepped.rotation, phases.rotation);
+}
+
 struct ReachCase
 {
     const char* name;

@@ -112,7 +112,7 @@ TEST_F (FramedEditor, WritesScreenshotsOfCardsChooserStripAndAboutAtThreeScales)
             EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return ! chooser.isVisible(); }, 1000));
         }
 
-        processor.getParameterState().state.setProperty ("presetName", longName, nullptr);
+        processor.getPresetName().setValue (longName);
         EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return name.getText().endsWith (longName); }, 3000));
         save ("scaled-strip-long-name");
 

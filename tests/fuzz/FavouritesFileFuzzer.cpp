@@ -18,7 +18,8 @@ extern "C" int LLVMFuzzerTestOneInput (const uint8_t* data, size_t size)
 
     // Whatever passes the check, JUCE reads as a list, so the store may write it back.
     NIMBRA_FUZZ_CHECK (isList == (blank || QBDocumentShape::isFavouritesList (text)));
-    NIMBRA_FUZZ_CHECK (keys.size() <= QBDocumentShape::maximumFavourites);
+    // Each entry takes at least two quotes and a separator.
+    NIMBRA_FUZZ_CHECK ((size_t) keys.size() <= size / 3 + 1);
 
     for (const auto& key : keys)
         NIMBRA_FUZZ_CHECK ((size_t) key.getNumBytesAsUTF8() <= QBDocumentShape::maximumValueLength);

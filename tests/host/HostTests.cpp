@@ -7,6 +7,7 @@
 #include "tests/support/TestProcessing.h"
 #include "tests/support/TransitionMeasure.h"
 #include "tests/support/UserFiles.h"
+#include "tests/support/VST3Component.h"
 #include "tests/support/Watchdog.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -28,6 +29,7 @@ using testing_support::renderOnAudioThread;
 const juce::StringArray cardOneNames { "Bypass", "SYNC", "SPEED", "FEEDBACK", "RESONANCE", "GAIN", "MIX" };
 const juce::StringArray canyonNames { "Bypass", "GORGE", "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" };
 const juce::StringArray vevarOvezazNames { "Bypass", "SYNC", "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" };
+const juce::StringArray singularityNames { "Bypass", "WET ONLY", "SPEED", "DEPTH", "SPAGHETTIFICATION", "SHIFT", "WET" };
 
 juce::StringArray firstNames (juce::AudioPluginInstance& instance, int count)
 {
@@ -271,6 +273,28 @@ TEST (HostedVST3, HostBypassDelaysTheSignalByTheLatency)
             ASSERT_EQ (out[(size_t) c][(size_t) i], i == 300 + latency ? 0.5f : 0.0f) << c << " " << i;
 }
 
+// The output limiter's ceiling (0.99) holds in the built plug-in at the ends of the rates a host
+// may run, with Singularity inserted and a square of +-1000 coming in.
+TEST (HostedVST3, TheOutputStaysUnderTheLimitersCeilingAtTheEndsOfTheRates)
+{
+    constexpr float ceiling = 0.99f;
+
+    for (double rate : { 22050.0, 384000.0 })
+    {
+        SCOPED_TRACE (rate);
+        auto plugin = loadVST3 (rate, 512);
+        ASSERT_NE (plugin, nullptr);
+        plugin->prepareToPlay (rate, 512);
+        insertCardThroughHostState (*plugin, 2, singularityNames);
+
+        auto square = [rate] (int, int i) { return std::fmod ((double) i * 441.0 / rate, 1.0) < 0.5 ? 1000.0f : -1000.0f; };
+        const auto out = renderOnAudioThread (*plugin, square, (int) (0.5 * rate), 512);
+
+        for (size_t c = 0; c < 2; ++c)
+            EXPECT_LE (testing_support::peak (out[c]), ceiling) << "channel " << c;
+    }
+}
+
 // As a host does while a project plays: the editor is opened in a window and closed again, over
 // and over, while the audio thread processes and automation moves every parameter.
 TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParametersMove)
@@ -325,6 +349,99 @@ TEST_P (HostedPlugin, TheEditorOpensAndClosesFiftyTimesWhileAudioRunsAndParamete
     plugin->releaseResources();
 
     EXPECT_GT (blocks.load(), 50);
+}
+
+// Hosts may restore a project on a thread of their own while the plug-in's window is open and the
+// audio runs: the window follows each restored preset and nothing breaks.
+TEST (HostedVST3, TheOpenEditorFollowsStatesRestoredOnAHostThreadWhileAudioRuns)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+
+    // A user preset with a long comment: the preset strip takes a while to compare with it.
+    const auto large = testing_support::userPresetFolder().getChildFile ("Large.preset");
+    ASSERT_TRUE (large.getParentDirectory().createDirectory());
+    ASSERT_TRUE (large.replaceWithText ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- " + juce::String::repeatedString ("notes ", 100000)
+                                        + "-->\n<Parameters presetName=\"Large\" dspSelection=\"1\">\n"
+                                          "  <PARAM id=\"KNOB1\" value=\"0.25\"/>\n</Parameters>\n"));
+
+    auto plugin = loadVST3();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    // Saved projects naming presets, on different cards.
+    struct Saved { juce::String name, path; int card; const juce::StringArray& names; };
+    const Saved saved[] { { "Kingpin", "$FACTORY/Kingpin.preset", 3, vevarOvezazNames },
+                          { "Large", large.getFullPathName(), 1, cardOneNames },
+                          { "Grand Canyon", "$FACTORY/Grand Canyon.preset", 4, canyonNames } };
+    std::vector<juce::MemoryBlock> states;
+
+    for (const auto& [name, path, card, names] : saved)
+    {
+        juce::StringPairArray attributes;
+        attributes.set ("presetName", name);
+        attributes.set ("presetPath", path);
+        attributes.set ("dspSelection", juce::String (card));
+        states.push_back (testing_support::hostStateWithAttributes (*plugin, true, attributes));
+        ASSERT_FALSE (states.back().isEmpty());
+    }
+
+    std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+    ASSERT_NE (editor, nullptr);
+    editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor->setVisible (true);
+
+    constexpr int rounds = 3000;
+    std::atomic<bool> running { true }, restored { false };
+
+    std::thread audio ([&]
+    {
+        juce::AudioBuffer<float> buffer (2, 256);
+        juce::MidiBuffer midi;
+        juce::Random random (5);
+        auto parameters = plugin->getParameters();
+
+        while (running)
+        {
+            buffer.clear();
+            parameters[random.nextInt (parameters.size())]->setValue (random.nextFloat());
+            plugin->processBlock (buffer, midi);
+        }
+    });
+
+    // The component's own state, which a host hands straight to IComponent::setState on its
+    // thread: JUCE's hosting would hold the message thread still around the call.
+    auto* component = testing_support::vst3Component (*plugin);
+    ASSERT_NE (component, nullptr);
+
+    std::thread host ([&]
+    {
+        for (int round = 0; round < rounds; ++round)
+        {
+            testing_support::ReadOnlyStream stream (testing_support::vst3ComponentState (states[(size_t) round % states.size()]));
+            EXPECT_EQ (component->setState (&stream), Steinberg::kResultTrue);
+        }
+
+        restored = true;
+    });
+
+    // Meanwhile the host's own controls move the parameters on the message thread.
+    juce::Random random (6);
+    auto parameters = plugin->getParameters();
+
+    EXPECT_TRUE (pumpMessagesUntil ([&]
+    {
+        parameters[random.nextInt (parameters.size())]->setValueNotifyingHost (random.nextFloat());
+        return restored.load();
+    }, 120000));
+
+    host.join();
+    running = false;
+    audio.join();
+
+    // The window and the host follow the last state restored.
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return firstNames (*plugin, 7) == saved[(rounds - 1) % std::size (saved)].names; }));
+    testing_support::closeHostedEditor (*plugin, editor);
+    plugin->releaseResources();
 }
 
 // What a host does while a sustained two-tone plays: its own bypass, automation of the gain and
@@ -414,17 +531,26 @@ juce::MemoryBlock trailerOf (const juce::MemoryBlock& pluginState)
     const auto start = juce::jmin (pluginState.getSize(), storedLength + 9);
     return juce::MemoryBlock (static_cast<const char*> (pluginState.getData()) + start, pluginState.getSize() - start);
 }
+
+// Prepares the plug-in and turns its FEEDBACK to 0.8, which a refused state must leave as it is.
+juce::AudioProcessorParameter* prepareWithFeedbackAtEightTenths (juce::AudioPluginInstance& plugin)
+{
+    plugin.prepareToPlay (48000.0, 512);
+    auto* feedback = findParameter (plugin, "FEEDBACK");
+
+    if (feedback != nullptr)
+        feedback->setValueNotifyingHost (0.8f);
+
+    return feedback;
+}
 } // namespace
 
 TEST_P (HostedPlugin, HostileStateBlobsAreRefusedPromptlyAndChangeNothing)
 {
     auto plugin = load();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
     ASSERT_NE (feedback, nullptr);
-    feedback->setValueNotifyingHost (0.8f);
 
     for (const auto& [name, text] : testing_support::hostileParameterDocuments())
     {
@@ -483,11 +609,8 @@ TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhil
 {
     auto plugin = loadVST3();
     ASSERT_NE (plugin, nullptr);
-    plugin->prepareToPlay (48000.0, 512);
-
-    auto* feedback = findParameter (*plugin, "FEEDBACK");
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
     ASSERT_NE (feedback, nullptr);
-    feedback->setValueNotifyingHost (0.8f);
 
     // A trailer as the wrapper wrote it still carries the host's bypass to another instance.
     auto* bypass = plugin->getBypassParameter();
@@ -531,3 +654,36 @@ TEST (HostedVST3, ATrailerThatFitsCarriesTheBypassAndOneThatDoesNotIsIgnoredWhil
     }
 }
 
+// An LV2 host keeps the plug-in's state as JUCE's text form: the byte count, a dot, the bytes six
+// bits per character. A project whose count was damaged is restored as nothing: the instance keeps
+// its state and the host goes on.
+TEST (HostedLV2, AStateStringWithADamagedByteCountChangesNothing)
+{
+    auto plugin = loadLV2();
+    ASSERT_NE (plugin, nullptr);
+    auto* feedback = prepareWithFeedbackAtEightTenths (*plugin);
+    ASSERT_NE (feedback, nullptr);
+
+    const std::pair<const char*, const char*> counts[] {
+        { "minus one", "-1" },
+        { "a negative count", "-429" },
+        { "2^32 - 1", "4294967295" },
+        { "more than the text carries", "99999999" },
+        { "no count", "" },
+        { "a count with a sign", "+20" },
+    };
+
+    for (const auto& [name, count] : counts)
+    {
+        const auto hostState = testing_support::changeLV2StateString (*plugin, [count = count] (const juce::String& stateString)
+        {
+            return count + stateString.fromFirstOccurrenceOf (".", true, false);
+        });
+        ASSERT_FALSE (hostState.isEmpty());
+
+        testing_support::mustReturnWithin (std::string ("LV2 state string whose count is ") + name,
+                                           [&] { plugin->setStateInformation (hostState.getData(), (int) hostState.getSize()); });
+
+        EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
+    }
+}

@@ -26,8 +26,13 @@ namespace
 // Far beyond a launch on a loaded machine; a launch that hangs never gets there.
 constexpr auto launchDeadline = std::chrono::seconds (60);
 
-// The peak memory a launch may take: far below what inflating a hostile settings file takes.
+// The peak memory a launch may take: far below what inflating a hostile settings file takes (over
+// 1.2 GiB). AddressSanitizer's shadow memory and quarantine about double what a launch takes.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long memoryBoundMiB = 1024;
+#else
 constexpr long memoryBoundMiB = 512;
+#endif
 
 // A running Standalone application with a home of its own; killed if the test leaves it running.
 class StandaloneProcess
@@ -266,4 +271,19 @@ TEST_F (Standalone, ClosingTheWindowStoresTheSessionAsJucesApplicationDoes)
         if (before.has_value())
             EXPECT_EQ (values["sizeRatio"], "0.5") << name << ": the keys the application does not know stay";
     }
+}
+
+// The application keeps the plug-in's state in the settings file as JUCE's text form: the byte
+// count, a dot, six bits per character. A damaged count ("-429" made JUCE allocate without bound)
+// leaves the state out: the window opens, and closing stores the plug-in's state anew.
+TEST_F (Standalone, AStoredStateWithADamagedByteCountIsLeftOutAndTheWindowOpens)
+{
+    const auto after = launchAndClose ("a damaged count", testing_support::settingsDocument ("  <VALUE name=\"filterState\" val=\"-429.ABCDEFGH\"/>\n"));
+
+    const juce::TemporaryFile copy (".settings");
+    copy.getFile().replaceWithData (after.data(), after.size());
+    juce::PropertiesFile stored (copy.getFile(), {});
+    juce::MemoryBlock state;
+    ASSERT_TRUE (state.fromBase64Encoding (stored.getValue ("filterState"))) << after;
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (state.getData()), 0x21324356u) << after;
 }

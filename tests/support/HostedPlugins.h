@@ -6,6 +6,7 @@
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
+#include <cstdlib>
 #include <memory>
 
 // Loading the built VST3 and LV2 plug-ins through JUCE's own hosting. For the host-test program,
@@ -35,8 +36,14 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadVST3 (double rate = 48000.
 
 inline std::unique_ptr<juce::AudioPluginInstance> loadLV2 (double rate = 48000.0, int block = 512)
 {
+    // The world the format reads is the built bundle's folder alone: this program's JUCE takes
+    // LV2_PATH as its whole search path (cmake/HostLV2SearchPath.cmake), and reading every bundle
+    // installed on the machine took seconds for each load.
+    const auto folder = juce::File (NIMBRA_LV2_BUNDLE).getParentDirectory().getFullPathName();
+    setenv ("LV2_PATH", folder.toRawUTF8(), 1);
+
     juce::LV2PluginFormat format;
-    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (juce::File (NIMBRA_LV2_BUNDLE).getParentDirectory().getFullPathName()), true, false);
+    const auto uris = format.searchPathsForPlugins (juce::FileSearchPath (folder), true, false);
 
     for (const auto& uri : uris)
     {

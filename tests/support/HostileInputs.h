@@ -68,20 +68,14 @@ inline std::vector<HostileText> hostileParameterDocuments()
     };
 }
 
-// Favourites files that are no flat list of preset keys, or one too long to handle.
+// Favourites files that are no flat list of preset keys.
 inline std::vector<HostileText> hostileFavouritesFiles()
 {
-    std::string manyKeys = "[";
-    for (int i = 0; i < 60000; ++i)
-        manyKeys += (i == 0 ? "\"$FACTORY/" : ",\"$FACTORY/") + std::to_string (i) + "\"";
-    manyKeys += "]";
-
     return {
         { "a million opening brackets", repeated ("[", 1000000) },
         { "200,000 nested objects", repeated ("{\"a\":", 200000) },
         { "a comment before the list", "// mine\n[\"$FACTORY/Kingpin.preset\"]" },
         { "a list larger than 1 MiB", "[\"" + repeated ("x", 1100000) + "\"]" },
-        { "60,000 distinct keys", manyKeys },
         { "invalid UTF-8", "[\"\xC0\xAF\"]" },
     };
 }

@@ -37,16 +37,38 @@ PresetLabel::PresetLabel (const QBPresetManager& processorManager)
 
     manager.presetName.addListener (&labelListener);
     manager.presetPath.addListener (&labelListener);
-    manager.apvts.state.addListener (this);
+    valueWatch.startTimer (valueCheckIntervalMs);
     updatePresetLabel();
 }
 
 PresetLabel::~PresetLabel()
 {
+    valueWatch.stopTimer();
     manager.presetName.removeListener (&labelListener);
     manager.presetPath.removeListener (&labelListener);
-    manager.apvts.state.removeListener (this);
     cancelPendingUpdate();
+}
+
+bool PresetLabel::ValueWatch::takeChanges()
+{
+    const auto& parameters = owner.manager.apvts.processor.getParameters();
+    bool changed = lastValues.size() != (size_t) parameters.size();
+    lastValues.resize ((size_t) parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        const float value = parameters[i]->getValue();
+        changed = changed || value != lastValues[(size_t) i];
+        lastValues[(size_t) i] = value;
+    }
+
+    return changed;
+}
+
+void PresetLabel::ValueWatch::timerCallback()
+{
+    if (takeChanges())
+        owner.requestUpdate();
 }
 
 void PresetLabel::resized()
@@ -60,6 +82,9 @@ void PresetLabel::resized()
 //==============================================================================
 void PresetLabel::updatePresetLabel()
 {
+    // The values compared here are the ones later changes are told from.
+    valueWatch.takeChanges();
+
     const auto name = manager.presetName.toString();
 
     if (name.isEmpty())
@@ -79,28 +104,11 @@ void PresetLabel::updatePresetLabel()
         onUpdate();
 }
 
-bool PresetLabel::isModified() const
+bool PresetLabel::isModified()
 {
-    const auto key = manager.presetPath.toString();
-    const auto stateName = manager.apvts.state.getProperty (QBPresetManager::presetNameProperty).toString();
-    const auto& factory = manager.factory;
-
-    juce::ValueTree reference;
-
-    if (key.startsWith (QBFactoryPresets::keyPrefix) && factory.names.contains (stateName))
-    {
-        reference = factory.getFactoryPreset (factory.getFactoryIndex (QBFactoryPresets::makeFactoryKey (stateName)));
-    }
-    else
-    {
-        // A key that names no file (gone, a folder, or not a path at all) has nothing to compare with.
-        if (! juce::File::isAbsolutePath (key) || ! juce::File (key).existsAsFile())
-            return true;
-
-        reference = QBPresetManager::readPresetFile (juce::File (key));
-    }
-
-    return ! reference.isValid() || QBPresetComparison::differs (manager.apvts.state, reference);
+    // A key that names no preset (a file gone, a folder, not a path at all) has nothing to compare with.
+    const auto& stored = reference.find (manager.factory, manager.presetPath.toString(), manager.presetName.toString());
+    return ! stored.isValid() || QBPresetComparison::differs (QBPresetComparison::currentValues (manager.apvts), stored);
 }
 
 //==============================================================================
@@ -191,12 +199,14 @@ void PresetLabel::handleMenuResult (int id, const MenuContents& shown)
     {
         manager.loadFactoryPreset (QBPresetMenuIds::factoryIndex (id));
         favouritesMode = false;
+        requestUpdate();
     }
     else if (id > numFactory)
     {
         const auto index = QBPresetMenuIds::userIndex (id, numFactory);
         manager.loadPreset (juce::isPositiveAndBelow (index, shown.userFiles.size()) ? shown.userFiles[index] : juce::File());
         favouritesMode = false;
+        requestUpdate();
     }
     else if (QBPresetMenuIds::isFavourite (id))
     {
@@ -227,6 +237,8 @@ void PresetLabel::loadKey (const juce::String& key)
         manager.loadFactoryPreset (manager.factory.getFactoryIndex (key));
     else
         manager.loadPreset (fileForKey (key));
+
+    requestUpdate();
 }
 
 void PresetLabel::loadNeighbour (QBPresetNavigation::Direction direction)
@@ -247,7 +259,10 @@ void PresetLabel::getLoadFile()
     loadChooser = QBPresetDialogs::launchFileDialog (request, [safeThis = juce::Component::SafePointer<PresetLabel> (this)] (const juce::File& file)
     {
         if (safeThis != nullptr && file != juce::File())
+        {
             safeThis->manager.loadPreset (file);
+            safeThis->requestUpdate();
+        }
     });
 }
 

@@ -3,17 +3,25 @@
 #include "container/presets/QBPresetManager.h"
 #include "container/presets/strip/QBPresetDialogs.h"
 #include "container/presets/strip/QBPresetNavigation.h"
+#include "container/presets/strip/QBPresetReference.h"
 #include "container/presets/strip/QBScrollableLabel.h"
 
 // The name of the loaded preset, and the preset menu behind it. It shows "No Preset Loaded", the
 // name, or "*" and the name while the parameters differ from the stored preset. The menu, the
 // arrows, loads and saves go through the label's own copy of the processor's preset manager,
 // whose lists are read from disk again at every menu click.
+//
+// Everything it reads about the state it reads on the message thread: the preset's key and name
+// from the processor's values (a host thread's restore is handed over to this thread), and the
+// parameters from their own atomic values, never from the parameter state's tree, which a host
+// thread may replace at any moment.
 class PresetLabel : public QBScrollableLabel,
-                    private juce::ValueTree::Listener,
                     private juce::AsyncUpdater
 {
 public:
+    // How often the parameters are looked at for a change, which re-checks the marker.
+    static constexpr int valueCheckIntervalMs = 40;
+
     static const juce::String noPresetText;
     static constexpr float fontHeightRatio = 0.625f;
     static constexpr float extraKerning = 0.15f;
@@ -32,8 +40,8 @@ public:
     // the factory preset of the same name), so that what follows the loaded preset never lags.
     std::function<void()> onUpdate;
 
-    // Changes of the parameter state and of the preset's name and path reach the label as one
-    // update on the message thread, once a load or a save has set all of them.
+    // Changes of the parameters and of the preset's name and path reach the label as one update on
+    // the message thread, once a load or a save has set all of them.
     using juce::AsyncUpdater::isUpdatePending;
 
     // The open and save dialogs.
@@ -70,15 +78,28 @@ private:
         PresetLabel& owner;
     };
 
-    void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override { requestUpdate(); }
-    void valueTreeRedirected (juce::ValueTree&) override { requestUpdate(); }
+    // Looks at the parameters' values on the message thread; a change since the last update
+    // requests another.
+    struct ValueWatch : juce::Timer
+    {
+        explicit ValueWatch (PresetLabel& label) : owner (label) {}
+
+        // Whether a value differs from those taken last, which it then takes.
+        bool takeChanges();
+        void timerCallback() override;
+
+        PresetLabel& owner;
+        std::vector<float> lastValues;
+    };
+
     void handleAsyncUpdate() override { updatePresetLabel(); }
 
     // A load replaces the tree, then sets the path and the name; updating at each step would show
-    // the new values against the old preset. Changes from a host thread arrive the same way.
+    // the new values against the old preset. Changes from a host thread arrive the same way. A
+    // load of the label's own asks at once: the same preset loaded again changes only values.
     void requestUpdate() { triggerAsyncUpdate(); }
 
-    bool isModified() const;
+    bool isModified();
     bool canSavePreset() const;
     juce::String favouriteText (const juce::String& key) const;
     juce::File fileForKey (const juce::String& key) const;
@@ -88,6 +109,8 @@ private:
     juce::Font regularFont, italicFont;
     QBPresetManager manager;
     LabelListener labelListener { *this };
+    ValueWatch valueWatch { *this };
+    QBPresetReference reference;
     juce::String modifiedMarker;
     bool favouritesMode = false;
     std::unique_ptr<QBPresetDialogs::PendingDialog> saveChooser, loadChooser;

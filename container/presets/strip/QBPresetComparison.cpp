@@ -1,11 +1,14 @@
 #include "container/presets/strip/QBPresetComparison.h"
 
+#include "container/processor/QBProcessor.h"
+
 #include <cmath>
 
 namespace QBPresetComparison
 {
 namespace
 {
+const juce::Identifier parameterType ("PARAM");
 const juce::Identifier idProperty ("id");
 const juce::Identifier valueProperty ("value");
 } // namespace
@@ -35,5 +38,23 @@ bool differs (const juce::ValueTree& live, const juce::ValueTree& reference)
     }
 
     return false;
+}
+
+juce::ValueTree currentValues (const juce::AudioProcessorValueTreeState& state)
+{
+    juce::ValueTree values (QBProcessor::stateType);
+
+    for (auto* parameter : state.processor.getParameters())
+    {
+        const auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+
+        if (withId == nullptr)
+            continue;
+
+        if (const auto* value = state.getRawParameterValue (withId->paramID))
+            values.appendChild (juce::ValueTree (parameterType, { { idProperty, withId->paramID }, { valueProperty, (double) value->load() } }), nullptr);
+    }
+
+    return values;
 }
 } // namespace QBPresetComparison

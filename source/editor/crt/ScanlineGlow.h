@@ -13,8 +13,16 @@ struct ScanlineGlow
     static constexpr float alpha = 0.1f;
     static constexpr float blurRadius = 2.0f;
 
-    // The glow of `scanlines` centred on `glass`, cut to what falls on it.
+    // The glow of `scanlines` centred on `glass`, cut to what falls on it, taken from JUCE's image
+    // cache when it holds it and put there when not. Message thread only.
     static ScanlineGlow make (const juce::Image& scanlines, juce::Rectangle<int> glass);
+
+    // The same glow, always made and never cached: for any thread.
+    static ScanlineGlow render (const juce::Image& scanlines, juce::Rectangle<int> glass);
+
+    // Puts a glow made by `render` into JUCE's image cache, where `make` looks for it. Message
+    // thread only.
+    static void offerToCache (const ScanlineGlow& glow, const juce::Image& scanlines, juce::Rectangle<int> glass);
 
     void draw (juce::Graphics& g);
 

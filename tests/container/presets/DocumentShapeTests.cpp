@@ -31,7 +31,7 @@ std::string textOfBlob (const juce::MemoryBlock& blob)
 // A parameter state whose name and preset path hold every kind of character a user may type.
 void giveAwkwardNames (PluginProcessor& processor)
 {
-    processor.getParameterState().state.setProperty ("presetName", juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"&<live>' \xe2\x98\x95 \xf0\x9f\x8e\xb8\ttab")), nullptr);
+    processor.getPresetName().setValue (juce::String (juce::CharPointer_UTF8 ("Caf\xc3\xa9 \"&<live>' \xe2\x98\x95 \xf0\x9f\x8e\xb8\ttab")));
     processor.getPresetPath().setValue (processor.getPresetManager().userPresetFolder
                                             .getChildFile (juce::CharPointer_UTF8 ("D\xc3\xbc\x62 & Co/\xe6\x97\xa5\xe6\x9c\xac.preset"))
                                             .getFullPathName());
@@ -62,7 +62,7 @@ std::vector<Document> productParameterDocuments()
 
     PluginProcessor processor;
     giveAwkwardNames (processor);
-    const auto state = processor.getParameterState().copyState().createXml();
+    const auto state = processor.saveableState().createXml();
 
     documents.push_back ({ "a saved preset (CR LF, wrapped attributes, UTF-8)", bytesOf (QBPresetFiles::presetFileText (*state)) });
     documents.push_back ({ "the same with LF line ends", bytesOf (QBPresetFiles::presetFileText (*state).replace ("\r\n", "\n")) });
@@ -90,7 +90,7 @@ std::vector<Document> productFavouritesLists()
         entries.add (key);
 
     std::string many = "[";
-    for (int i = 0; i < QBDocumentShape::maximumFavourites; ++i)
+    for (int i = 0; i < QBPresetManager::maximumFavourites + 1; ++i)
         many += (i == 0 ? "\"" : ",\"") + std::to_string (i) + "\"";
     many += "]";
 
@@ -99,7 +99,7 @@ std::vector<Document> productFavouritesLists()
         { "an empty list", bytesOf (QBPresetFiles::favouritesFileText ({})) },
         { "JUCE's JSON writer (\\u escapes, surrogate pairs)", bytesOf (juce::JSON::toString (juce::var (entries), true)) },
         { "numbers, true, false and null among the keys", "[ \"a\", 5, -0.5e+3, true, false, null ]" },
-        { "4096 entries", many },
+        { "4097 entries, more than the store checks", many },
     };
 }
 } // namespace
@@ -219,7 +219,6 @@ TEST (DocumentShape, RefusesEveryOtherFavouritesList)
         { "an exponent with 4 digits", "[1e1000]" },
         { "a word that is no literal", "[nothing]" },
         { "a key longer than 16 KiB", "[\"" + std::string (QBDocumentShape::maximumValueLength + 1, 'k') + "\"]" },
-        { "4097 entries", "[" + testing_support::repeated ("1,", 4096) + "1]" },
     };
     refused.insert (refused.end(), shapes.begin(), shapes.end());
 

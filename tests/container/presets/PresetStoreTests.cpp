@@ -4,6 +4,7 @@
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/MenuDescription.h"
+#include "tests/support/UserFiles.h"
 
 #include <csignal>
 #include <sys/resource.h>
@@ -159,7 +160,7 @@ protected:
 
     float valueOf (const char* id) { return processor.getParameterState().getParameter (id)->getValue(); }
     void setValue (const char* id, float value) { processor.getParameterState().getParameter (id)->setValueNotifyingHost (value); }
-    juce::String stateName() { return processor.getParameterState().state.getProperty ("presetName").toString(); }
+    juce::String stateName() { return processor.saveableState().getProperty ("presetName").toString(); }
 
     static juce::String loadFailure (const juce::File& file)
     {
@@ -366,7 +367,7 @@ TEST_F (PresetStore, ListingNeverWritesAndSavingNamesThePresetAfterItsFile)
 
     // Saving writes the file's name into the stored name, whatever name the state carried.
     manager->loadPreset (renamed);
-    processor.getParameterState().state.setProperty ("presetName", "Stale", nullptr);
+    processor.getPresetName().setValue ("Stale");
     manager->savePreset();
 
     EXPECT_EQ (readBytes (renamed),
@@ -621,32 +622,48 @@ TEST_F (PresetStore, SaveAsOntoAnExistingFileDoesNothing)
     EXPECT_EQ (stateName(), "Kingpin");
 }
 
-TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolder)
+TEST_F (PresetStore, SavePresetWritesOnlyRegularPresetFilesInsideTheUserFolderOrHoldingAPreset)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto outside = location.getChildFile ("Elsewhere.preset");
+    const auto notesOutside = location.getChildFile ("Notes.preset");
     const auto textInside = userFolder().getChildFile ("notes.txt");
     const auto link = userFolder().getChildFile ("Link.preset");
     const auto readOnly = userFolder().getChildFile ("Read Only.preset");
     const auto throughLinkedFolder = userFolder().getChildFile ("Linked/Elsewhere.preset");
     const juce::String original ("<Parameters presetName=\"Original\"/>");
 
-    writeBytes (outside, original);
+    writeBytes (notesOutside, "my notes, no preset");
     writeBytes (textInside, original);
     writeBytes (readOnly, original);
     ASSERT_EQ (chmod (readOnly.getFullPathName().toRawUTF8(), 0444), 0);
     ASSERT_EQ (symlink (outside.getFullPathName().toRawUTF8(), link.getFullPathName().toRawUTF8()), 0);
     ASSERT_EQ (symlink (location.getFullPathName().toRawUTF8(), userFolder().getChildFile ("Linked").getFullPathName().toRawUTF8()), 0);
 
-    for (const auto& target : { outside, textInside, link, readOnly, throughLinkedFolder })
+    // A preset saved outside the user folder is saved again where it is, also when reached
+    // through a linked folder; anything else outside is never replaced.
+    const std::pair<juce::File, bool> cases[] { { notesOutside, false }, { textInside, false }, { link, false },
+                                                { readOnly, false }, { outside, true }, { throughLinkedFolder, true } };
+
+    for (const auto& [target, written] : cases)
     {
+        writeBytes (outside, original);
+        const auto before = readBytes (target);
         reports.clear();
         processor.getPresetPath().setValue (target.getFullPathName());
 
         manager->savePreset();
 
-        expectSingleReport ("Unable to save preset", saveFailure (target));
-        EXPECT_EQ (readBytes (target), original.toStdString()) << target.getFullPathName();
+        if (written)
+        {
+            EXPECT_TRUE (reports.empty()) << target.getFullPathName();
+            EXPECT_NE (readBytes (target).find ("presetName=\"Elsewhere\""), std::string::npos) << target.getFullPathName();
+        }
+        else
+        {
+            expectSingleReport ("Unable to save preset", saveFailure (target));
+            EXPECT_EQ (readBytes (target), before) << target.getFullPathName();
+        }
     }
 
     EXPECT_TRUE (link.isSymbolicLink());
@@ -756,6 +773,87 @@ TEST_F (PresetStore, FactoryFavouritesSurviveConstructionBeforeTheFactoryIsStore
     EXPECT_TRUE (manager->isFavouritePreset());
 }
 
+TEST_F (PresetStore, FavouritesAreDroppedOnlyWhereTheirFolderIsReadAndTheyAreNotThere)
+{
+    const auto mine = userFolder().getChildFile ("Mine.preset");
+    writeBytes (mine, presetText ("Mine", 1, "1.0.1", defaultValues));
+    const auto unmounted = juce::File ("/media/nimbra-test-drive-not-mounted/Presets/Drums.preset").getFullPathName();
+    const auto gone = location.getChildFile ("Gone.preset").getFullPathName();
+    const auto dangling = userFolder().getChildFile ("On The Drive.preset");
+    ASSERT_EQ (symlink (unmounted.toRawUTF8(), dangling.getFullPathName().toRawUTF8()), 0);
+
+    writeBytes (favouritesFile(), juce::JSON::toString (juce::var (juce::Array<juce::var> {
+        mine.getFullPathName(), unmounted, gone, dangling.getFullPathName(), "sub/Missing.preset" })));
+
+    auto manager = makeManager (presetPath);
+    manager->loadFavouritePresets();
+
+    // The drive that is not mounted and the link to it stay; what is known to be gone goes.
+    juce::StringArray expected { mine.getFullPathName(), unmounted, dangling.getFullPathName() };
+    expected.sort (false);
+    auto kept = manager->favourites;
+    kept.sort (false);
+    EXPECT_EQ (kept.joinIntoString ("|"), expected.joinIntoString ("|"));
+
+    const auto written = juce::JSON::parse (favouritesFile());
+    ASSERT_TRUE (written.isArray());
+    EXPECT_EQ (written.size(), 3);
+}
+
+TEST_F (PresetStore, AFavouritesWriteThatFailsIsReportedAndTheHeartShowsTheFile)
+{
+    auto manager = makeManager (processor.getPresetPath());
+    manager->loadFactoryPreset (9);
+    manager->setFavourite (true);
+    const auto before = readBytes (favouritesFile());
+
+    manager->loadFactoryPreset (0);
+
+    {
+        ScopedFileSizeLimit diskFull (16);
+        manager->setFavourite (true);
+    }
+
+    expectSingleReport ("Unable to save favourite presets", "Unable to save the favourite presets in the following file: \""
+                                                                + favouritesFile().getFullPathName() + "\" - please make sure the specified location is valid.");
+    EXPECT_FALSE (manager->isFavouritePreset());
+    EXPECT_EQ (manager->favourites, juce::StringArray ("$FACTORY/Kingpin.preset"));
+    EXPECT_EQ (readBytes (favouritesFile()), before);
+}
+
+TEST_F (PresetStore, ALongFavouritesListKeepsEveryEntryAndItsFirstOnesUsable)
+{
+    // Kingpin first, then 15,000 presets on a drive that is not mounted.
+    juce::StringArray keys ("$FACTORY/Kingpin.preset");
+
+    for (int i = 0; i < 15000; ++i)
+        keys.add ("/media/nimbra-offline/P" + juce::String (i) + ".preset");
+
+    writeBytes (favouritesFile(), QBPresetFiles::favouritesFileText (keys));
+
+    auto manager = makeManager (processor.getPresetPath());
+    manager->loadFavouritePresets();
+    EXPECT_EQ (manager->favourites.size(), QBPresetManager::maximumFavourites);
+    EXPECT_TRUE (manager->favourites.contains ("$FACTORY/Kingpin.preset"));
+
+    // Hearts on a preset among the first entries and on one beyond them show; a change keeps
+    // every entry in the file.
+    manager->loadFactoryPreset (9);
+    EXPECT_TRUE (manager->isFavouritePreset());
+    processor.getPresetPath().setValue (keys[14000]);
+    EXPECT_TRUE (manager->isFavouritePreset());
+
+    manager->loadFactoryPreset (0);
+    manager->setFavourite (true);
+    EXPECT_TRUE (reports.empty());
+
+    const auto written = juce::JSON::parse (favouritesFile());
+    ASSERT_TRUE (written.isArray());
+    EXPECT_EQ (written.size(), keys.size() + 1);
+    EXPECT_TRUE (written.getArray()->contains ("$FACTORY/Default.preset"));
+    EXPECT_TRUE (written.getArray()->contains (keys[15000]));
+}
+
 TEST_F (PresetStore, HeartWritesTheKeyOnceAndRemovesEveryCopy)
 {
     auto manager = makeManager (processor.getPresetPath());
@@ -823,6 +921,38 @@ TEST_F (PresetStore, TwoInstancesKeepEachOthersFavourites)
 
     EXPECT_EQ (readBytes (favouritesFile()), "[\r\n  \"" + mine.getFullPathName().toStdString() + "\"\r\n]");
     EXPECT_EQ (first->favourites, juce::StringArray (mine.getFullPathName()));
+}
+
+TEST (FavouritesBetweenProcesses, InstancesTogglingAtOnceNeverMisreadTheListAndKeepEachLastChange)
+{
+    testing_support::FreshUserFiles freshUserFiles;
+
+    // Three plug-ins in three processes, each turning the heart of its own factory preset on and
+    // off 300 times and leaving it on.
+    const int presets[] { 1, 2, 3 };
+    juce::OwnedArray<juce::ChildProcess> processes;
+
+    for (int index : presets)
+        ASSERT_TRUE (processes.add (new juce::ChildProcess())->start (juce::StringArray { NIMBRA_TOGGLE_FAVOURITES, juce::String (index), "300" },
+                                                                     juce::ChildProcess::wantStdOut));
+
+    for (auto* process : processes)
+    {
+        const auto output = process->readAllProcessOutput();
+        EXPECT_TRUE (process->waitForProcessToFinish (60000));
+        EXPECT_EQ (process->getExitCode(), 0u);
+        EXPECT_TRUE (output.contains ("reports: 0")) << output;
+    }
+
+    const auto parsed = juce::JSON::parse (testing_support::favouritesFile());
+    ASSERT_TRUE (parsed.isArray());
+    juce::StringArray onDisk;
+
+    for (const auto& key : *parsed.getArray())
+        onDisk.add (key.toString());
+
+    onDisk.sort (false);
+    EXPECT_EQ (onDisk.joinIntoString (", "), "$FACTORY/100 degrees.preset, $FACTORY/Chemtrails.preset, $FACTORY/Computer pocket.preset");
 }
 
 //==============================================================================

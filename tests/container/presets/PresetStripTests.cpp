@@ -11,7 +11,10 @@
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <thread>
+#include <unistd.h>
 
 // The header's preset strip on the real processor, its factory presets and the user's files on
 // disk. The menu and the file dialogs are answered by the test instead of a person.
@@ -65,6 +68,7 @@ protected:
 
     void TearDown() override
     {
+        outsideFolder.deleteRecursively();
         panel.reset();
         processor.reset();
         QBPresetManager::reportFailure = previousReporter;
@@ -75,7 +79,7 @@ protected:
 
     PresetLabel& label() { return panel->getPresetLabel(); }
     juce::String key() { return processor->getPresetPath().toString(); }
-    juce::String stateName() { return processor->getParameterState().state.getProperty ("presetName").toString(); }
+    juce::String stateName() { return processor->saveableState().getProperty ("presetName").toString(); }
     juce::AudioProcessorParameter& parameter (const char* id) { return *processor->getParameterState().getParameter (id); }
 
     // Lets the label catch up with a load or a save, as it does on the message thread.
@@ -121,6 +125,18 @@ protected:
 
     juce::String favouritesText() { return testing_support::favouritesFile().loadFileAsString(); }
 
+    // Saves the state as "Outside.preset" through the save dialog, in a folder of the test's own
+    // outside the user folder.
+    juce::File saveOutsideTheUserFolder()
+    {
+        EXPECT_TRUE (outsideFolder.createDirectory());
+        const auto target = outsideFolder.getChildFile ("Outside.preset");
+        choose (-3);
+        fileResult (target);
+        settle();
+        return target;
+    }
+
     // Waits until the parameter state's tree has the parameters' latest values, which JUCE copies
     // into it on the message thread.
     void waitForLabel (const juce::String& text)
@@ -138,6 +154,7 @@ protected:
 
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<QBPresetPanel> panel;
+    const juce::File outsideFolder = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
 
     std::vector<Report> reports;
     std::vector<QBPresetDialogs::FileRequest> fileRequests;
@@ -553,6 +570,43 @@ TEST_F (PresetStrip, SavePresetOverwritesAModifiedUserPresetAndClearsTheMarker)
     EXPECT_NE (menuTail (openMenu().menu).find ("-2:Save Preset (disabled)"), std::string::npos);
 }
 
+TEST_F (PresetStrip, TheStoredPresetIsReadOncePerLoadAndAgainOnlyWhenItsFileChanges)
+{
+    parameter ("KNOB1").setValueNotifyingHost (0.25f);
+    const auto file = writeUserPreset ("Mine.preset");
+    choose (28);
+    ASSERT_EQ (label().getText(), "Mine");
+
+    // The file's bytes change in place to another value of the same length, and its time is put
+    // back: to the file system it is the same file.
+    const auto path = file.getFullPathName().toStdString();
+    struct stat before {};
+    ASSERT_EQ (stat (path.c_str(), &before), 0);
+
+    const auto text = file.loadFileAsString().toStdString();
+    const auto offset = text.find ("<PARAM id=\"KNOB1\" value=\"0.25\"/>");
+    ASSERT_NE (offset, std::string::npos);
+    const std::string changed ("<PARAM id=\"KNOB1\" value=\"0.75\"/>");
+
+    const int fd = open (path.c_str(), O_WRONLY);
+    ASSERT_GE (fd, 0);
+    EXPECT_EQ (pwrite (fd, changed.data(), changed.size(), (off_t) offset), (ssize_t) changed.size());
+    close (fd);
+    const timespec times[] { before.st_atim, before.st_mtim };
+    ASSERT_EQ (utimensat (AT_FDCWD, path.c_str(), times, 0), 0);
+
+    // Moving a control and back compares with the preset as it was read at the load.
+    parameter ("KNOB1").setValueNotifyingHost (0.3f);
+    waitForLabel ("*Mine");
+    parameter ("KNOB1").setValueNotifyingHost (0.25f);
+    waitForLabel ("Mine");
+
+    // Written anew, the file is read again: the control now matches it at 0.75.
+    ASSERT_TRUE (QBPresetFiles::writeWholeFile (file, juce::String (text).replace ("value=\"0.25\"", "value=\"0.75\"")));
+    parameter ("KNOB1").setValueNotifyingHost (0.75f);
+    waitForLabel ("Mine");
+}
+
 TEST_F (PresetStrip, AStateRestoredOnAHostThreadReachesTheLabelOnTheMessageThread)
 {
     choose (10);
@@ -598,21 +652,44 @@ TEST_F (PresetStrip, SavePresetAsAddsTheExtensionAndSavesIntoTheUserFolder)
 
 TEST_F (PresetStrip, SavingOutsideTheUserFolderWarnsAndSaves)
 {
-    const auto elsewhere = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("nimbra-strip", "");
-    ASSERT_TRUE (elsewhere.createDirectory());
-    const auto target = elsewhere.getChildFile ("Outside.preset");
-
     choose (10);
-    choose (-3);
-    fileResult (target);
-    settle();
+    const auto target = saveOutsideTheUserFolder();
 
     expectSingleReport ("Warning", "Custom presets will not be available unless saved in the \"User\" directory: \""
                                        + target.getFullPathName() + "\"");
     EXPECT_TRUE (target.existsAsFile());
     EXPECT_EQ (label().getText(), "Outside");
     EXPECT_EQ (menuTail (openMenu().menu).find ("Outside"), std::string::npos);
-    elsewhere.deleteRecursively();
+}
+
+TEST_F (PresetStrip, APresetSavedOutsideTheUserFolderReopensAsItself)
+{
+    choose (10);
+    const auto target = saveOutsideTheUserFolder();
+    reports.clear();
+
+    // The project is saved, something else is loaded, and the project is opened again.
+    juce::MemoryBlock project;
+    processor->getStateInformation (project);
+    choose (1);
+    processor->setStateInformation (project.getData(), (int) project.getSize());
+    settle();
+
+    EXPECT_EQ (key(), target.getFullPathName());
+    EXPECT_EQ (label().getText(), "Outside");
+
+    // Changed, it can be saved where it is.
+    parameter ("KNOB1").setValueNotifyingHost (0.9f);
+    waitForLabel ("*Outside");
+    EXPECT_NE (menuTail (openMenu().menu).find ("-2:Save Preset, "), std::string::npos);
+    choose (-2);
+    EXPECT_TRUE (reports.empty());
+    EXPECT_EQ (label().getText(), "Outside");
+    EXPECT_TRUE (target.loadFileAsString().contains ("0.9"));
+
+    // The arrows go on from it as from any preset that is not in the user list.
+    click (panel->getArrowDown());
+    EXPECT_EQ (key(), "$FACTORY/Default.preset");
 }
 
 TEST_F (PresetStrip, SavingOntoAnExistingPresetReportsItAndLeavesTheFileAlone)
@@ -747,7 +824,7 @@ TEST_F (PresetStrip, ALongNameSlidesIntoViewWhileThePointerRestsOnIt)
     auto& name = editor.as<QBAudioProcessorEditor>().getFrame().getHeader().getPresetPanel().getPresetLabel();
 
     const juce::String longName ("A name far too long to fit into the preset strip at all");
-    processor->getParameterState().state.setProperty ("presetName", longName, nullptr);
+    processor->getPresetName().setValue (longName);
     EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getText() == "*" + longName; }, 3000));
     name.createComponentSnapshot (name.getLocalBounds());
     ASSERT_TRUE (name.getNeedsScroll());
@@ -786,7 +863,7 @@ TEST_F (PresetStrip, ALongNameReturnsToItsStartWhenThePointerLeavesThroughItsMen
 
     auto showName = [&] (const juce::String& text)
     {
-        processor->getParameterState().state.setProperty ("presetName", text, nullptr);
+        processor->getPresetName().setValue (text);
         EXPECT_TRUE (pumpMessagesUntil ([&] { return name.getText() == "*" + text; }, 3000));
         name.createComponentSnapshot (name.getLocalBounds());
     };

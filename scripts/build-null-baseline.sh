@@ -1,0 +1,37 @@
+#!/bin/sh
+# Builds the null-table tool on the engines of an earlier commit, in a folder outside the repo, so
+# that renders of that sound can be written for the null table:
+#
+#   scripts/build-null-baseline.sh <folder> [commit] [extra compiler flags for the engines]
+#   <folder>/build/nimbra_null_table write build/null-baseline     # 10 s per case, hundreds of MB
+#   build/tests/nimbra_null_table compare build/null-baseline       # this build's null table
+#
+# The default commit is the sound the bars in tests/dsp/references hold to: the engines of 66926d7,
+# with the Notches control smoothers landing on their targets (63bb664; the other cards' sound is
+# the same in both). The engines come from <commit>; the tool, its cases (tests/tools,
+# tests/support) and the tempo divisions they use from the working tree. With
+# "-mfma -ffp-contract=fast" as flags it builds what the FMA figures were measured with.
+set -eu
+
+if [ $# -lt 1 ]; then
+    echo "usage: $0 <folder> [commit] [engine flags]" >&2
+    exit 2
+fi
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+folder=$(mkdir -p "$1" && cd "$1" && pwd)
+commit=${2:-63bb664}
+flags=${3:-}
+jobs=${NIMBRA_BUILD_JOBS:-3}
+
+rm -rf "$folder/src"
+mkdir -p "$folder/src/tests" "$folder/src/source/parameters"
+git -C "$root" archive "$commit" source/dsp | tar -x -C "$folder/src"
+cp -r "$root/tests/support" "$root/tests/tools" "$folder/src/tests/"
+cp "$root/source/parameters/TempoDivisions.h" "$folder/src/source/parameters/"
+cp "$root/tests/tools/null-baseline/CMakeLists.txt" "$folder/src/CMakeLists.txt"
+
+cmake -S "$folder/src" -B "$folder/build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DNIMBRA_ENGINE_FLAGS="$flags" -DNIMBRA_REFERENCE_DIR="$root/tests/dsp/references" >/dev/null
+cmake --build "$folder/build" --target nimbra_null_table -j "$jobs"
+echo "$folder/build/nimbra_null_table"
