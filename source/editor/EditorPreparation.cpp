@@ -58,16 +58,15 @@ EditorPreparation::EditorPreparation()
 
     queue (panelAndScreenPictures());
 
-    // Typefaces and the system's font list belong to the message thread.
-    juce::MessageManager::callAsync ([]
-    {
-        typefaces::checkbook();
-        typefaces::interBold();
-        QBAssets::interMedium();
-        QBAssets::interLight();
-        QBAssets::interLightItalic();
-        juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra"));
-    });
+    // Typefaces and the system's font list belong to the message thread: one message each, so
+    // that what else is waiting there (a host's call, a label's update) gets in between them.
+    for (auto* prepare : { +[] { typefaces::checkbook(); },
+                           +[] { typefaces::interBold(); },
+                           +[] { QBAssets::interMedium(); },
+                           +[] { QBAssets::interLight(); },
+                           +[] { QBAssets::interLightItalic(); },
+                           +[] { juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra")); } })
+        juce::MessageManager::callAsync (prepare);
 }
 
 #undef NIMBRA_PICTURE
