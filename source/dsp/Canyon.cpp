@@ -260,16 +260,15 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     lineTargets = lineLengths.get ({ minDelayMetres, maxDelayMetres, fs },
                                    [this] { return engine::primePowerLineLengths (minDelayMetres, maxDelayMetres, fs); });
 
-    const float p = smoothingPole;
     b.controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
-        && thresholdSmoother.holds (thresholdDb, p) && speedSmoother.holds (0.001f * speedMs, p)
-        && preDelaySmoother.holds (0.001f * preDelayMs, p) && decayOnSmoother.holds (decayOn, p)
-        && decayOffSmoother.holds (decayOff, p) && mixSmoother.holds (0.01f * mixPercent, p)
-        && wetLevelSmoother.holdsLanding (wetLevelTarget, p)
-        && onSmoothers.lowCutoff.holds (onParams.lowCutoff, p) && onSmoothers.lowGainDb.holds (onParams.lowGainDb, p)
-        && onSmoothers.highCutoff.holds (onParams.highCutoff, p) && onSmoothers.highGainDb.holds (onParams.highGainDb, p)
-        && offSmoothers.lowCutoff.holds (offParams.lowCutoff, p) && offSmoothers.lowGainDb.holds (offParams.lowGainDb, p)
-        && offSmoothers.highCutoff.holds (offParams.highCutoff, p) && offSmoothers.highGainDb.holds (offParams.highGainDb, p);
+        && thresholdSmoother.holds (thresholdDb) && speedSmoother.holds (0.001f * speedMs)
+        && preDelaySmoother.holds (0.001f * preDelayMs) && decayOnSmoother.holds (decayOn)
+        && decayOffSmoother.holds (decayOff) && mixSmoother.holds (0.01f * mixPercent)
+        && wetLevelSmoother.holds (wetLevelTarget)
+        && onSmoothers.lowCutoff.holds (onParams.lowCutoff) && onSmoothers.lowGainDb.holds (onParams.lowGainDb)
+        && onSmoothers.highCutoff.holds (onParams.highCutoff) && onSmoothers.highGainDb.holds (onParams.highGainDb)
+        && offSmoothers.lowCutoff.holds (offParams.lowCutoff) && offSmoothers.lowGainDb.holds (offParams.lowGainDb)
+        && offSmoothers.highCutoff.holds (offParams.highCutoff) && offSmoothers.highGainDb.holds (offParams.highGainDb);
 
     // The pre-delay's target is the smoothed PreDelay: fixed for the block while the smoothers hold.
     b.preDelayRests = b.controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);

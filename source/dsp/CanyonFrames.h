@@ -68,7 +68,7 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
             const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
             const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
             const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
-            const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (b.wetLevelTarget, p);
+            const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.process (b.wetLevelTarget, p);
             if (! b.controlsHold)
                 bypassRamp = engine::rampTowards (bypassRamp, b.bypassTarget, bypassStep);
             const float r = bypassRamp;

@@ -51,6 +51,11 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
 
     const L lengths = Traits::load (s.lengths.data());
     const L depthTargets = Traits::load (s.depthTargets.data());
+
+    // Depths that have landed on their targets stay there for the block.
+    std::array<float, lineCount> depthsNow;
+    Traits::store (depthsNow.data(), v.depth);
+    const bool depthsSettled = depthsNow == s.depthTargets;
     std::array<const Ring*, lineCount> lineRings;
     for (size_t k = 0; k < (size_t) lineCount; ++k)
         lineRings[k] = &rings[k];
@@ -116,7 +121,9 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
         phases = next;
 
         v.heldRandom = Traits::load (held.data());
-        v.depth = smoothing * v.depth + (1.0f - smoothing) * depthTargets;
+        if (! depthsSettled)
+            v.depth = engine::landingStepLanes (v.depth, depthTargets, smoothing);
+
         v.randomSweep = s.randomPole * v.randomSweep + (1.0f - s.randomPole) * (s.randomSamples * v.depth * v.heldRandom);
         v.delay = lengths + v.depth * s.sinSamples * Traits::load (sines.data()) + v.randomSweep;
 
@@ -127,7 +134,7 @@ void flangeDSP::computeFrames (int count, float** inputs, float** outputs, const
         started = true;
 
         const float m = mixSmoother.process (mixTarget, smoothing);
-        const float wetLevel = wetLevelSmoother.processLanding (s.wetLevel, smoothing);
+        const float wetLevel = wetLevelSmoother.process (s.wetLevel, smoothing);
         const auto wet = outputLowPass.process (engine::stereo::frame (wetLevel * v.output[0], wetLevel * v.output[1]),
                                                 outputLowPassCoeffs);
 
