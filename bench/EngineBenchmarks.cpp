@@ -133,8 +133,10 @@ void processorWithCard (benchmark::State& state)
         }
     };
 
-    // A second first, so that fades, ramps and smoothers have settled before the measurement.
-    processSecond();
+    // Three seconds first, so that fades, ramps and smoothers have settled before the measurement
+    // (Singularity's amount, under its 300 ms Attack, lands about two seconds in).
+    for (int second = 0; second < 3; ++second)
+        processSecond();
 
     for (auto _ : state)
     {
