@@ -7,7 +7,8 @@
 
 // Every figure is the CPU time taken to process one second of 48 kHz stereo audio in blocks of
 // 512 frames: an engine alone (with its module's fixed controls), or the whole processor with
-// one card inserted. Divide by 1000 ms for the share of one core.
+// one card inserted (also in the 32-frame blocks of a host set for low latency, where what every
+// block costs counts most). Divide by 1000 ms for the share of one core.
 
 namespace
 {
@@ -107,19 +108,21 @@ void processorWithCard (benchmark::State& state)
     const int card = (int) state.range (0);
     processor->setDSPSelection (card);
     processor->resetToDefaults (card);
-    processor->prepareToPlay (benchRate, benchBlock);
+    const int blockSize = (int) state.range (2);
+    processor->prepareToPlay (benchRate, blockSize);
 
-    juce::AudioBuffer<float> noise (2, benchBlock), buffer (2, benchBlock);
+    juce::AudioBuffer<float> noise (2, blockSize), buffer (2, blockSize);
     juce::MidiBuffer midi;
     juce::Random random (1);
     fillNoise (noise, random);
 
     // Host bypass keeps the cards and the limiter running underneath the delayed input.
     const bool hostBypassed = state.range (1) != 0;
+    const int blocksPerRun = (int) benchRate / blockSize + 1;
 
-    for (auto _ : state)
+    auto processSecond = [&]
     {
-        for (int b = 0; b < blocksPerSecond; ++b)
+        for (int b = 0; b < blocksPerRun; ++b)
         {
             buffer.makeCopyOf (noise, true);
 
@@ -128,11 +131,21 @@ void processorWithCard (benchmark::State& state)
             else
                 processor->processBlock (buffer, midi);
         }
+    };
 
+    // Three seconds first, so that fades, ramps and smoothers have settled before the measurement
+    // (Singularity's amount, under its 300 ms Attack, lands about two seconds in).
+    for (int second = 0; second < 3; ++second)
+        processSecond();
+
+    for (auto _ : state)
+    {
+        processSecond();
         benchmark::DoNotOptimize (buffer.getReadPointer (0));
     }
 
-    state.SetLabel ("card " + std::to_string (card) + (hostBypassed ? ", host bypassed" : ""));
+    state.SetLabel ("card " + std::to_string (card) + (hostBypassed ? ", host bypassed" : "") + ", blocks of "
+                    + std::to_string (blockSize));
 }
 
 // What the audio thread does when the host's transport starts: the processor's reset (the cards
@@ -169,7 +182,7 @@ BENCHMARK_TEMPLATE (cardEngine, VevarOvezazModule<float>)->Name ("engine/VevarOv
 BENCHMARK_TEMPLATE (cardEngine, CanyonModule<float>)->Name ("engine/Canyon")->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (cardEngine, ShifterModule<float>)->Name ("engine/ZozadOziroDorod")->Unit (benchmark::kMillisecond);
 BENCHMARK (limiterEngines)->Name ("engine/Limiter (both channels)")->Unit (benchmark::kMillisecond);
-BENCHMARK (processorWithCard)->Name ("processor/card")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 0, 1 } })
+BENCHMARK (processorWithCard)->Name ("processor/card")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 0, 1 }, { benchBlock, 32 } })
                              ->Unit (benchmark::kMillisecond);
 BENCHMARK_TEMPLATE (cardClearAfterLongRun, NMModule<float>)->Name ("clear/Notches")->Iterations (2)->Unit (benchmark::kMicrosecond);
 BENCHMARK_TEMPLATE (cardClearAfterLongRun, SingularityModule<float>)->Name ("clear/Singularity")->Iterations (2)->Unit (benchmark::kMicrosecond);

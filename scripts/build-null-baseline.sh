@@ -6,11 +6,13 @@
 #   <folder>/build/nimbra_null_table write build/null-baseline     # 10 s per case, hundreds of MB
 #   build/tests/nimbra_null_table compare build/null-baseline       # this build's null table
 #
-# The default commit is the sound the bars in tests/dsp/references hold to: the engines of 66926d7,
-# with the Notches control smoothers landing on their targets (63bb664; the other cards' sound is
-# the same in both). The engines come from <commit>; the tool, its cases (tests/tools,
-# tests/support) and the tempo divisions they use from the working tree. With
-# "-mfma -ffp-contract=fast" as flags it builds what the FMA figures were measured with.
+# The default is the sound the bars in tests/dsp/references hold to: the engines of 66926d7, with
+# every control smoother landing on its target: the Notches ones as in 63bb664, the other cards'
+# as tests/tools/null-baseline/smoothers-land.patch makes them land on 63bb664 (the limiter's
+# sound is the same throughout). Another commit is built as it stands. The engines come from
+# <commit>; the tool, its cases (tests/tools, tests/support) and the tempo divisions they use from
+# the working tree. With "-mfma -ffp-contract=fast" as flags it builds what the FMA figures were
+# measured with.
 set -eu
 
 if [ $# -lt 1 ]; then
@@ -20,13 +22,17 @@ fi
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 folder=$(mkdir -p "$1" && cd "$1" && pwd)
-commit=${2:-63bb664}
+defaultCommit=63bb664
+commit=${2:-$defaultCommit}
 flags=${3:-}
 jobs=${NIMBRA_BUILD_JOBS:-3}
 
 rm -rf "$folder/src"
 mkdir -p "$folder/src/tests" "$folder/src/source/parameters"
 git -C "$root" archive "$commit" source/dsp | tar -x -C "$folder/src"
+if [ "$commit" = "$defaultCommit" ]; then
+    patch -s -p1 -d "$folder/src" < "$root/tests/tools/null-baseline/smoothers-land.patch"
+fi
 cp -r "$root/tests/support" "$root/tests/tools" "$folder/src/tests/"
 cp "$root/source/parameters/TempoDivisions.h" "$folder/src/source/parameters/"
 cp "$root/tests/tools/null-baseline/CMakeLists.txt" "$folder/src/CMakeLists.txt"

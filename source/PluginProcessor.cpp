@@ -312,7 +312,10 @@ void PluginProcessor::processChunk (juce::AudioBuffer<float>& buffer, int startS
     graph.forEachCard ([&] (auto& module, int card)
     {
         context.isBypassed = selection != card;
-        module.process (context);
+
+        // Most blocks pass four cards that have long faded out: those are not called at all.
+        if (! module.leavesBlockUntouched (context.isBypassed))
+            module.process (context);
     });
 
     context.isBypassed = false;

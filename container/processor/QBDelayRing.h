@@ -92,7 +92,11 @@ public:
         const int beforeEnd = std::min (numSamples, delaySamples - first);
         std::copy_n (in, beforeEnd, ring + first);
         std::copy_n (in + beforeEnd, numSamples - beforeEnd, ring);
-        first = (first + numSamples) % delaySamples;
+        // Fewer samples than the ring holds: it wraps at most once, without a division.
+        first += numSamples;
+
+        if (first >= delaySamples)
+            first -= delaySamples;
     }
 
 private:

@@ -51,54 +51,6 @@ void openBox (UI* ui, const char* order, const char* label)
 } // namespace
 
 //==============================================================================
-float HoldWindowMaximum::process (float value, uint32_t writeCounter, uint32_t window) noexcept
-{
-    // Forget what no window can reach any more (the longest covers windowMask values).
-    while (head != tail && age (at (head), writeCounter) >= windowMask)
-        ++head;
-
-    // A value that a newer one matches is never a window's maximum again.
-    while (tail != head && at (tail - 1).value <= value)
-        --tail;
-
-    at (tail++) = { value, writeCounter };
-
-    window &= windowMask;
-
-    if (window == 0)
-        return emptyWindow;
-
-    cursor = std::min (std::max (cursor, head), tail - 1);
-
-    if (window > lastWindow)
-    {
-        // The window reaches further back than before: bisect for its oldest entry (ages fall
-        // from head to tail, and the newest entry, of age 0, is always inside).
-        uint64_t low = head, high = tail - 1;
-
-        while (low < high)
-        {
-            const uint64_t middle = low + (high - low) / 2;
-
-            if (age (at (middle), writeCounter) < window)
-                high = middle;
-            else
-                low = middle + 1;
-        }
-
-        cursor = low;
-    }
-    else
-    {
-        while (age (at (cursor), writeCounter) >= window)
-            ++cursor;
-    }
-
-    lastWindow = window;
-    return at (cursor).value;
-}
-
-//==============================================================================
 float canyonGateGain (float levelDb, float thresholdDb, float strength)
 {
     const float halfKnee = 0.5f * kneeWidthDb;
@@ -260,16 +212,15 @@ void canyonDSP::compute (int count, float** inputs, float** outputs)
     lineTargets = lineLengths.get ({ minDelayMetres, maxDelayMetres, fs },
                                    [this] { return engine::primePowerLineLengths (minDelayMetres, maxDelayMetres, fs); });
 
-    const float p = smoothingPole;
     b.controlsHold = engine::rampHolds (bypassRamp, bypassTarget, bypassStep)
-        && thresholdSmoother.holds (thresholdDb, p) && speedSmoother.holds (0.001f * speedMs, p)
-        && preDelaySmoother.holds (0.001f * preDelayMs, p) && decayOnSmoother.holds (decayOn, p)
-        && decayOffSmoother.holds (decayOff, p) && mixSmoother.holds (0.01f * mixPercent, p)
-        && wetLevelSmoother.holdsLanding (wetLevelTarget, p)
-        && onSmoothers.lowCutoff.holds (onParams.lowCutoff, p) && onSmoothers.lowGainDb.holds (onParams.lowGainDb, p)
-        && onSmoothers.highCutoff.holds (onParams.highCutoff, p) && onSmoothers.highGainDb.holds (onParams.highGainDb, p)
-        && offSmoothers.lowCutoff.holds (offParams.lowCutoff, p) && offSmoothers.lowGainDb.holds (offParams.lowGainDb, p)
-        && offSmoothers.highCutoff.holds (offParams.highCutoff, p) && offSmoothers.highGainDb.holds (offParams.highGainDb, p);
+        && thresholdSmoother.holds (thresholdDb) && speedSmoother.holds (0.001f * speedMs)
+        && preDelaySmoother.holds (0.001f * preDelayMs) && decayOnSmoother.holds (decayOn)
+        && decayOffSmoother.holds (decayOff) && mixSmoother.holds (0.01f * mixPercent)
+        && wetLevelSmoother.holds (wetLevelTarget)
+        && onSmoothers.lowCutoff.holds (onParams.lowCutoff) && onSmoothers.lowGainDb.holds (onParams.lowGainDb)
+        && onSmoothers.highCutoff.holds (onParams.highCutoff) && onSmoothers.highGainDb.holds (onParams.highGainDb)
+        && offSmoothers.lowCutoff.holds (offParams.lowCutoff) && offSmoothers.lowGainDb.holds (offParams.lowGainDb)
+        && offSmoothers.highCutoff.holds (offParams.highCutoff) && offSmoothers.highGainDb.holds (offParams.highGainDb);
 
     // The pre-delay's target is the smoothed PreDelay: fixed for the block while the smoothers hold.
     b.preDelayRests = b.controlsHold && preDelayRead.restsAt (preDelaySmoother.value * fs);

@@ -49,6 +49,54 @@ private:
     uint32_t lastWindow = 0;
 };
 
+// Inline, so that the per-sample loop runs it without a call.
+inline float HoldWindowMaximum::process (float value, uint32_t writeCounter, uint32_t window) noexcept
+{
+    // Forget what no window can reach any more (the longest covers windowMask values).
+    while (head != tail && age (at (head), writeCounter) >= windowMask)
+        ++head;
+
+    // A value that a newer one matches is never a window's maximum again.
+    while (tail != head && at (tail - 1).value <= value)
+        --tail;
+
+    at (tail++) = { value, writeCounter };
+
+    window &= windowMask;
+
+    if (window == 0)
+        return emptyWindow;
+
+    cursor = std::min (std::max (cursor, head), tail - 1);
+
+    if (window > lastWindow)
+    {
+        // The window reaches further back than before: bisect for its oldest entry (ages fall
+        // from head to tail, and the newest entry, of age 0, is always inside).
+        uint64_t low = head, high = tail - 1;
+
+        while (low < high)
+        {
+            const uint64_t middle = low + (high - low) / 2;
+
+            if (age (at (middle), writeCounter) < window)
+                high = middle;
+            else
+                low = middle + 1;
+        }
+
+        cursor = low;
+    }
+    else
+    {
+        while (age (at (cursor), writeCounter) >= window)
+            ++cursor;
+    }
+
+    lastWindow = window;
+    return at (cursor).value;
+}
+
 //==============================================================================
 // The gate's soft-knee gain computer: 1 more than 1.5 dB above the threshold, the -120 dB floor
 // from 1.5 dB below it, a quadratic knee between. `strength` is 100 x Toggle; with 0 the gain is 1.

@@ -40,9 +40,6 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
 
     const float p = smoothingPole;
     const float* in0 = inputs[0];
-    const float* in1 = inputs[1];
-    float* out0 = outputs[0];
-    float* out1 = outputs[1];
 
     auto smoothed = [&b, p] (engine::ControlSmoother& smoother, float target)
     {
@@ -52,13 +49,11 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
     // The frames go in three passes over chunks of a block: the network, then the output
     // low-pass alone, then the dry/wet and bypass mix. The low-pass's recursions, in a loop of
     // their own, no longer wait in line with the network's work; the same bits come out.
-    constexpr int chunkFrames = 128;
-    std::array<engine::stereo::Frame, chunkFrames> wet;
-    std::array<float, chunkFrames> ramps, mixes;
+    engine::stereo::OutputChunk chunk;
 
-    for (int start = 0; start < count; start += chunkFrames)
+    for (int start = 0; start < count; start += engine::stereo::OutputChunk::maximumFrames)
     {
-        const int frames = std::min (chunkFrames, count - start);
+        const int frames = std::min (engine::stereo::OutputChunk::maximumFrames, count - start);
 
         for (int j = 0; j < frames; ++j)
         {
@@ -68,7 +63,7 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
             const float smoothDecayOn = smoothed (decayOnSmoother, decayOn);
             const float smoothDecayOff = smoothed (decayOffSmoother, decayOff);
             const float mix = smoothed (mixSmoother, 0.01f * mixPercent);
-            const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.processLanding (b.wetLevelTarget, p);
+            const float wetLevel = b.controlsHold ? wetLevelSmoother.value : wetLevelSmoother.process (b.wetLevelTarget, p);
             if (! b.controlsHold)
                 bypassRamp = engine::rampTowards (bypassRamp, b.bypassTarget, bypassStep);
             const float r = bypassRamp;
@@ -144,23 +139,13 @@ void canyonDSP::computeFrames (int count, float** inputs, float** outputs, const
             v.lineOutputs = Traits::load (lineOutputs.data());
 
             // Outputs: each channel mixes its own dry input with its wet line (below)
-            wet[(size_t) j] = engine::stereo::frame (wetLevel * lineOutputs[0], wetLevel * lineOutputs[1]);
-            ramps[(size_t) j] = r;
-            mixes[(size_t) j] = mix;
+            chunk.wet[(size_t) j] = engine::stereo::frame (wetLevel * lineOutputs[0], wetLevel * lineOutputs[1]);
+            chunk.ramps[(size_t) j] = r;
+            chunk.mixes[(size_t) j] = mix;
 
             ++writeCounter;
         }
 
-        for (int j = 0; j < frames; ++j)
-            wet[(size_t) j] = outputLowPass.process (wet[(size_t) j], outputLowPassCoeffs);
-
-        // Each output follows its own frame's inputs, which an in-place buffer still holds.
-        for (int j = 0; j < frames; ++j)
-        {
-            const int i = start + j;
-            const float dry0 = in0[i], dry1 = in1[i], r = ramps[(size_t) j], mix = mixes[(size_t) j];
-            out0[i] = r * dry0 + (1.0f - r) * (dry0 * (1.0f - mix) + wet[(size_t) j][0] * mix);
-            out1[i] = r * dry1 + (1.0f - r) * (dry1 * (1.0f - mix) + wet[(size_t) j][1] * mix);
-        }
+        chunk.lowPassAndMix (outputLowPass, outputLowPassCoeffs, frames, inputs, outputs, start);
     }
 }

@@ -3,11 +3,13 @@
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include "CardFade.h"
 #include "EngineHelpers.h"
 #include "MapUI.h"
 #include "SampleBounds.h"
 #include "dspFaust.h"
 
+#include <algorithm>
 #include <atomic>
 #include <limits>
 #include <type_traits>
@@ -27,7 +29,7 @@ class CardModule : public juce::dsp::ProcessorBase
     static_assert (std::is_same_v<SampleType, float>, "the engines process single-precision audio");
 
 public:
-    static constexpr float fadeSeconds = 0.2f;
+    static constexpr float fadeSeconds = CardFade::fadeSeconds;
 
     explicit CardModule (dspFaust* engineToOwn)
     {
@@ -50,13 +52,19 @@ public:
         const int maxBlock = (int) newSpec.maximumBlockSize;
         inputBuffer.setSize (2, maxBlock, false, true, false);
         rampedInputBuffer.setSize (2, maxBlock, false, true, false);
-        outputBuffer.setSize (2, maxBlock, false, true, false);
         inputRampStep = engine::switchRampStep ((float) newSpec.sampleRate);
 
         applyExtras();
 
-        envelope.setSampleRate (newSpec.sampleRate);
-        envelope.setParameters ({ fadeSeconds, 1.0f, 1.0f, fadeSeconds });
+        fade.setSampleRate (newSpec.sampleRate);
+    }
+
+    // True when a block with this bypass flag would pass untouched: the card is not inserted, was
+    // not in the last block either, and its fade-out is over. The processor then need not call
+    // process at all.
+    bool leavesBlockUntouched (bool bypassed) const noexcept
+    {
+        return bypassed && lastBypassed && ! fade.isActive();
     }
 
     void process (const juce::dsp::ProcessContextReplacing<SampleType>& context) override
@@ -66,19 +74,19 @@ public:
         if (bypassed != lastBypassed)
         {
             if (bypassed)
-                envelope.noteOff();
+                fade.fall();
             else
             {
-                if (! envelope.isActive())
+                if (! fade.isActive())
                     inputRamp = 0.0f;
 
-                envelope.noteOn();
+                fade.rise();
             }
         }
 
         lastBypassed = bypassed;
 
-        if (! envelope.isActive())
+        if (! fade.isActive())
             return;
 
         auto& block = context.getOutputBlock();
@@ -95,40 +103,43 @@ public:
             inputBuffer.copyFrom (1, 0, right, n);
         }
 
+        // The engine reads the block's copy and writes its output straight into the block.
         float* inputs[] { inputBuffer.getWritePointer (0), inputBuffer.getWritePointer (1) };
-        float* outputs[] { outputBuffer.getWritePointer (0), outputBuffer.getWritePointer (1) };
+        float* outputs[] { left, right };
 
         if (inputRamp < 1.0f)
             rampInput (inputs, n);
 
         engines[0]->compute (n, inputs, outputs);
 
+        const float* dryLeft = inputBuffer.getReadPointer (0);
+        const float* dryRight = inputBuffer.getReadPointer (1);
+
         // An engine whose state has turned non-finite would output NaN until it is reset: it is
         // cleared at once and the block passes dry instead.
         constexpr float largestFinite = std::numeric_limits<float>::max();
 
-        if (anySampleBeyond (outputs[0], n, largestFinite) || anySampleBeyond (outputs[1], n, largestFinite))
+        if (anySampleBeyond (left, n, largestFinite) || anySampleBeyond (right, n, largestFinite))
         {
             engines[0]->instanceClear();
-            outputBuffer.copyFrom (0, 0, inputBuffer, 0, 0, n);
-            outputBuffer.copyFrom (1, 0, inputBuffer, 1, 0, n);
+            std::copy_n (dryLeft, n, left);
+            std::copy_n (dryRight, n, right);
         }
 
-        const float* wetLeft = outputBuffer.getReadPointer (0);
-        const float* wetRight = outputBuffer.getReadPointer (1);
-        const float* dryLeft = inputBuffer.getReadPointer (0);
-        const float* dryRight = inputBuffer.getReadPointer (1);
+        // Held at 1, the fade leaves the engine's output as it is: only a rise or a fall mixes.
+        if (fade.holdsFull())
+            return;
 
         for (int i = 0; i < n; ++i)
         {
-            const float g = envelope.getNextSample();
-            left[i] = g * wetLeft[i] + (1.0f - g) * dryLeft[i];
-            right[i] = g * wetRight[i] + (1.0f - g) * dryRight[i];
+            const float g = fade.next();
+            left[i] = g * left[i] + (1.0f - g) * dryLeft[i];
+            right[i] = g * right[i] + (1.0f - g) * dryRight[i];
         }
 
         // The fade-out has ended: nothing of what the engine holds may be heard again. The
         // engines clear only what they wrote since their last clear.
-        if (! envelope.isActive())
+        if (! fade.isActive())
             engines[0]->instanceClear();
     }
 
@@ -143,7 +154,7 @@ public:
     dspFaust& getEngine() const noexcept  { return *engines[0]; }
     MapUI& getRegistry() const noexcept   { return *registries[0]; }
     // True while the card is inserted or still fading out.
-    bool isSounding() const noexcept      { return envelope.isActive(); }
+    bool isSounding() const noexcept      { return fade.isActive(); }
 
     juce::OwnedArray<dspFaust> engines;
     juce::OwnedArray<MapUI> registries;
@@ -181,9 +192,9 @@ private:
         }
     }
 
-    juce::AudioBuffer<float> inputBuffer, rampedInputBuffer, outputBuffer;
+    juce::AudioBuffer<float> inputBuffer, rampedInputBuffer;
     bool lastBypassed = true;
-    juce::ADSR envelope;
+    CardFade fade;
     // 1 once the engine takes the block as it is; restarts at 0 when the card comes back from
     // silence.
     float inputRamp = 0.0f;

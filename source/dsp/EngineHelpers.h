@@ -75,6 +75,25 @@ struct RememberedValue
 
 inline float smootherPole (float fs) { return 1.0f - 44.1f / fs; }
 
+// One step of y <- p y + (1 - p) target that reaches the target. Where float resolution stalls
+// the recursion short of it (by about 2.6e-4 of a value of 2 at 192 kHz, where the steps are
+// smallest; by far more under a pole closer to 1) it lands on the target, and once there it
+// stays: a settled control is exactly the value that was asked for, at every rate. (A step taken
+// from the target itself may round an ulp away from it; without the stay the value would then
+// swing between the two for ever and never settle.) The recursion is monotone, so it always ends
+// in such a stall rather than a cycle; towards 0, where it would shrink through the subnormal
+// numbers first, it lands when it reaches them.
+template <typename Value>
+inline Value landingStep (Value value, Value target, Value pole) noexcept
+{
+    if (value == target)
+        return value;
+
+    const Value next = pole * value + (1 - pole) * target;
+    const bool stalled = next == value || std::abs (next - target) < std::numeric_limits<Value>::min();
+    return stalled ? target : next;
+}
+
 template <typename Value>
 struct BasicControlSmoother
 {
@@ -84,42 +103,15 @@ struct BasicControlSmoother
 
     Value process (Value target, Value pole) noexcept
     {
-        value = pole * value + (1 - pole) * target;
+        value = landingStep (value, target, pole);
         return value;
     }
 
-    // The same recursion, except that where float resolution stalls it short of the target (by
-    // about 2.6e-4 of a value of 2 at 192 kHz, where the steps are smallest) it lands on the
-    // target, and once there it stays: a settled control is exactly the value that was asked for,
-    // at every rate. (A step taken from the target itself may round an ulp away from it; without
-    // the stay the value would then swing between the two for ever and never settle.) The
-    // recursion is monotone, so it always ends in such a stall rather than a cycle; towards 0,
-    // where it would shrink through the subnormal numbers first, it lands when it reaches them.
-    Value processLanding (Value target, Value pole) noexcept
-    {
-        if (value != target)
-        {
-            const Value next = pole * value + (1 - pole) * target;
-            const bool stalled = next == value || std::abs (next - target) < std::numeric_limits<Value>::min();
-            value = stalled ? target : next;
-        }
-
-        return value;
-    }
-
-    // True when a step towards `target` would leave the value exactly where it is. The step is
-    // deterministic, so the value then stays put for as long as the target does: a block whose
-    // smoothers all hold can compute what depends on them once instead of once per sample.
-    bool holds (Value target, Value pole) const noexcept
-    {
-        return pole * value + (1 - pole) * target == value;
-    }
-
-    // The same for processLanding, which rests only on the target itself, and always does.
-    bool holdsLanding (Value target, Value /*pole*/) const noexcept
-    {
-        return value == target;
-    }
+    // True when a step towards `target` would leave the value exactly where it is, which happens
+    // on the target alone, and always there. The value then stays put for as long as the target
+    // does: a block whose smoothers all hold can compute what depends on them once instead of
+    // once per sample.
+    bool holds (Value target) const noexcept { return value == target; }
 };
 
 // Controls are smoothed in single precision, like the signal.

@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstring>
+#include <limits>
 
 namespace engine
 {
@@ -126,6 +127,20 @@ private:
 
 // Fifth-order Lagrange reads of several rings at once, each at its own delay: the weights are
 // computed in the lanes with the scalar formulas (Lagrange5Read), the taps fetched per lane.
+// engine::landingStep in every lane: one step of y <- p y + (1 - p) target that lands on the
+// target where float resolution would stall it short, and then stays.
+template <typename L>
+inline L landingStepLanes (L value, L target, float pole) noexcept
+{
+    using Traits = LaneTraits<L>;
+    constexpr float smallest = std::numeric_limits<float>::min();
+
+    const L next = pole * value + (1.0f - pole) * target;
+    L step = Traits::select (next == value, target, next);
+    step = Traits::select (next - target < smallest, Traits::select (target - next < smallest, target, step), step);
+    return Traits::select (value == target, value, step);
+}
+
 template <typename V>
 struct BasicLagrange5Lanes
 {

@@ -276,7 +276,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
 
     for (int i = 0; i < count; ++i)
     {
-        const float qValue = smoothedQ.processLanding (qTarget, pole);
+        const float qValue = smoothedQ.process (qTarget, pole);
         const bool sweepStarted = lfoStarted;
 
         if (lfoStarted)
@@ -289,7 +289,7 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
         // Otherwise a new span starts once the last has ended; it ends before the sweep turns at
         // the end of its period (where the phase wraps), which a straight line between its ends
         // would cut off.
-        const bool computedInFull = ! sweepStarted || ! smoothedQ.holdsLanding (qTarget, pole);
+        const bool computedInFull = ! sweepStarted || ! smoothedQ.holds (qTarget);
         const int length = computedInFull || spanFramesLeft > 0 ? 1 : engine::framesBeforeWrap (phase, phaseIncrement, span);
 
         if (! computedInFull && spanFramesLeft > 0)
@@ -322,11 +322,11 @@ void notchesDSP::compute (int count, float** inputs, float** outputs)
             stepSpan();
         }
 
-        const float fb = smoothedFeedback.processLanding (feedbackTarget, pole);
+        const float fb = smoothedFeedback.process (feedbackTarget, pole);
         bypassRamp = engine::rampTowards (bypassRamp, bypassTarget, kBypassStep);
         const float r = bypassRamp;
-        const float m = smoothedMix.processLanding (mixTarget, pole);
-        const float g = smoothedGain.processLanding (gainTarget, pole);
+        const float m = smoothedMix.process (mixTarget, pole);
+        const float g = smoothedGain.process (gainTarget, pole);
 
         const Frame x = engine::stereo::frame (in[0][i], in[1][i]);
         const Frame dry = x * (1.0f - r);

@@ -199,22 +199,21 @@ shifterDSP::Targets shifterDSP::readTargets() noexcept
 
 bool shifterDSP::smoothersHold (const Targets& t) const noexcept
 {
-    const float p = pole;
     bool hold = engine::rampHolds (bypassRamp, t.bypass, bypassStep);
 
     for (size_t s = 0; s < sourceCount; ++s)
-        hold = hold && smooth.level[s].holds (t.level[s], p) && smooth.pan[s].holds (t.pan[s], p);
+        hold = hold && smooth.level[s].holds (t.level[s]) && smooth.pan[s].holds (t.pan[s]);
 
     return hold
-        && smooth.feedback.holds (t.feedback, p) && smooth.feedbackXTalk.holds (t.feedbackXTalk, p)
-        && smooth.leftDelay.holds (t.leftDelay, p) && smooth.rightDelay.holds (t.rightDelay, p)
-        && smooth.leftDelayGlide.holds ((double) smooth.leftDelay.value, (double) p)
-        && smooth.rightDelayGlide.holds ((double) smooth.rightDelay.value, (double) p)
-        && smooth.haas.holds (t.haas, p) && smooth.xTalkHaas.holds (t.xTalkHaas, p)
-        && smooth.xTalkShift.holds (t.xTalkShift, p)
-        && smooth.leftShift.holds (t.leftShift, p) && smooth.rightShift.holds (t.rightShift, p)
-        && smooth.leftGain.holds (t.leftGain, p) && smooth.rightGain.holds (t.rightGain, p)
-        && smooth.width.holds (t.width, p) && smooth.mix.holds (t.mix, p);
+        && smooth.feedback.holds (t.feedback) && smooth.feedbackXTalk.holds (t.feedbackXTalk)
+        && smooth.leftDelay.holds (t.leftDelay) && smooth.rightDelay.holds (t.rightDelay)
+        && smooth.leftDelayGlide.holds ((double) smooth.leftDelay.value)
+        && smooth.rightDelayGlide.holds ((double) smooth.rightDelay.value)
+        && smooth.haas.holds (t.haas) && smooth.xTalkHaas.holds (t.xTalkHaas)
+        && smooth.xTalkShift.holds (t.xTalkShift)
+        && smooth.leftShift.holds (t.leftShift) && smooth.rightShift.holds (t.rightShift)
+        && smooth.leftGain.holds (t.leftGain) && smooth.rightGain.holds (t.rightGain)
+        && smooth.width.holds (t.width) && smooth.mix.holds (t.mix);
 }
 
 // The smoothed values as they stand, and what the frame derives from them: the Haas reads, the

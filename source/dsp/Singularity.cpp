@@ -367,9 +367,11 @@ void singularityDSP::advanceRampsAndSmoothers (const BlockSettings& b) noexcept
         smoothers[s].process (b.targets[s], smoothingPole);
 }
 
+// The amount glides with the Attack time, under a pole that may lie far closer to 1 than the
+// controls' own: it lands on its target as they do.
 float singularityDSP::nextAmount (const BlockSettings& b) const noexcept
 {
-    return b.amountSmoothing * amount + (1.0f - b.amountSmoothing) * b.amountTarget;
+    return engine::landingStep (amount, b.amountTarget, b.amountSmoothing);
 }
 
 bool singularityDSP::rampsAndSmoothersHold (const BlockSettings& b) const noexcept
@@ -386,7 +388,7 @@ bool singularityDSP::rampsAndSmoothersHold (const BlockSettings& b) const noexce
              && nextAmount (b) == amount;
 
     for (size_t s = 0; s < smoothers.size() && hold; ++s)
-        hold = smoothers[s].holds (b.targets[s], smoothingPole);
+        hold = smoothers[s].holds (b.targets[s]);
 
     return hold;
 }

@@ -43,10 +43,15 @@ public:
     static void computePair (limiterDSP& left, limiterDSP& right, int count, float* leftSamples, float* rightSamples);
 
 private:
-    // The limiter's recursion over a block, for one limiter or for two prepared alike.
+    // The limiter's recursion over a block, for one limiter or for two prepared alike
+    // (LimiterFrames.h).
     template <bool pair>
     static void computeFrames (limiterDSP& left, limiterDSP& right, int count, const float* inLeft, float* outLeft,
                                const float* inRight, float* outRight) noexcept;
+
+    // computeFrames for a pair, in place, compiled with AVX2 (LimiterAvx2.cpp).
+    static void computePairFramesAvx2 (limiterDSP& left, limiterDSP& right, int count, float* leftSamples,
+                                       float* rightSamples) noexcept;
 
     // constants
     int lookAhead = 0;

@@ -287,20 +287,23 @@ TEST (ControlSmoother, LandingFollowsTheSameCourseAndEndsOnTheTarget)
     {
         SCOPED_TRACE (target);
         const float pole = engine::smootherPole (48000.0f);
-        engine::ControlSmoother plain, landing;
-        plain.value = landing.value = 0.7f;
+        engine::ControlSmoother landing;
+        float plain = landing.value = 0.7f;
 
         for (int i = 0; i < 2000; ++i)
-            ASSERT_EQ (landing.processLanding (target, pole), plain.process (target, pole)) << i;
+        {
+            plain = pole * plain + (1.0f - pole) * target;
+            ASSERT_EQ (landing.process (target, pole), plain) << i;
+        }
 
         for (int i = 0; i < 100000; ++i)
         {
-            plain.process (target, pole);
-            landing.processLanding (target, pole);
+            plain = pole * plain + (1.0f - pole) * target;
+            landing.process (target, pole);
         }
 
         EXPECT_EQ (landing.value, target);
-        EXPECT_LE (std::abs (plain.value - target), 1.0e-4f * std::max (1.0f, target));
+        EXPECT_LE (std::abs (plain - target), 1.0e-4f * std::max (1.0f, target));
     }
 }
 
@@ -322,14 +325,14 @@ TEST (ControlSmoother, LandingSettlesExactlyOnEveryTargetAtEveryRate)
                 // 24 time constants take any start here to within float resolution of any target
                 // but 0, which 90 take to the subnormal numbers.
                 const int settle = (int) (90.0f * fs / 44.1f);
-                for (int i = 0; i < settle && ! smoother.holdsLanding (target, pole); ++i)
-                    smoother.processLanding (target, pole);
+                for (int i = 0; i < settle && ! smoother.holds (target); ++i)
+                    smoother.process (target, pole);
 
                 ASSERT_EQ (smoother.value, target);
-                ASSERT_TRUE (smoother.holdsLanding (target, pole));
+                ASSERT_TRUE (smoother.holds (target));
 
                 for (int i = 0; i < 1000; ++i)
-                    ASSERT_EQ (smoother.processLanding (target, pole), target) << i;
+                    ASSERT_EQ (smoother.process (target, pole), target) << i;
             }
 }
 
@@ -350,7 +353,7 @@ TEST (ControlSmoother, LandingStaysOnATargetThatAStepWouldLeave)
     smoother.value = restless;
 
     for (int i = 0; i < 100; ++i)
-        ASSERT_EQ (smoother.processLanding (restless, pole), restless) << i;
+        ASSERT_EQ (smoother.process (restless, pole), restless) << i;
 }
 
 TEST (Phases, StayInsideZeroToOneAndKeepMovingAtTheSlowestRates)

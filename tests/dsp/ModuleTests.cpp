@@ -4,6 +4,7 @@
 
 #include <limits>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace
@@ -170,6 +171,85 @@ TEST (CardModule, InsertingFadesInLinearlyOverTwoHundredMilliseconds)
 
     for (size_t i = fadeFrames; i < gain.size(); ++i)
         ASSERT_EQ (gain[i], 1.0f);
+}
+
+// The card's fade computes what JUCE's envelope computed for it (attack and release 0.2 s,
+// sustain 1), level for level, through every kind of edge: a rise to full, a fall from full, a
+// fall from the middle of a rise, a rise from the middle of a fall, and a re-preparation at
+// another rate in the middle of each.
+struct FadeCase
+{
+    const char* name;
+    double rate;
+    std::vector<int> blockLengths;   // alternately inserted and removed, inserted first
+    double newRate;                  // after the second block when above 0
+};
+
+class CardFadeSteps : public ::testing::TestWithParam<FadeCase>
+{
+};
+
+TEST_P (CardFadeSteps, AsTheEnvelopeItReplacesToTheBit)
+{
+    const auto& c = GetParam();
+    TestCard card;
+    prepare (card, c.rate, 8192);
+
+    juce::ADSR envelope;
+    auto prepareEnvelope = [&envelope] (double sampleRate)
+    {
+        envelope.setSampleRate (sampleRate);
+        envelope.setParameters ({ CardFade::fadeSeconds, 1.0f, 1.0f, CardFade::fadeSeconds });
+    };
+    prepareEnvelope (c.rate);
+
+    for (size_t b = 0; b < c.blockLengths.size(); ++b)
+    {
+        const bool inserted = b % 2 == 0;
+        if (inserted)
+            envelope.noteOn();
+        else
+            envelope.noteOff();
+
+        // Dry 0, wet 1: the output is the fade level itself.
+        const auto out = runBlock (card, ! inserted, c.blockLengths[b], 0.0f);
+
+        for (size_t i = 0; i < out.size(); ++i)
+            ASSERT_EQ (out[i], envelope.isActive() ? envelope.getNextSample() : 0.0f) << "block " << b << ", frame " << i;
+
+        EXPECT_EQ (card.isSounding(), envelope.isActive()) << "block " << b;
+
+        if (b == 1 && c.newRate > 0.0)
+        {
+            prepare (card, c.newRate, 8192);
+            prepareEnvelope (c.newRate);
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Table, CardFadeSteps, ::testing::Values (
+    FadeCase { "RiseToFullThenFallToSilence", 48000.0, { 8192, 4096, 8192 }, 0.0 },
+    FadeCase { "FallFromTheMiddleOfARiseAndRiseFromTheMiddleOfAFall", 44100.0, { 3000, 1000, 500, 8192, 8192, 8192 }, 0.0 },
+    FadeCase { "NewRateInTheMiddleOfAFall", 48000.0, { 4000, 1000, 300, 8192, 8192 }, 192000.0 },
+    FadeCase { "NewRateJustAfterAFallFromFullBegins", 192000.0, { 8192, 1, 8192, 8192, 8192, 8192, 8192 }, 44100.0 }),
+    [] (const auto& info) { return std::string (info.param.name); });
+
+TEST (CardModule, ReportsABlockUntouchedOnlyOnceRemovedAndFadedOut)
+{
+    TestCard card;
+    prepare (card);
+    EXPECT_TRUE (card.leavesBlockUntouched (true));
+    EXPECT_FALSE (card.leavesBlockUntouched (false));
+
+    runBlock (card, false, 512, 0.0f);
+    EXPECT_FALSE (card.leavesBlockUntouched (true)) << "the removal's edge is still to come";
+
+    runBlock (card, true, 512, 0.0f);
+    EXPECT_FALSE (card.leavesBlockUntouched (true)) << "fading out";
+
+    for (int b = 0; b < 25; ++b)
+        runBlock (card, true, 512, 0.0f);
+    EXPECT_TRUE (card.leavesBlockUntouched (true));
 }
 
 TEST (CardModule, FadesCrossfadeBetweenDryAndWetSoNoEdgeJumps)

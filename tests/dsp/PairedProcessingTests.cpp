@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "tests/support/EngineRender.h"
+#include "tests/support/VectorKernels.h"
 #include "source/dsp/StereoFilters.h"
 #include "source/dsp/limiter.h"
 
@@ -67,6 +68,30 @@ TEST (PairedProcessing, TheLimiterPairMatchesTwoMonoLimitersBitForBit)
         EXPECT_TRUE (sameBits (left, expectedLeft));
         EXPECT_TRUE (sameBits (right, expectedRight));
     }
+}
+
+// Blocks of an odd length, so that chunks end on every kind of remainder.
+TEST (PairedProcessing, TheLimiterPairGivesTheSameBitsOnEveryKernel)
+{
+    expectTheSameBitsOnEveryKernel ([] (Kernels kernels)
+    {
+        limiterDSP left, right;
+        left.init (48000);
+        right.init (48000);
+
+        StereoSignal out { limiterInput (7), limiterInput (8) };
+        bool onAvx2 = kernels != Kernels::sse2;
+
+        for (size_t start = 0; start < out.left.size(); start += 301)
+        {
+            const int n = (int) std::min ((size_t) 301, out.left.size() - start);
+            engine::limitVectorUnit (onAvx2 ? engine::VectorUnit::avx2 : engine::VectorUnit::sse2);
+            onAvx2 = kernels == Kernels::alternating ? ! onAvx2 : onAvx2;
+            limiterDSP::computePair (left, right, n, out.left.data() + start, out.right.data() + start);
+        }
+
+        return out;
+    });
 }
 
 TEST (PairedProcessing, LimitersAtDifferentRatesRunOneAfterTheOther)

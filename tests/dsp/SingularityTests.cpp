@@ -449,7 +449,15 @@ TEST (SingularityFlanger, DelayPassesZeroAtEachTroughStereoDegreesApart)
         EXPECT_NEAR (maxL, 2.0f * 1.3f * 48.0f, 0.05f);
         // The right oscillator leads the left one.
         EXPECT_NEAR ((double) ((troughL + period - troughR) % period), stereo / 360.0 * period, 3.0);
-        EXPECT_NEAR ((double) ((peakL + period - troughL) % period), period / 2.0, 3.0);
+        // The top of the sweep is flat to within the delay's float resolution over a dozen frames:
+        // the peak is the middle of the frames within 0.01 samples of the largest delay.
+        size_t firstTop = peakL, lastTop = peakL;
+        while (firstTop > from && delayAt (out.left, gain, firstTop - 1) > maxL - 0.01f)
+            --firstTop;
+        while (lastTop + 1 < from + period && delayAt (out.left, gain, lastTop + 1) > maxL - 0.01f)
+            ++lastTop;
+        const size_t middleOfTop = (firstTop + lastTop) / 2;
+        EXPECT_NEAR ((double) ((middleOfTop + period - troughL) % period), period / 2.0, 3.0);
     }
 }
 

@@ -49,5 +49,5 @@ TEST (VectorUnit, Avx2ObjectsDefineNothingButTheirKernels)
         EXPECT_EQ (kernels, 1u) << path;
     }
 
-    EXPECT_EQ (files, 2u) << objects;
+    EXPECT_EQ (files, 3u) << objects;
 }

@@ -1,9 +1,10 @@
 // The null table: how far this build's engines sound from renders of another build, case by case
 // (tests/support/ReferenceCases.h, tests/support/NullMeasure.h).
 //
-//   nimbra_null_table write <folder> [filter]
+//   nimbra_null_table write <folder> [filter] [--committed]
 //       renders every null case for ten seconds into <folder> (hundreds of MB: keep it outside
-//       the repo, for instance in the build folder);
+//       the repo, for instance in the build folder); --committed writes the short cases whose
+//       renders the repo keeps instead, so that a baseline build can renew them;
 //   nimbra_null_table compare <folder> [filter] [--committed] [--figures <file>]
 //       prints, for every case, the difference of this build's render from the one in <folder>:
 //       its RMS and peak in dB relative to that render's RMS, the bar (the FMA build's figure
@@ -40,12 +41,12 @@ std::vector<reference::Case> selectedCases (bool committed, const std::string& f
     return selected;
 }
 
-int write (const std::string& folder, const std::string& filter)
+int write (const std::string& folder, const std::string& filter, bool committed)
 {
     std::error_code error;
     std::filesystem::create_directories (folder, error);
 
-    for (const auto& c : selectedCases (false, filter))
+    for (const auto& c : selectedCases (committed, filter))
     {
         const std::string path = folder + "/" + c.name + ".f32";
 
@@ -113,7 +114,7 @@ int compare (const std::string& folder, const std::string& filter, bool committe
 
 int usage (const char* program)
 {
-    std::cerr << "usage: " << program << " write <folder> [filter]\n"
+    std::cerr << "usage: " << program << " write <folder> [filter] [--committed]\n"
               << "       " << program << " compare <folder> [filter] [--committed] [--figures <file>]\n";
     return 2;
 }
@@ -143,8 +144,8 @@ int main (int argc, char** argv)
             filter = argument;
     }
 
-    if (mode == "write" && ! committed && figuresPath.empty())
-        return write (folder, filter);
+    if (mode == "write" && figuresPath.empty())
+        return write (folder, filter, committed);
 
     if (mode == "compare")
         return compare (folder, filter, committed, figuresPath);
