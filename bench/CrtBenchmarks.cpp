@@ -90,15 +90,18 @@ std::unique_ptr<juce::AudioProcessorEditor> editorOnCard (PluginProcessor& proce
     return std::unique_ptr<juce::AudioProcessorEditor> (processor.createEditor());
 }
 
-// One frame of an animated card in the editor at its default window size, as the window draws
-// it: the picture moves on by a frame, and the areas that it asks to repaint are cleared and
-// painted again, through the whole window (frame, panel, screen, picture, scanlines). Frames
-// that look like the last one ask for nothing. Argument: the card.
+// One frame of an animated card in the editor, as the window draws it: the picture moves on by a
+// frame, and the areas that it asks to repaint are cleared and painted again, through the whole
+// window (frame, panel, screen, picture, scanlines). Frames that look like the last one ask for
+// nothing. Arguments: the card, and the window's width (720, the default scale 0.4, or 1200, the
+// largest, 0.667).
 void editorAnimatedFrame (benchmark::State& state)
 {
     const auto card = (int) state.range (0);
+    const auto width = (int) state.range (1);
     PluginProcessor processor;
     const auto window = editorOnCard (processor, card);
+    window->setSize (width, width * 1990 / 1800);
     window->createComponentSnapshot (window->getLocalBounds()); // the first paint follows the card
 
     AnimatedVisualiser* animation = nullptr;
@@ -131,7 +134,7 @@ void editorAnimatedFrame (benchmark::State& state)
     }
 
     animation->setCachedComponentImage (nullptr);
-    state.SetLabel ("card " + std::to_string (card) + ", scale 0.4");
+    state.SetLabel ("card " + std::to_string (card) + ", scale " + juce::String (width / 1800.0, 3).toStdString());
 }
 
 // The process's CPU time (user and system), in seconds.
@@ -210,6 +213,6 @@ BENCHMARK_TEMPLATE (visualiserFrame, CanyonVis)->Name ("picture/Canyon")->DenseR
 BENCHMARK_TEMPLATE (visualiserFrame, MicroShiftVis)->Name ("picture/ZozadOziroDorod")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorAnimatedFrame)->Name ("editor/animated frame")->DenseRange (1, 3)->Unit (benchmark::kMillisecond);
+BENCHMARK (editorAnimatedFrame)->Name ("editor/animated frame")->ArgsProduct ({ benchmark::CreateDenseRange (1, 3, 1), { 720, 1200 } })->Unit (benchmark::kMillisecond);
 BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (editorIdle)->Name ("editor/idle")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 720, 1200 } })->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);

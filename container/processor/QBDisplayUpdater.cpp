@@ -59,7 +59,7 @@ void QBDisplayUpdater::announceParameterInfo()
     processor.updateHostDisplay (juce::AudioProcessor::ChangeDetails().withParameterInfoChanged (true));
 }
 
-void QBDisplayUpdater::flush()
+bool QBDisplayUpdater::flush()
 {
     if (messageThreadWork)
         messageThreadWork();
@@ -69,9 +69,28 @@ void QBDisplayUpdater::flush()
     for (uint32_t bits = parameters; bits != 0; bits &= bits - 1)
         announceParameterInfo();
 
-    if (pendingRepaint.exchange (false))
+    const bool repaint = pendingRepaint.exchange (false);
+
+    if (repaint)
         if (auto* editor = processor.getActiveEditor())
             editor->repaint();
+
+    return parameters != 0 || repaint;
+}
+
+void QBDisplayUpdater::timerCallback()
+{
+    if (flush())
+    {
+        quietPolls = 0;
+
+        if (getTimerInterval() != pollIntervalMs)
+            startTimer (pollIntervalMs);
+    }
+    else if (++quietPolls == quietPollsBeforeIdle)
+    {
+        startTimer (idlePollIntervalMs);
+    }
 }
 
 void QBDisplayUpdater::stop()

@@ -12,6 +12,9 @@
 // thread. An audio thread (one that has run the processor's blocks) may neither lock nor wait, so
 // there a request only sets a lock-free flag, which a timer on the message thread carries out.
 // Editor repaints belong to the message thread: from any other thread they wait for the timer too.
+// The timer polls every 40 ms; after a second with nothing to carry out it slows to 200 ms, so that
+// an idle processor wakes the message thread 5 times a second instead of 25, and it is quick again
+// from the first request it finds.
 //
 // The timer reaches into the processor, so the processor stops it (stop()) before anything it
 // touches is destroyed.
@@ -19,6 +22,8 @@ class QBDisplayUpdater : private juce::Timer
 {
 public:
     static constexpr int pollIntervalMs = 40;
+    static constexpr int idlePollIntervalMs = 200;
+    static constexpr int quietPollsBeforeIdle = 25;
 
     // `alsoOnFlush` runs on the message thread at every flush: work that other threads leave for it.
     explicit QBDisplayUpdater (juce::AudioProcessor& processorToUpdate, std::function<void()> alsoOnFlush = {});
@@ -30,8 +35,9 @@ public:
     // Repaints the active editor, if any.
     void repaintEditor();
 
-    // Carries out every pending request; message thread only.
-    void flush();
+    // Carries out every pending request; message thread only. Returns whether there was one (the
+    // work passed to the constructor aside).
+    bool flush();
 
     // Stops the timer and waits for a callback that is running on the message thread to end, so
     // that none runs afterwards. Any thread; a second call does nothing.
@@ -48,7 +54,7 @@ public:
     static bool isOnMessageThread() noexcept;
 
 private:
-    void timerCallback() override { flush(); }
+    void timerCallback() override;
     void announceParameterInfo();
 
     juce::AudioProcessor& processor;
@@ -56,4 +62,5 @@ private:
     std::atomic<uint32_t> pendingParameters { 0 };
     std::atomic<bool> pendingRepaint { false };
     std::atomic<bool> stopped { false };
+    int quietPolls = 0; // message thread only
 };

@@ -38,7 +38,7 @@ EditorPreparation::EditorPreparation()
     // The screen's mask and scanlines first, then the glow that is made of them: it takes as long
     // as a large picture.
     const auto mask = NIMBRA_PICTURE (crtMask_png), scanlines = NIMBRA_PICTURE (scanlines_png);
-    pool.addJob ([this, mask, scanlines]
+    jobs.add ([this, mask, scanlines]
     {
         auto glass = pictures::decode (mask);
         auto lines = pictures::decode (scanlines);
@@ -58,25 +58,22 @@ EditorPreparation::EditorPreparation()
 
     queue (panelAndScreenPictures());
 
-    // Typefaces and the system's font list belong to the message thread.
-    juce::MessageManager::callAsync ([]
-    {
-        typefaces::checkbook();
-        typefaces::interBold();
-        QBAssets::interMedium();
-        QBAssets::interLight();
-        QBAssets::interLightItalic();
-        juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra"));
-    });
+    // Typefaces and the system's font list belong to the message thread: one message each, so
+    // that what else is waiting there (a host's call, a label's update) gets in between them.
+    for (auto* prepare : { +[] { typefaces::checkbook(); },
+                           +[] { typefaces::interBold(); },
+                           +[] { QBAssets::interMedium(); },
+                           +[] { QBAssets::interLight(); },
+                           +[] { QBAssets::interLightItalic(); },
+                           +[] { juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra")); } })
+        juce::MessageManager::callAsync (prepare);
 }
 
 #undef NIMBRA_PICTURE
 
-EditorPreparation::~EditorPreparation()
-{
-    // A picture being decoded is finished; the ones still queued are dropped.
-    pool.removeAllJobs (true, 5000);
-}
+// The jobs go first (the last member): a picture being decoded is finished, the ones still queued
+// are dropped.
+EditorPreparation::~EditorPreparation() = default;
 
 void EditorPreparation::prepareCard (int card)
 {
@@ -95,7 +92,7 @@ void EditorPreparation::prepareCard (int card)
 void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
 {
     for (const auto& resource : resources)
-        pool.addJob ([this, resource]
+        jobs.add ([this, resource]
         {
             auto image = pictures::decode (resource);
             hold (image);

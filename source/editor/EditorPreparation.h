@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/BackgroundJobs.h"
 #include "source/editor/Pictures.h"
 
 #include <juce_events/juce_events.h>
@@ -32,8 +33,8 @@ private:
     void queue (const std::vector<pictures::Resource>& resources);
     void hold (juce::Image image);
 
-    juce::ThreadPool pool { 2 };
     std::mutex lock;
     std::vector<juce::Image> held;
     std::array<bool, 6> cardQueued {};
+    BackgroundJobs jobs { 2 }; // last: its threads end before what they fill goes
 };

@@ -72,25 +72,47 @@ juce::Image faded (const juce::Image& picture, float amount)
     return copy;
 }
 
-juce::Rectangle<int> contentBounds (const juce::Image& picture)
+std::vector<juce::Range<int>> rowContent (const juce::Image& picture)
 {
     if (! picture.isValid())
         return {};
 
     const juce::Image::BitmapData data (picture, juce::Image::BitmapData::readOnly);
-    int left = data.width, right = -1, top = data.height, bottom = -1;
+    std::vector<juce::Range<int>> rows ((size_t) data.height);
 
     for (int y = 0; y < data.height; ++y)
-        for (int x = 0; x < data.width; ++x)
-            if (alphaAt (data, x, y) != 0)
-            {
-                left = std::min (left, x);
-                right = std::max (right, x);
-                top = std::min (top, y);
-                bottom = std::max (bottom, y);
-            }
+    {
+        int left = 0, right = data.width;
 
-    return right < 0 ? juce::Rectangle<int>() : juce::Rectangle<int> (left, top, right - left + 1, bottom - top + 1);
+        while (left < right && alphaAt (data, left, y) == 0)
+            ++left;
+
+        while (right > left && alphaAt (data, right - 1, y) == 0)
+            --right;
+
+        rows[(size_t) y] = { left, right };
+    }
+
+    return rows;
+}
+
+juce::Rectangle<int> contentBounds (const juce::Image& picture)
+{
+    juce::Rectangle<int> bounds;
+    int y = 0;
+
+    for (const auto& columns : rowContent (picture))
+    {
+        if (! columns.isEmpty())
+        {
+            const juce::Rectangle<int> row (columns.getStart(), y, columns.getLength(), 1);
+            bounds = bounds.isEmpty() ? row : bounds.getUnion (row);
+        }
+
+        ++y;
+    }
+
+    return bounds;
 }
 
 juce::Image masked (const juce::Image& picture, const juce::Image& mask, juce::Point<int> pictureOffset)

@@ -87,6 +87,10 @@ inline juce::uint8 alphaAt (const juce::Image::BitmapData& data, int x, int y) n
 // The smallest rectangle that holds every pixel of the picture that is not fully transparent.
 juce::Rectangle<int> contentBounds (const juce::Image& picture);
 
+// For each row of the picture, the columns from its first to its last pixel that is not fully
+// transparent (empty for a clear row).
+std::vector<juce::Range<int>> rowContent (const juce::Image& picture);
+
 // The picture as seen through a mask: a new image of the mask's size holding `picture` (its
 // top-left corner at `pictureOffset` inside the mask) only where the mask's alpha lets it through.
 // Masking once, when the owner is built, keeps painting a plain copy of pixels; clipping to an

@@ -29,19 +29,25 @@ struct DirtyAreaCollector : juce::CachedComponentImage
     juce::RectangleList<int> dirty;
 };
 
-// What a window does with the collected areas: clears each (in the top-level component's pixels)
-// and paints everything there again; then forgets them.
+// What a window does with the collected areas: clears them (in the top-level component's pixels)
+// and paints everything there again in one pass clipped to them; then forgets them.
 inline void repaintDirtyAreas (DirtyAreaCollector& collector, juce::Component& topLevel, juce::Image& window)
 {
+    juce::RectangleList<int> inWindow;
+
     for (auto area : collector.dirty)
-    {
-        const auto inWindow = topLevel.getLocalArea (&collector.picture, area);
-        window.clear (inWindow);
-        juce::Graphics g (window);
-        g.reduceClipRegion (inWindow);
-        topLevel.paintEntireComponent (g, true);
-    }
+        inWindow.add (topLevel.getLocalArea (&collector.picture, area));
 
     collector.dirty.clear();
+
+    if (inWindow.isEmpty())
+        return;
+
+    for (auto area : inWindow)
+        window.clear (area);
+
+    juce::Graphics g (window);
+    g.reduceClipRegion (inWindow);
+    topLevel.paintEntireComponent (g, true);
 }
 } // namespace testing_support

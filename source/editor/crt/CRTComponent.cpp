@@ -49,8 +49,11 @@ CRTComponent::CRTComponent (PluginProcessor& p)
         addAndMakeVisible (widget);
 
     // The card pictures lie above the widgets; updateHelpTexts shows the inserted card's.
-    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+    for (auto* picture : cardPictures())
+    {
         addChildComponent (picture);
+        picture->setOverlay ([this] (juce::Graphics& g) { paintScanlines (g); });
+    }
 }
 
 CRTComponent::~CRTComponent() = default;
@@ -58,6 +61,11 @@ CRTComponent::~CRTComponent() = default;
 std::array<CRTBarWidget*, 5> CRTComponent::bars() noexcept
 {
     return { &wheel, &knob1, &knob2, &knob3, &knob4 };
+}
+
+std::array<CardPicture*, 5> CRTComponent::cardPictures() noexcept
+{
+    return { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis };
 }
 
 //==================================================================================================
@@ -94,7 +102,7 @@ void CRTComponent::resized()
     for (size_t i = 0; i < barWidgets.size(); ++i)
         barWidgets[i]->setBounds (layout.bars[i]);
 
-    for (auto* picture : std::initializer_list<juce::Component*> { &notchesVis, &singularityVis, &vevarOvezazVis, &canyonVis, &microShiftVis })
+    for (auto* picture : cardPictures())
         picture->setBounds (crt::visualiserCell);
 }
 
@@ -123,11 +131,28 @@ void CRTComponent::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < captions.size(); ++i)
         g.drawText (captions[i], layout.captions[i].toFloat(), juce::Justification::centred, false);
+
+    // This paint runs only when the area is not wholly under the card picture (which is opaque):
+    // the scanlines are then painted here over everything, the picture included.
+    for (auto* picture : cardPictures())
+        picture->parentPaintsOverlay();
 }
 
 void CRTComponent::paintOverChildren (juce::Graphics& g)
 {
-    clipToGlass (g, mask, glassInterior);
+    // A repaint wholly under the card picture, which painted its frame with the scanlines laid
+    // over it already.
+    bool laidByThePicture = false;
 
+    for (auto* picture : cardPictures())
+        laidByThePicture = picture->takeOverlayPainted() || laidByThePicture;
+
+    if (! laidByThePicture)
+        paintScanlines (g);
+}
+
+void CRTComponent::paintScanlines (juce::Graphics& g)
+{
+    clipToGlass (g, mask, glassInterior);
     scanlineGlow.draw (g);
 }

@@ -39,6 +39,11 @@ public:
 
 private:
     std::array<CRTBarWidget*, 5> bars() noexcept;
+    std::array<CardPicture*, 5> cardPictures() noexcept;
+
+    // The scanline glow through the glass, over everything: painted over the children, and handed
+    // to the card pictures, which lay it into their frames themselves.
+    void paintScanlines (juce::Graphics& g);
 
     PluginProcessor& processor;
     ScaledPicture mask;

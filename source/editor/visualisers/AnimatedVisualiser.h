@@ -5,14 +5,12 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include <optional>
-
 class PluginProcessor;
 
 // A card picture that moves on its own: every frame it advances by an amount that the wheel sets
-// and repaints where the frame on screen and the new one draw their moving layers, and only when
-// the new frame looks different. It runs from construction to destruction, visible or not, so a
-// hidden picture shows the state it has reached when it becomes visible.
+// and, when the new frame looks different, lays it and repaints the pixels that changed. It runs
+// from construction to destruction, visible or not, so a hidden picture shows the state it has
+// reached when it becomes visible.
 class AnimatedVisualiser : public CardPicture,
                            private FrameClock::Listener
 {
@@ -24,9 +22,6 @@ public:
 
     // Where the moving layers can be, in any frame (the whole picture unless a picture says less).
     virtual juce::Rectangle<int> getMovingArea() const { return getLocalBounds(); }
-
-    // Where the moving layers of the current frame draw (the moving area unless a picture says less).
-    virtual juce::Rectangle<int> getFrameArea() const { return getMovingArea(); }
 
     // A phase moved on by a step and wrapped by one turn once it passes 2π, so it stays in [0, 2π].
     static float advancePhase (float phase, float step) noexcept
@@ -46,12 +41,7 @@ protected:
 
 private:
     void frameDue() override { tick(); }
-    void resized() override;
 
     juce::RangedAudioParameter& wheelParameter;
     juce::SharedResourcePointer<FrameClock> clock;
-
-    // The frame area of the frame on screen; unknown until a frame has been repainted since the
-    // picture was last shown or resized (then all of the moving area may hold moving pixels).
-    std::optional<juce::Rectangle<int>> shownFrameArea;
 };

@@ -3,7 +3,10 @@
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/LayerBlend.h"
 
+#include <algorithm>
 #include <cstring>
+#include <iterator>
+#include <utility>
 
 #include <cmath>
 #include <vector>
@@ -19,6 +22,62 @@ juce::AffineTransform mapping (const juce::Component& from, const juce::Componen
     const auto yAxis = to.getLocalPoint (&from, juce::Point<float> (0.0f, 1.0f)) - origin;
     return { xAxis.x, yAxis.x, origin.x, xAxis.y, yAxis.y, origin.y };
 }
+
+// Rows of changed pixels are gathered into bands of at most this many rows, close to the shape of
+// what changed. The window repaints every rectangle on its own, and JUCE's cost for each grows with
+// the pictures drawn over it (their outlines are clipped to every rectangle), so neighbouring bands
+// are then merged, first those whose merging adds the fewest pixels: while there are more than a
+// few, or while a merge adds fewer pixels than a rectangle costs.
+constexpr int bandRows = 16;
+constexpr int mostRectangles = 6;
+constexpr int pixelsPerRectangle = 2048;
+
+// Collects the changed columns of consecutive rows into bands.
+class ChangedBands
+{
+public:
+    void add (int y, juce::Range<int> columns)
+    {
+        const juce::Rectangle<int> row (columns.getStart(), y, columns.getLength(), 1);
+
+        if (bands.empty() || y != bands.back().getBottom() || bands.back().getHeight() >= bandRows)
+            bands.push_back (row);
+        else
+            bands.back() = bands.back().getUnion (row);
+    }
+
+    juce::RectangleList<int> take()
+    {
+        auto area = [] (juce::Rectangle<int> r) { return (juce::int64) r.getWidth() * r.getHeight(); };
+        auto added = [&] (size_t i) { return area (bands[i].getUnion (bands[i + 1])) - area (bands[i]) - area (bands[i + 1]); };
+
+        while (bands.size() > 1)
+        {
+            size_t cheapest = 0;
+
+            for (size_t i = 1; i + 1 < bands.size(); ++i)
+                if (added (i) < added (cheapest))
+                    cheapest = i;
+
+            if (bands.size() <= (size_t) mostRectangles && added (cheapest) >= pixelsPerRectangle)
+                break;
+
+            bands[cheapest] = bands[cheapest].getUnion (bands[cheapest + 1]);
+            bands.erase (bands.begin() + (std::ptrdiff_t) cheapest + 1);
+        }
+
+        juce::RectangleList<int> result;
+
+        for (const auto& band : bands)
+            result.addWithoutMerging (band);
+
+        bands.clear();
+        return result;
+    }
+
+private:
+    std::vector<juce::Rectangle<int>> bands; // in the order of their rows, not overlapping
+};
 } // namespace
 
 CardPicture::CardPicture()
@@ -26,9 +85,8 @@ CardPicture::CardPicture()
     setOpaque (true);
 }
 
-void CardPicture::paint (juce::Graphics& g)
+FramePlacement CardPicture::placementAt (float scale) const
 {
-    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
     auto* top = getTopLevelComponent();
     const auto origin = top->getLocalPoint (this, juce::Point<float>());
 
@@ -37,99 +95,242 @@ void CardPicture::paint (juce::Graphics& g)
     const auto toTop = mapping (*this, *top);
     const auto unitsPerTopUnit = std::sqrt (std::abs (toTop.getDeterminant()));
     const auto deviceOrigin = origin * (unitsPerTopUnit > 0.0f ? scale / unitsPerTopUnit : scale);
-    const juce::Point<float> offset (deviceOrigin.x - std::floor (deviceOrigin.x), deviceOrigin.y - std::floor (deviceOrigin.y));
 
-    if (scale != backdropScale || origin != backdropOrigin || getLocalBounds() != backdropBounds)
+    FramePlacement result;
+    result.scale = scale;
+    result.offset = { deviceOrigin.x - std::floor (deviceOrigin.x), deviceOrigin.y - std::floor (deviceOrigin.y) };
+
+    if (! getLocalBounds().isEmpty())
+        result.frame = { juce::roundToInt ((float) getWidth() * scale) + 1, juce::roundToInt ((float) getHeight() * scale) + 1 };
+
+    return result;
+}
+
+void CardPicture::setOverlay (std::function<void (juce::Graphics&)> paintInParent)
+{
+    paintOverlay = std::move (paintInParent);
+    backdrop = {};
+}
+
+bool CardPicture::takeOverlayPainted() noexcept
+{
+    parentPaints = false;
+    return std::exchange (overlayPainted, false);
+}
+
+void CardPicture::paint (juce::Graphics& g)
+{
+    const bool parentPaintsTheOverlay = parentPaints;
+    const auto here = placementAt (g.getInternalContext().getPhysicalPixelScaleFactor());
+
+    if (here != placement || ! backdrop.isValid())
+        renderBackdrop (here);
+
+    if (frameStale)
+        layFrame();
+
+    overlayPainted = litFrame.isValid() && ! parentPaintsTheOverlay;
+
+    if (const auto& shown = overlayPainted ? litFrame : frame.isValid() ? frame : backdrop; shown.isValid())
     {
-        backdropScale = scale;
-        backdropOrigin = origin;
-        backdropBounds = getLocalBounds();
-        renderBackdrop (scale, offset);
-    }
-
-    composeFrame (scale, offset);
-
-    if (const auto& shown = frame.isValid() ? frame : backdrop; shown.isValid())
-    {
-        const auto inverse = exactInverse (scale);
+        const auto inverse = exactInverse (placement.scale);
         const juce::Graphics::ScopedSaveState state (g);
         g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-        g.drawImageTransformed (shown, juce::AffineTransform::scale (inverse).translated (-offset * inverse));
+        g.drawImageTransformed (shown, juce::AffineTransform::scale (inverse).translated (-placement.offset * inverse));
     }
 
     paintMoving (g);
 }
 
-void CardPicture::composeFrame (float scale, juce::Point<float> offset)
+void CardPicture::frameChanged()
 {
-    const auto layer = backdrop.isValid() ? getMovingLayer (scale) : MovingLayer {};
+    frameStale = true;
 
-    if (layer.picture == nullptr || ! layer.picture->isValid())
-    {
-        frame = {};
-        return;
-    }
-
-    if (frame.isValid() && layer == frameLayer)
+    if (! isVisible())
         return;
 
-    // Only what the last layer covered goes back to the backdrop; the new layer then lands on it.
-    if (! frame.isValid())
-    {
-        frame = backdrop.createCopy();
-        frameArea = {};
-    }
-    else if (! frameArea.isEmpty())
-    {
-        const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
-        const juce::Image::BitmapData to (frame, juce::Image::BitmapData::writeOnly);
+    // Before the first paint: where the window would show it.
+    if (! backdrop.isValid())
+        renderBackdrop (placementAt (juce::Component::getApproximateScaleFactorForComponent (this)));
 
-        for (int y = frameArea.getY(); y < frameArea.getBottom(); ++y)
-            std::memcpy (to.getPixelPointer (frameArea.getX(), y), from.getPixelPointer (frameArea.getX(), y),
-                         (size_t) (frameArea.getWidth() * from.pixelStride));
-    }
+    const auto changed = layFrame();
+    const auto toLocal = placement.fromComponent().inverted();
 
-    const auto partToFrame = layer.toLocal.scaled (scale).translated (offset);
-    const auto within = layer.within.isEmpty() ? getLocalBounds() : layer.within;
-    const auto area = within.toFloat().transformedBy (juce::AffineTransform::scale (scale).translated (offset))
-                          .getSmallestIntegerContainer()
-                          .getIntersection (frame.getBounds())
-                          .getIntersection (layers::reach (layer.part, partToFrame));
-
-    layers::blendTransformed (frame, area, *layer.picture, layer.part, partToFrame, layer.interpolate);
-    frameLayer = layer;
-    frameArea = area;
+    for (const auto& area : changed)
+        repaint (area.toFloat().transformedBy (toLocal).getSmallestIntegerContainer().getIntersection (getLocalBounds()));
 }
 
-void CardPicture::renderBackdrop (float scale, juce::Point<float> offset)
+juce::RectangleList<int> CardPicture::layFrame()
+{
+    frameStale = false;
+
+    if (! frame.isValid())
+        return {};
+
+    const auto* layer = getMovingLayer (placement);
+    const auto frameRows = juce::Range<int> (0, frame.getHeight());
+    const auto frameColumns = juce::Range<int> (0, frame.getWidth());
+    const auto layerRows = layer != nullptr ? layer->getRows().getIntersectionWith (frameRows) : juce::Range<int>();
+    const auto rows = laidRows.isEmpty() ? layerRows : layerRows.isEmpty() ? laidRows : laidRows.getUnionWith (layerRows);
+
+    const auto width = (size_t) frame.getWidth();
+    row.resize (width);
+    litRow.resize (width);
+    rowAsFrame.resize (width);
+
+    const juce::Image::BitmapData to (frame, juce::Image::BitmapData::readWrite);
+    ChangedBands changed;
+
+    for (int y = rows.getStart(); y < rows.getEnd(); ++y)
+    {
+        auto& shown = laid[(size_t) y];
+        MovingLayer::Span now;
+
+        if (layer != nullptr && layerRows.contains (y))
+        {
+            now = layer->getSpan (y);
+            now.columns = now.columns.getIntersectionWith (frameColumns);
+        }
+
+        if (now.sameAs (shown) || (now.columns.isEmpty() && shown.columns.isEmpty()))
+        {
+            shown = now;
+            continue;
+        }
+
+        // What the row holds from here on: the backdrop where either layer lies, the new one over it.
+        const auto columns = shown.columns.isEmpty() ? now.columns
+                           : now.columns.isEmpty()   ? shown.columns
+                                                     : shown.columns.getUnionWith (now.columns);
+        const auto first = columns.getStart();
+        std::memcpy (row.data() + first, backdropPixels.data() + (size_t) y * width + (size_t) first,
+                     (size_t) columns.getLength() * sizeof (juce::PixelARGB));
+
+        if (! now.columns.isEmpty())
+            layer->lay (y, now.columns, row.data() + now.columns.getStart());
+
+        shown = now;
+
+        layers::toRGB (row.data() + first, rowAsFrame.data() + first, columns.getLength());
+
+        // Only the pixels that differ from the frame's are copied and repainted.
+        auto* frameRow = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+        const auto* newBytes = reinterpret_cast<const juce::uint8*> (rowAsFrame.data() + first);
+        const auto* shownBytes = reinterpret_cast<const juce::uint8*> (frameRow + first);
+        const auto length = (size_t) columns.getLength() * sizeof (juce::PixelRGB);
+        const auto head = (size_t) (std::mismatch (newBytes, newBytes + length, shownBytes).first - newBytes);
+
+        if (head < length)
+        {
+            const auto tail = (size_t) (std::mismatch (std::make_reverse_iterator (newBytes + length), std::make_reverse_iterator (newBytes + head),
+                                                       std::make_reverse_iterator (shownBytes + length)).first.base() - newBytes);
+            const int start = first + (int) (head / sizeof (juce::PixelRGB));
+            const int end = first + (int) ((tail + sizeof (juce::PixelRGB) - 1) / sizeof (juce::PixelRGB));
+            std::memcpy (frameRow + start, rowAsFrame.data() + start, (size_t) (end - start) * sizeof (juce::PixelRGB));
+            lightRow (y, start, end, row.data());
+            changed.add (y, { start, end });
+        }
+    }
+
+    laidRows = layerRows;
+    return changed.take();
+}
+
+void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
 {
     ++backdropRenders;
+    placement = newPlacement;
     backdrop = {};
     frame = {};
+    overlay = {};
+    litFrame = {};
+    backdropPixels.clear();
+    laid.clear();
+    laidRows = {};
 
-    const auto width = juce::roundToInt ((float) getWidth() * scale) + 1, height = juce::roundToInt ((float) getHeight() * scale) + 1;
-
-    if (getWidth() <= 0 || getHeight() <= 0)
+    if (placement.frame.isEmpty())
         return;
 
     // Opaque: the ancestors paint every pixel under the picture, and an opaque image is copied into
     // the window instead of blended.
-    backdrop = juce::Image (juce::Image::RGB, width, height, true, juce::SoftwareImageType());
-    juce::Graphics g (backdrop);
-    g.addTransform (juce::AffineTransform::scale (scale).translated (offset));
-    g.reduceClipRegion (getLocalBounds());
+    backdrop = juce::Image (juce::Image::RGB, placement.frame.getWidth(), placement.frame.getHeight(), true, juce::SoftwareImageType());
 
-    std::vector<juce::Component*> ancestors;
-    for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
-        ancestors.insert (ancestors.begin(), parent);
-
-    for (auto* ancestor : ancestors)
     {
-        const juce::Graphics::ScopedSaveState state (g);
-        g.addTransform (mapping (*ancestor, *this));
-        g.reduceClipRegion (ancestor->getLocalBounds());
-        ancestor->paint (g);
+        juce::Graphics g (backdrop);
+        g.addTransform (placement.fromComponent());
+        g.reduceClipRegion (getLocalBounds());
+
+        std::vector<juce::Component*> ancestors;
+        for (auto* parent = getParentComponent(); parent != nullptr; parent = parent->getParentComponent())
+            ancestors.insert (ancestors.begin(), parent);
+
+        for (auto* ancestor : ancestors)
+        {
+            const juce::Graphics::ScopedSaveState state (g);
+            g.addTransform (mapping (*ancestor, *this));
+            g.reduceClipRegion (ancestor->getLocalBounds());
+            ancestor->paint (g);
+        }
+
+        paintStill (g);
     }
 
-    paintStill (g);
+    // The frame, for pictures with a moving layer: laid at the next paint.
+    if (getMovingLayer (placement) == nullptr)
+        return;
+
+    frame = backdrop.createCopy();
+    laid.assign ((size_t) frame.getHeight(), {});
+    frameStale = true;
+
+    const auto width = frame.getWidth(), height = frame.getHeight();
+    backdropPixels.resize ((size_t) width * (size_t) height);
+
+    {
+        const juce::Image::BitmapData data (backdrop, juce::Image::BitmapData::readOnly);
+
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x)
+                backdropPixels[(size_t) (y * width + x)].set (*reinterpret_cast<const juce::PixelRGB*> (data.getPixelPointer (x, y)));
+    }
+
+    // The parent's overlay, rendered as the parent paints it over the picture, and the frame lit
+    // with it.
+    auto* parent = getParentComponent();
+
+    if (paintOverlay == nullptr || parent == nullptr)
+        return;
+
+    overlay = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+
+    {
+        juce::Graphics g (overlay);
+        g.addTransform (placement.fromComponent());
+        g.reduceClipRegion (getLocalBounds());
+        g.addTransform (mapping (*parent, *this));
+        paintOverlay (g);
+    }
+
+    litFrame = frame.createCopy();
+    row.resize ((size_t) width);
+    litRow.resize ((size_t) width);
+
+    for (int y = 0; y < height; ++y)
+        lightRow (y, 0, width, backdropPixels.data() + (size_t) y * (size_t) width);
+}
+
+void CardPicture::lightRow (int y, int first, int end, const juce::PixelARGB* framePixels)
+{
+    if (! litFrame.isValid() || end <= first)
+        return;
+
+    const juce::Image::BitmapData over (overlay, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (litFrame, juce::Image::BitmapData::readWrite);
+    const auto* overRow = reinterpret_cast<const juce::PixelARGB*> (over.getLinePointer (y));
+    auto* litPixels = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+
+    std::memcpy (litRow.data() + first, framePixels + first, (size_t) (end - first) * sizeof (juce::PixelARGB));
+    layers::blendRow (litRow.data() + first, overRow + first, end - first);
+
+    layers::toRGB (litRow.data() + first, litPixels + first, end - first);
 }

@@ -1,16 +1,24 @@
 #pragma once
 
+#include "source/editor/visualisers/MovingLayer.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
+
+#include <functional>
+#include <vector>
 
 // A card picture on the CRT screen. It repaints often (25 times a second for the animated ones),
 // and JUCE would repaint everything under it each time: the frame, the editor's panel picture, the
 // screen's glass and frame, and the picture's own still layers. So the picture is opaque and
 // paints that backdrop itself, from an image kept at the device resolution: each ancestor's own
 // painting (not their other children: none lies under the picture) and then its still layers,
-// rendered once per scale and position. The animated pictures lay their moving layer over a copy
-// of that backdrop themselves, once per frame and only where it can land, so that any repaint,
-// whatever its area, copies the same pixels: a frame costs that, one copy and the screen's
-// scanlines over it.
+// rendered once per scale and position.
+//
+// The animated pictures keep their frame in a copy of that backdrop and lay each new frame's
+// moving layer into it themselves, row by row and only in the rows whose layer differs from the
+// one laid there; they then repaint just the pixels that changed. A repaint of any area copies
+// the frame's pixels: a frame costs the rows that changed, their copy into the window and the
+// screen's scanlines over them.
 class CardPicture : public juce::Component
 {
 public:
@@ -18,6 +26,20 @@ public:
 
     // How many times the backdrop was rendered (once per scale and position).
     int getBackdropRenderCount() const noexcept { return backdropRenders; }
+
+    // What the parent paints over this picture (the screen's scanlines), painted in the parent's
+    // coordinates. A picture with frames of its own then keeps them with it laid over them too,
+    // and paints them so in a repaint that lies wholly under it, such as its frames' own: the
+    // parent then leaves its own painting of it out, which spares a pass over every pixel of
+    // every frame. The parent tells each pass apart by the two calls below.
+    void setOverlay (std::function<void (juce::Graphics&)> paintInParent);
+
+    // In a paint pass, before the picture paints: the parent's own paint ran (the area is not
+    // wholly under the picture), so it paints the overlay itself, over the picture too.
+    void parentPaintsOverlay() noexcept { parentPaints = true; }
+
+    // At the end of a paint pass: whether the picture painted the overlay; ends the pass.
+    bool takeOverlayPainted() noexcept;
 
 protected:
     CardPicture();
@@ -28,37 +50,38 @@ protected:
     // Layers that move, painted over the backdrop on every repaint.
     virtual void paintMoving (juce::Graphics&) {}
 
-    // A moving layer that the picture lays over its backdrop itself, once per frame, into a copy
-    // of the backdrop that a repaint then only copies (see layers::blendTransformed): a part of a
-    // premultiplied ARGB picture and the transform from its pixels to this component's units.
-    struct MovingLayer
-    {
-        const juce::Image* picture = nullptr;
-        juce::Rectangle<int> part;
-        juce::AffineTransform toLocal;
-        bool interpolate = true;
-        juce::Rectangle<int> within; // where in this component it can land (all of it when empty)
+    // The moving layer of the current frame, laid by the picture itself (see MovingLayer), if the
+    // picture has one; it is asked again for every frame and every new placement.
+    virtual const MovingLayer* getMovingLayer (const FramePlacement&) { return nullptr; }
 
-        bool operator== (const MovingLayer& other) const noexcept
-        {
-            return picture == other.picture && part == other.part && toLocal == other.toLocal
-                && interpolate == other.interpolate && within == other.within;
-        }
-    };
-
-    // The moving layer at `scale` device pixels per unit, if the picture has one.
-    virtual MovingLayer getMovingLayer (float /*scale*/) { return {}; }
+    // The moving layer has moved on: a visible picture lays the new frame where it was last
+    // painted (or, before its first paint, where its window would show it) and repaints the pixels
+    // that changed; a hidden one lays it when it is next painted.
+    void frameChanged();
 
 private:
-    void renderBackdrop (float scale, juce::Point<float> offset);
-    void composeFrame (float scale, juce::Point<float> offset);
+    FramePlacement placementAt (float scale) const;
+    void renderBackdrop (const FramePlacement& newPlacement);
+
+    // Lays the current moving layer into the frame where it can differ from what the frame holds;
+    // returns the frame's pixels that changed.
+    juce::RectangleList<int> layFrame();
+
+    // Lays the overlay over the frame's columns [first, end) of row `y` into the lit frame.
+    void lightRow (int y, int first, int end, const juce::PixelARGB* framePixels);
 
     juce::Image backdrop;
-    juce::Image frame;               // the backdrop with the moving layer over it
-    MovingLayer frameLayer;          // the layer that `frame` holds
-    juce::Rectangle<int> frameArea;  // the frame's pixels that differ from the backdrop's
-    float backdropScale = 0.0f;
-    juce::Point<float> backdropOrigin; // the picture's origin in its top-level component
-    juce::Rectangle<int> backdropBounds;
+    juce::Image frame;                   // the backdrop with the moving layer laid over it
+    juce::Image overlay;                 // what the parent paints over the picture (premultiplied)
+    juce::Image litFrame;                // the frame with the overlay laid over it
+    FramePlacement placement;            // of all of them
+    std::vector<juce::PixelARGB> backdropPixels; // the backdrop, 32 bits a pixel, to lay rows over
+    std::vector<MovingLayer::Span> laid; // per row of the frame, what is laid there
+    juce::Range<int> laidRows;
+    bool frameStale = false;
+    std::vector<juce::PixelARGB> row, litRow; // a row being laid
+    std::vector<juce::PixelRGB> rowAsFrame;
+    std::function<void (juce::Graphics&)> paintOverlay;
+    bool parentPaints = false, overlayPainted = false;
     int backdropRenders = 0;
 };

@@ -4,6 +4,8 @@
 
 #include "BinaryData.h"
 
+#include <cmath>
+
 namespace
 {
 const juce::Rectangle<float> partArea { 365.0f, 0.0f, 596.0f, 590.0f };
@@ -62,11 +64,16 @@ float FlangeVis::getContentRadius() const
     return *contentRadius;
 }
 
-juce::Rectangle<int> FlangeVis::getMovingArea() const
+float FlangeVis::reachAt (float scale) const
 {
     const auto placed = partPlacement (part.getBounds());
     const auto unitsPerPixel = part.getBounds().isEmpty() ? 1.0f : placed.getWidth() / part.getBounds().getWidth();
-    const auto reach = getContentRadius() * unitsPerPixel + 1.0f + 2.0f / deviceScale();
+    return getContentRadius() * unitsPerPixel + 1.0f + 2.0f / scale;
+}
+
+juce::Rectangle<int> FlangeVis::getMovingArea() const
+{
+    const auto reach = reachAt (deviceScale());
     return juce::Rectangle<float> (2.0f * reach, 2.0f * reach).withCentre (partArea.getCentre()).getSmallestIntegerContainer();
 }
 
@@ -75,15 +82,48 @@ void FlangeVis::paintStill (juce::Graphics& g)
     background.draw (g, getLocalBounds().toFloat());
 }
 
-CardPicture::MovingLayer FlangeVis::getMovingLayer (float scale)
+const MovingLayer* FlangeVis::getMovingLayer (const FramePlacement& where)
 {
     // The part is kept at the device resolution and turned there, interpolated: a turn sampled at
     // the nearest pixel would leave steps along its thin lines.
-    juce::AffineTransform placement;
-    const auto* picture = part.atScale (scale, partPlacement (part.getBounds()), placement);
+    juce::AffineTransform toLocal;
+    const auto* picture = part.atScale (where.scale, partPlacement (part.getBounds()), toLocal);
 
     if (picture == nullptr)
+        return nullptr;
+
+    const auto toFrame = where.fromComponent();
+    turned.set (layers::TransformedSource (*picture, picture->getBounds(), toLocal.followedBy (partTurn (phase)).followedBy (toFrame), true),
+                partArea.getCentre().transformedBy (toFrame), reachAt (where.scale) * where.scale, where.frame);
+    return &turned;
+}
+
+//==================================================================================================
+void FlangeVis::TurnedLayer::set (layers::TransformedSource turnedPart, juce::Point<float> centre, float radius, juce::Rectangle<int> frame)
+{
+    source = std::move (turnedPart);
+    discCentre = centre;
+    discRadius = radius;
+    area = juce::Rectangle<float> (2.0f * radius, 2.0f * radius).withCentre (centre).getSmallestIntegerContainer()
+               .getIntersection (source.getReach())
+               .getIntersection (frame);
+}
+
+MovingLayer::Span FlangeVis::TurnedLayer::getSpan (int row) const
+{
+    // Every pixel of the row that the disc touches: its chord where the row comes nearest the centre.
+    const auto nearest = juce::jlimit ((float) row, (float) row + 1.0f, discCentre.y) - discCentre.y;
+    const auto squared = discRadius * discRadius - nearest * nearest;
+
+    if (squared < 0.0f)
         return {};
 
-    return { picture, picture->getBounds(), placement.followedBy (partTurn (phase)), true, getMovingArea() };
+    const auto half = std::sqrt (squared);
+    const auto chord = juce::Range<int> ((int) std::floor (discCentre.x - half), (int) std::ceil (discCentre.x + half));
+    return { chord.getIntersectionWith (area.getHorizontalRange()), 0 };
+}
+
+void FlangeVis::TurnedLayer::lay (int row, juce::Range<int> columns, juce::PixelARGB* pixels) const
+{
+    source.layRow (row, columns.getStart(), columns.getEnd(), pixels);
 }

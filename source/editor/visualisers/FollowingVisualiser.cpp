@@ -11,7 +11,7 @@ FollowingVisualiser::FollowingVisualiser (std::vector<juce::AudioProcessorParame
 
     // A change between the first reading and the listening would otherwise be missed.
     value.store (derive(), std::memory_order_release);
-    clock->addListener (this);
+    clock->addListener (this, *this);
 }
 
 FollowingVisualiser::~FollowingVisualiser()

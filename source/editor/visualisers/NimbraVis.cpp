@@ -47,16 +47,20 @@ void NimbraVis::paintStill (juce::Graphics& g)
     background.draw (g, getLocalBounds().toFloat());
 }
 
-CardPicture::MovingLayer NimbraVis::getMovingLayer (float)
+const MovingLayer* NimbraVis::getMovingLayer (const FramePlacement& where)
 {
-    // The cell at its natural size, interpolated where it falls between device pixels.
-    const auto cell = spriteCell (phase);
     const auto& sheetPicture = sheet.get();
 
-    if (cell.isEmpty() || ! sheetPicture.isValid())
-        return {};
+    if (! sheetPicture.isValid())
+        return nullptr;
 
-    return { &sheetPicture, cell, juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()), true, {} };
+    // The cell at its natural size, interpolated where it falls between device pixels; a frame
+    // outside the sheet draws nothing.
+    const auto cell = spriteCell (phase);
+    const auto cellToFrame = juce::AffineTransform::translation (spriteArea (getLocalBounds()).getPosition()).followedBy (where.fromComponent());
+    sprite.set (cell.isEmpty() ? layers::TransformedSource() : layers::TransformedSource (sheetPicture, cell, cellToFrame, true),
+                where.frame, (juce::uint64) (spriteFrame (phase) + 1));
+    return &sprite;
 }
 
 juce::Rectangle<float> NimbraVis::spriteArea (juce::Rectangle<int> bounds) noexcept

@@ -2,6 +2,7 @@
 
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/AnimatedVisualiser.h"
+#include "source/editor/visualisers/LayerBlend.h"
 
 // The Notches card: a silhouette turning on the spot, played from a sheet of 10 x 10 cells.
 class NimbraVis : public AnimatedVisualiser
@@ -11,7 +12,6 @@ public:
     static constexpr int cellWidth = 196, cellHeight = 415;
 
     explicit NimbraVis (PluginProcessor& processor);
-
 
     float getPhase() const noexcept { return phase; }
 
@@ -39,9 +39,10 @@ private:
     // cell, and only the first of them repaints.
     bool advance (float wheel) override;
     void paintStill (juce::Graphics& g) override;
-    MovingLayer getMovingLayer (float scale) override;
+    const MovingLayer* getMovingLayer (const FramePlacement& where) override;
 
     ScaledPicture background;
     const pictures::DecodedOnUse sheet;
+    layers::TransformedLayer sprite;
     float phase = 0.0f;
 };

@@ -1,6 +1,7 @@
 #include "source/editor/visualisers/SingularityVis.h"
 
 #include "source/editor/Pictures.h"
+#include "source/editor/visualisers/LayerBlend.h"
 
 #include "BinaryData.h"
 
@@ -56,11 +57,6 @@ juce::Rectangle<int> SingularityVis::getMovingArea() const
     return areaAtSwing (widestSwing);
 }
 
-juce::Rectangle<int> SingularityVis::getFrameArea() const
-{
-    return areaAtSwing (swing.offset);
-}
-
 bool SingularityVis::advance (float wheel)
 {
     const auto before = swing.offset;
@@ -91,15 +87,74 @@ void SingularityVis::paintStill (juce::Graphics& g)
     frame.draw (g, bounds);
 }
 
-CardPicture::MovingLayer SingularityVis::getMovingLayer (float scale)
+const MovingLayer* SingularityVis::getMovingLayer (const FramePlacement& where)
 {
     // Sheared at the device resolution, each pixel from the nearest one of the layer.
     const auto bounds = getLocalBounds().toFloat();
-    juce::AffineTransform placement;
-    const auto* picture = layer.atScale (scale, bounds, placement);
+    juce::AffineTransform toLocal;
+    const auto* picture = layer.atScale (where.scale, bounds, toLocal);
 
-    if (picture == nullptr)
+    if (picture == nullptr || picture->getFormat() != juce::Image::ARGB)
+        return nullptr;
+
+    if (scaledRowContentResamples != layer.getResampleCount())
+    {
+        scaledRowContent = pictures::rowContent (*picture);
+        scaledRowContentResamples = layer.getResampleCount();
+    }
+
+    const auto toFrame = toLocal.followedBy (shear (swing.offset, bounds.getHeight())).followedBy (where.fromComponent());
+    sheared.set (*picture, scaledRowContent, toFrame, where.frame);
+    return &sheared;
+}
+
+//==================================================================================================
+void SingularityVis::ShearedLayer::set (const juce::Image& image, const std::vector<juce::Range<int>>& rowContent,
+                                        const juce::AffineTransform& toFrame, juce::Rectangle<int> frame)
+{
+    picture = image;
+    content = &rowContent;
+    fromFrame = toFrame.inverted();
+    columns = frame.getHorizontalRange();
+    rows = layers::reach (picture.getBounds(), toFrame).getIntersection (frame).getVerticalRange();
+}
+
+int SingularityVis::ShearedLayer::sourceRow (int row) const noexcept
+{
+    // The frame pixel's corner taken back into the layer, in 1/256 of a pixel, as JUCE steps it.
+    return ((int) ((fromFrame.mat11 * (float) row + fromFrame.mat12) * 256.0f)) >> 8;
+}
+
+int SingularityVis::ShearedLayer::shift (int row) const noexcept
+{
+    return ((int) ((fromFrame.mat01 * (float) row + fromFrame.mat02) * 256.0f)) >> 8;
+}
+
+MovingLayer::Span SingularityVis::ShearedLayer::getSpan (int row) const
+{
+    const auto from = sourceRow (row);
+
+    if (! juce::isPositiveAndBelow (from, (int) content->size()))
         return {};
 
-    return { picture, picture->getBounds(), placement.followedBy (shear (swing.offset, bounds.getHeight())), false, getFrameArea() };
+    const auto by = shift (row);
+    const auto shown = (*content)[(size_t) from];
+
+    if (shown.isEmpty())
+        return {};
+
+    // What a row shows is its source row moved by its shift; both fit in a key that is never 0.
+    return { (shown - by).getIntersectionWith (columns), ((juce::uint64) (juce::uint32) (from + 1) << 32) | (juce::uint32) by };
+}
+
+void SingularityVis::ShearedLayer::lay (int row, juce::Range<int> wanted, juce::PixelARGB* pixels) const
+{
+    const juce::Image::BitmapData data (const_cast<juce::Image&> (picture), juce::Image::BitmapData::readOnly);
+    const auto* source = reinterpret_cast<const juce::PixelARGB*> (data.getLinePointer (sourceRow (row)));
+    const auto by = shift (row);
+
+    // Only the columns whose source pixel lies in the layer have one.
+    const auto first = wanted.getStart(), end = wanted.getEnd();
+    const auto from = juce::jlimit (first, end, -by), to = juce::jlimit (first, end, data.width - by);
+    layers::blendRow (pixels + (from - first), source + from + by, to - from);
 }

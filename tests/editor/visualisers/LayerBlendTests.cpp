@@ -3,6 +3,9 @@
 #include "source/editor/visualisers/LayerBlend.h"
 #include "tests/support/EditorTesting.h"
 
+#include <vector>
+
+
 // The animated card pictures lay their moving layer over an opaque frame themselves instead of
 // letting JUCE draw it at every repaint: what they lay must be what JUCE would draw there.
 
@@ -38,6 +41,28 @@ struct Case
     bool interpolate;
 };
 
+// Lays the layer moved by the transform over the opaque frame within `area`, row by row, as a card
+// picture lays its moving layer.
+void lay (juce::Image& frame, juce::Rectangle<int> area, const juce::Image& layer, const juce::AffineTransform& transform, bool interpolate)
+{
+    const layers::TransformedSource source (layer, layer.getBounds(), transform, interpolate);
+    area = area.getIntersection (frame.getBounds()).getIntersection (source.getReach());
+    std::vector<juce::PixelARGB> row ((size_t) std::max (0, area.getWidth()));
+    const juce::Image::BitmapData data (frame, juce::Image::BitmapData::readWrite);
+
+    for (int y = area.getY(); y < area.getBottom(); ++y)
+    {
+        auto* pixels = reinterpret_cast<juce::PixelRGB*> (data.getLinePointer (y)) + area.getX();
+
+        for (size_t x = 0; x < row.size(); ++x)
+            row[x].set (pixels[x]);
+
+        source.layRow (y, area.getX(), area.getRight(), row.data());
+
+        for (size_t x = 0; x < row.size(); ++x)
+            pixels[x].set (row[x]);
+    }
+}
 } // namespace
 
 TEST (LayerBlend, ALayerBlendedOverAFrameIsWhatJuceDrawsThereWithinRounding)
@@ -64,10 +89,18 @@ TEST (LayerBlend, ALayerBlendedOverAFrameIsWhatJuceDrawsThereWithinRounding)
         }
 
         auto blended = ground();
-        layers::blendTransformed (blended, blended.getBounds(), layer, layer.getBounds(), c.transform, c.interpolate);
+        lay (blended, blended.getBounds(), layer, c.transform, c.interpolate);
 
         // JUCE steps along each row from where its fill starts; the frame steps from the row's start.
         EXPECT_LE (editor_testing::largestChannelDifference (blended, expected), 2);
+
+        // The baseline kernels lay the very bits that the wide ones (where the processor has them) lay.
+        const bool wide = layers::wideKernelsInUse();
+        layers::allowWideKernels (false);
+        auto baseline = ground();
+        lay (baseline, baseline.getBounds(), layer, c.transform, c.interpolate);
+        layers::allowWideKernels (wide);
+        EXPECT_EQ (editor_testing::largestChannelDifference (blended, baseline), 0) << (wide ? "AVX2 against baseline" : "baseline only");
     }
 }
 
@@ -78,9 +111,9 @@ TEST (LayerBlend, NothingOutsideTheAreaOrUnderClearPixelsChanges)
     const auto layer = ringLayer();
     const juce::Rectangle<int> area (40, 30, 50, 40);
 
-    layers::blendTransformed (blended, area, layer, layer.getBounds(), juce::AffineTransform::rotation (1.0f, 60.0f, 45.0f).translated (40.0f, 30.0f), true);
-    layers::blendTransformed (blended, blended.getBounds(), juce::Image (juce::Image::ARGB, 30, 30, true, juce::SoftwareImageType()),
-                              { 0, 0, 30, 30 }, juce::AffineTransform::rotation (0.5f).translated (100.0f, 80.0f), true);
+    lay (blended, area, layer, juce::AffineTransform::rotation (1.0f, 60.0f, 45.0f).translated (40.0f, 30.0f), true);
+    lay (blended, blended.getBounds(), juce::Image (juce::Image::ARGB, 30, 30, true, juce::SoftwareImageType()),
+         juce::AffineTransform::rotation (0.5f).translated (100.0f, 80.0f), true);
 
     bool changedInside = false;
 

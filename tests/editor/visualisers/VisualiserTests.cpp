@@ -5,6 +5,7 @@
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/CardPicture.h"
 #include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/FrameClock.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
@@ -13,6 +14,7 @@
 
 #include "BinaryData.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 
@@ -63,6 +65,64 @@ INSTANTIATE_TEST_SUITE_P (
                        SpriteCase { "just_below_a_turn_shows_the_first_cell", std::nextafter (twoPi, 0.0f), { 0, 0, 196, 415 } },
                        SpriteCase { "a_full_turn_lies_outside_the_sheet_and_draws_nothing", twoPi, {} }),
     [] (const auto& info) { return std::string (info.param.name); });
+
+// The frames follow a window's display refreshes: whatever the refresh rate, 25 frames a second on
+// average, none more than a refresh away from when it was due.
+TEST (FrameClock, KeepsTwentyFiveFramesASecondOnEveryUsualRefreshRate)
+{
+    for (const double hz : { 30.0, 50.0, 60.0, 75.0, 100.0, 144.0 })
+    {
+        const double gap = 1000.0 / hz;
+        double due = 0.0, lastFrame = -1.0e9, longest = 0.0;
+        int frames = 0;
+
+        for (int refresh = 0; refresh < (int) (10.0 * hz); ++refresh)
+        {
+            const double now = refresh * gap;
+
+            if (! FrameClock::refreshBringsFrame (now, due, gap))
+                continue;
+
+            EXPECT_LE (std::abs (now - due), gap) << hz << " Hz, refresh " << refresh;
+
+            if (frames > 0)
+                longest = std::max (longest, now - lastFrame);
+
+            ++frames;
+            lastFrame = now;
+            due = FrameClock::nextDue (now, due);
+        }
+
+        EXPECT_NEAR (frames, 250, 1) << hz << " Hz over 10 s";
+        EXPECT_LE (longest, FrameClock::intervalMs + gap + 1.0e-6) << hz << " Hz";
+    }
+}
+
+TEST (FrameClock, ARefreshBringsTheFrameFromHalfAGapEarlyAndAClockFarBehindDoesNotCatchUp)
+{
+    struct Case
+    {
+        const char* what;
+        double now, due, gap;
+        bool brings;
+    };
+
+    const Case cases[] = {
+        { "at 60 Hz, a refresh 8 ms early brings it", 92.0, 100.0, 1000.0 / 60.0, true },
+        { "at 60 Hz, a refresh 9 ms early waits for the next", 91.0, 100.0, 1000.0 / 60.0, false },
+        { "at 100 Hz, 5 ms early brings it", 95.0, 100.0, 10.0, true },
+        { "at 100 Hz, 6 ms early waits", 94.0, 100.0, 10.0, false },
+        { "a late refresh brings it", 130.0, 100.0, 10.0, true },
+        { "after a long pause at most half a frame early", 80.0, 100.0, 500.0, true },
+        { "after a long pause not more", 79.0, 100.0, 500.0, false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (FrameClock::refreshBringsFrame (c.now, c.due, c.gap), c.brings) << c.what;
+
+    EXPECT_DOUBLE_EQ (FrameClock::nextDue (105.0, 100.0), 140.0) << "a frame shown late keeps the pace";
+    EXPECT_DOUBLE_EQ (FrameClock::nextDue (1100.0, 100.0), 1140.0) << "a second behind: no burst of frames to catch up";
+}
 
 TEST (Visualisers, NotchesTurnsIn314FramesAtWheel0And79AtWheel1)
 {
@@ -160,21 +220,29 @@ namespace
 // Stands in for a component's cached image to see every repaint it asks for, and on which thread.
 struct RepaintRecorder : juce::CachedComponentImage
 {
-    std::atomic<int> repaints { 0 }, offMessageThread { 0 };
+    std::atomic<int> repaints { 0 }, offMessageThread { 0 }, wholeRepaints { 0 };
     juce::Rectangle<int> lastArea;
+    juce::RectangleList<int> areas; // every area asked for since the test last cleared it
 
     bool invalidateAll() override
     {
-        ++repaints;
-        if (! juce::MessageManager::existsAndIsCurrentThread())
-            ++offMessageThread;
-        return false;
+        ++wholeRepaints;
+        return count();
     }
 
     bool invalidate (const juce::Rectangle<int>& area) override
     {
         lastArea = area;
-        return invalidateAll();
+        areas.add (area);
+        return count();
+    }
+
+    bool count()
+    {
+        ++repaints;
+        if (! juce::MessageManager::existsAndIsCurrentThread())
+            ++offMessageThread;
+        return false;
     }
     void paint (juce::Graphics&) override {}
     void releaseResources() override {}
@@ -295,25 +363,29 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
         auto& recorder = recordRepaints (*picture);
 
         // Notches shows a cell for about three frames: it repaints when the next one is due.
-        const int shown = recorder.repaints;
-        for (int frame = 0; frame < 10 && recorder.repaints == shown; ++frame)
+        recorder.areas.clear();
+        for (int frame = 0; frame < 10 && recorder.areas.isEmpty(); ++frame)
             picture->tick();
 
-        EXPECT_EQ (recorder.lastArea, picture->getMovingArea().getIntersection (cell));
-        EXPECT_FALSE (recorder.lastArea.isEmpty());
-        EXPECT_LT (recorder.lastArea.getWidth() * recorder.lastArea.getHeight(), cell.getWidth() * cell.getHeight());
+        const auto repainted = recorder.areas.getBounds();
+        EXPECT_TRUE (picture->getMovingArea().getIntersection (cell).contains (repainted));
+        EXPECT_FALSE (repainted.isEmpty());
+        EXPECT_LT (repainted.getWidth() * repainted.getHeight(), cell.getWidth() * cell.getHeight());
     }
 
     EXPECT_EQ (notches.getMovingArea(), juce::Rectangle<int> (567, 169, 197, 416)) << "the sprite's cell, centred";
 
-    // Every visible pixel of the turning part lies in its moving area, whatever the turn; its clear
-    // corners may sweep outside it.
+    // Every visible pixel of the turning part lies in its moving area, whatever the turn, and in
+    // the disc inscribed in it, which is all that the picture lays; its clear corners may sweep
+    // outside them.
     {
         auto part = pictures::load (BinaryData::Death_flange_crt_moving_part_png, BinaryData::Death_flange_crt_moving_part_pngSize);
         const juce::Image::BitmapData data (part, juce::Image::BitmapData::readOnly);
         const auto placed = FlangeVis::partPlacement (part.getBounds().toFloat());
         const auto area = flange.getMovingArea().toFloat();
+        const juce::Point<float> centre (663.0f, 295.0f);
         EXPECT_FALSE (area.contains (placed.transformedBy (FlangeVis::partTurn (0.7f)))) << "smaller than the turned rectangle";
+        EXPECT_EQ (area.getCentre(), centre);
 
         for (auto phase : { 0.0f, 0.7f, 1.6f, 2.9f, 4.4f, 6.0f })
             for (int y = 0; y < data.height; ++y)
@@ -323,6 +395,9 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
                         const auto corner = juce::Point<float> ((float) x, (float) y) + placed.getPosition();
                         const auto turned = juce::Rectangle<float> (corner.x, corner.y, 1.0f, 1.0f).transformedBy (FlangeVis::partTurn (phase));
                         ASSERT_TRUE (area.contains (turned)) << "pixel " << x << ", " << y << " at phase " << phase;
+
+                        for (auto point : { turned.getTopLeft(), turned.getTopRight(), turned.getBottomLeft(), turned.getBottomRight() })
+                            ASSERT_LE (point.getDistanceFrom (centre), area.getWidth() * 0.5f) << "pixel " << x << ", " << y << " at phase " << phase;
                     }
     }
 
@@ -338,50 +413,65 @@ TEST_F (VisualiserFixture, AnimatedPicturesRepaintOnlyWhereTheyMove)
     }
 }
 
-TEST_F (VisualiserFixture, AFrameThatDrawsWhatTheLastDrewRepaintsNothingAndAShearedFrameOnlyItsOldAndNewLayer)
+TEST_F (VisualiserFixture, AFrameThatDrawsWhatTheLastDrewRepaintsNothingAndASwingRepaintsOnlyTheRowsItMoved)
 {
     NimbraVis notches (processor);
     SingularityVis singularity (processor);
     const juce::Rectangle<int> cell (0, 0, 1331, 754);
     wheel.setValueNotifyingHost (0.0f);
 
-    // Notches: one repaint per new cell of the sheet, none in between.
+    // Notches: a repaint for each new cell of the sheet, none in between.
     notches.setBounds (cell);
     auto& notchesRepaints = recordRepaints (notches);
-    const int repaintsWhenShown = notchesRepaints.repaints;
-    int newCells = 0;
+    int newCells = 0, framesThatRepainted = 0;
 
     for (int frame = 0; frame < 60; ++frame)
     {
         const auto before = NimbraVis::spriteCell (notches.getPhase());
+        const int repaintsBefore = notchesRepaints.repaints;
         notches.tick();
         newCells += NimbraVis::spriteCell (notches.getPhase()) != before ? 1 : 0;
+        framesThatRepainted += notchesRepaints.repaints > repaintsBefore ? 1 : 0;
     }
 
-    EXPECT_EQ (notchesRepaints.repaints - repaintsWhenShown, newCells);
+    EXPECT_EQ (framesThatRepainted, newCells);
     EXPECT_GT (newCells, 15);
     EXPECT_LT (newCells, 25);
 
-    // Singularity: the first frame repaints all that the layer may have covered, each later one
-    // where the layer was and is; near the middle of its swing that is narrower.
+    // Singularity: its first frame lays the whole layer; each later one only the rows whose shift
+    // moved by a pixel, at wheel 0 a few of them.
+    auto pixels = [] (const juce::RectangleList<int>& areas)
+    {
+        int count = 0;
+        for (const auto& area : areas)
+            count += area.getWidth() * area.getHeight();
+        return count;
+    };
+
     singularity.setBounds (cell);
     auto& singularityRepaints = recordRepaints (singularity);
+    singularityRepaints.areas.clear();
     singularity.tick();
-    EXPECT_EQ (singularityRepaints.lastArea, singularity.getMovingArea().getIntersection (cell));
+    const auto firstFrame = pixels (singularityRepaints.areas);
+    EXPECT_TRUE (singularity.getMovingArea().contains (singularityRepaints.areas.getBounds()));
 
-    const auto frameShown = singularity.getFrameArea();
+    singularityRepaints.areas.clear();
     singularity.tick();
-    EXPECT_EQ (singularityRepaints.lastArea, frameShown.getUnion (singularity.getFrameArea()).getIntersection (cell));
-    EXPECT_LT (singularityRepaints.lastArea.getWidth(), singularity.getMovingArea().getIntersection (cell).getWidth());
+    EXPECT_TRUE (singularity.getMovingArea().contains (singularityRepaints.areas.getBounds()));
+    EXPECT_LT (pixels (singularityRepaints.areas), firstFrame / 4);
 
-    // Hidden, it repaints nothing; shown again, its next frame repaints all it may have covered.
+    // Hidden, it repaints nothing; shown again, it is painted whole (as JUCE does for what it shows)
+    // and its next frame repaints only what changed.
     singularity.setVisible (false);
     const int hiddenRepaints = singularityRepaints.repaints;
     singularity.tick();
     EXPECT_EQ (singularityRepaints.repaints, hiddenRepaints);
+    const int wholeBefore = singularityRepaints.wholeRepaints;
     singularity.setVisible (true);
+    EXPECT_EQ (singularityRepaints.wholeRepaints, wholeBefore + 1);
+    singularityRepaints.areas.clear();
     singularity.tick();
-    EXPECT_EQ (singularityRepaints.lastArea, singularity.getMovingArea().getIntersection (cell));
+    EXPECT_LT (pixels (singularityRepaints.areas), firstFrame / 4);
 }
 
 namespace
