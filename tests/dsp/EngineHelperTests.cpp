@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/dsp/EngineHelpers.h"
-#include "source/dsp/SampleBounds.h"
+#include "source/dsp/primitives/SampleBounds.h"
 
 #include <cmath>
 #include <complex>

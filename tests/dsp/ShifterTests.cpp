@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/Shifter.h"
+#include "source/dsp/engines/Shifter.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 

@@ -2,7 +2,7 @@
 
 // Rendering signals through engines in blocks, test signals and simple measurements.
 
-#include "source/dsp/dspFaust.h"
+#include "source/dsp/engines/dspFaust.h"
 #include "source/dsp/EngineHelpers.h"
 #include "tests/support/Signals.h"
 

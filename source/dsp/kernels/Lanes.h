@@ -5,7 +5,7 @@
 // code in the same order and in single precision, so each signal comes out the same to the last
 // bit; the lanes only share the instructions.
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 
 #include <array>
 #include <cstring>

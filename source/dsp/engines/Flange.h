@@ -1,9 +1,9 @@
 #pragma once
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 #include "EngineBase.h"
-#include "Lanes8.h"
-#include "StereoFilters.h"
+#include "source/dsp/kernels/Lanes8.h"
+#include "source/dsp/kernels/StereoFilters.h"
 
 #include <array>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 #include "EngineBase.h"
 
 // Look-ahead of the output limiter: 2 ms of the clamped rate, truncated (384 samples at most).

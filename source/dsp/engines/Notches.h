@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 #include "EngineBase.h"
-#include "StereoFilters.h"
+#include "source/dsp/kernels/StereoFilters.h"
 
 #include <array>
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "EngineHelpers.h"
+#include "source/dsp/EngineHelpers.h"
 #include "EngineBase.h"
-#include "Lanes.h"
+#include "source/dsp/kernels/Lanes.h"
 
 #include <array>
 #include <cstdint>
