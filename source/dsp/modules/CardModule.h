@@ -4,10 +4,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "CardFade.h"
-#include "source/dsp/EngineHelpers.h"
+#include "source/dsp/engines/dspFaust.h"
 #include "source/dsp/engines/MapUI.h"
 #include "source/dsp/primitives/SampleBounds.h"
-#include "source/dsp/engines/dspFaust.h"
+#include "source/dsp/primitives/SwitchRamp.h"
 
 #include <algorithm>
 #include <atomic>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "source/dsp/engines/Canyon.h"
 #include "CardModule.h"
+#include "source/dsp/engines/Canyon.h"
 #include "source/dsp/engines/Flange.h"
+#include "source/dsp/engines/limiter.h"
 #include "source/dsp/engines/Notches.h"
 #include "source/dsp/engines/Shifter.h"
 #include "source/dsp/engines/Singularity.h"
-#include "source/dsp/engines/limiter.h"
 
 // The five card modules and the output limiter module, in the order of the processor's graph.
 
