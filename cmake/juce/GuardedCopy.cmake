@@ -1,5 +1,5 @@
 # Copies of JUCE's sources with exact replacements, made at configure time from the installed
-# JUCE (cmake/GuardedLV2Client.cmake and the other guards): each replacement must find JUCE's text
+# JUCE (cmake/juce/GuardedLV2Client.cmake and the other guards): each replacement must find JUCE's text
 # exactly once, or configuration stops rather than build what was not checked.
 
 # Reads JUCE's file `original` into `variable`, its CR LF line ends as LF, as the guards' texts are
