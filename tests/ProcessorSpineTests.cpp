@@ -3,7 +3,7 @@
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
-#include "source/dsp/EffectModules.h"
+#include "source/dsp/modules/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <map>

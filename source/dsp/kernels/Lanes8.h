@@ -10,6 +10,7 @@
 // the Hadamard mix of the eight lines, and what the Lagrange reads need.
 
 #include "Lanes.h"
+#include "source/dsp/primitives/DelayRing.h"
 
 #include <cstring>
 #include <type_traits>

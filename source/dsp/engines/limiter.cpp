@@ -1,5 +1,5 @@
 #include "LimiterFrames.h"
-#include "VectorUnit.h"
+#include "source/dsp/kernels/VectorUnit.h"
 
 #include <cmath>
 

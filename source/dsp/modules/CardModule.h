@@ -4,10 +4,10 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include "CardFade.h"
-#include "EngineHelpers.h"
-#include "MapUI.h"
-#include "SampleBounds.h"
-#include "dspFaust.h"
+#include "source/dsp/engines/dspFaust.h"
+#include "source/dsp/engines/MapUI.h"
+#include "source/dsp/primitives/SampleBounds.h"
+#include "source/dsp/primitives/SwitchRamp.h"
 
 #include <algorithm>
 #include <atomic>

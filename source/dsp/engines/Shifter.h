@@ -1,8 +1,16 @@
 #pragma once
 
-#include "EngineHelpers.h"
 #include "EngineBase.h"
-#include "StereoFilters.h"
+#include "source/dsp/kernels/StereoFilters.h"
+#include "source/dsp/primitives/ControlSmoother.h"
+#include "source/dsp/primitives/DelayRing.h"
+#include "source/dsp/primitives/Lagrange5.h"
+#include "source/dsp/primitives/NumericRules.h"
+#include "source/dsp/primitives/OutputLowPass.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/primitives/RememberedValue.h"
+#include "source/dsp/primitives/SwitchRamp.h"
+#include "source/dsp/primitives/Transposer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,15 @@
 #pragma once
 
-#include "EngineHelpers.h"
 #include "EngineBase.h"
-#include "StereoFilters.h"
+#include "source/dsp/kernels/StereoFilters.h"
+#include "source/dsp/primitives/ControlSmoother.h"
+#include "source/dsp/primitives/NumericRules.h"
+#include "source/dsp/primitives/OutputLowPass.h"
+#include "source/dsp/primitives/Phase.h"
+#include "source/dsp/primitives/Prewarp.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/primitives/SecondOrderSection.h"
+#include "source/dsp/primitives/SwitchRamp.h"
 
 #include <array>
 

@@ -5,7 +5,7 @@
 // out-of-line copy of a shared inline function, which the linker could otherwise pick for the
 // baseline code as well (tests/dsp/VectorUnitTests.cpp checks the object file).
 
-#include "FlangeFrames.h"
+#include "source/dsp/engines/FlangeFrames.h"
 
 [[gnu::flatten]] void flangeDSP::computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& s) noexcept
 {

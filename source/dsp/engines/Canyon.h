@@ -1,9 +1,20 @@
 #pragma once
 
-#include "EngineHelpers.h"
 #include "EngineBase.h"
-#include "Lanes8.h"
-#include "StereoFilters.h"
+#include "source/dsp/kernels/Lanes8.h"
+#include "source/dsp/kernels/StereoFilters.h"
+#include "source/dsp/primitives/ControlSmoother.h"
+#include "source/dsp/primitives/CrossfadingDelay.h"
+#include "source/dsp/primitives/DelayRing.h"
+#include "source/dsp/primitives/NumericRules.h"
+#include "source/dsp/primitives/OutputLowPass.h"
+#include "source/dsp/primitives/Prewarp.h"
+#include "source/dsp/primitives/PrimePowerLines.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/primitives/RememberedValue.h"
+#include "source/dsp/primitives/SecondOrderSection.h"
+#include "source/dsp/primitives/SwitchRamp.h"
+#include "source/dsp/primitives/ThirdOrderButterworth.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,12 @@
 #pragma once
 
-#include "Canyon.h"
 #include "CardModule.h"
-#include "Flange.h"
-#include "Notches.h"
-#include "Shifter.h"
-#include "Singularity.h"
-#include "limiter.h"
+#include "source/dsp/engines/Canyon.h"
+#include "source/dsp/engines/Flange.h"
+#include "source/dsp/engines/limiter.h"
+#include "source/dsp/engines/Notches.h"
+#include "source/dsp/engines/Shifter.h"
+#include "source/dsp/engines/Singularity.h"
 
 // The five card modules and the output limiter module, in the order of the processor's graph.
 

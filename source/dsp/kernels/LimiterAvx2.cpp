@@ -5,7 +5,7 @@
 // leaves no out-of-line copy of a shared inline function, which the linker could otherwise pick
 // for the baseline code as well (tests/dsp/VectorUnitTests.cpp checks the object file).
 
-#include "LimiterFrames.h"
+#include "source/dsp/engines/LimiterFrames.h"
 
 [[gnu::flatten]] void limiterDSP::computePairFramesAvx2 (limiterDSP& left, limiterDSP& right, int count,
                                                          float* leftSamples, float* rightSamples) noexcept

@@ -1,5 +1,5 @@
 #include "CanyonFrames.h"
-#include "VectorUnit.h"
+#include "source/dsp/kernels/VectorUnit.h"
 
 #include <algorithm>
 #include <cmath>

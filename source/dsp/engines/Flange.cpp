@@ -1,5 +1,5 @@
 #include "FlangeFrames.h"
-#include "VectorUnit.h"
+#include "source/dsp/kernels/VectorUnit.h"
 
 #include <algorithm>
 #include <atomic>

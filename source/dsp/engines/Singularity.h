@@ -1,8 +1,17 @@
 #pragma once
 
-#include "EngineHelpers.h"
 #include "EngineBase.h"
-#include "Lanes.h"
+#include "source/dsp/kernels/Lanes.h"
+#include "source/dsp/primitives/ControlSmoother.h"
+#include "source/dsp/primitives/DelayRing.h"
+#include "source/dsp/primitives/Lagrange5.h"
+#include "source/dsp/primitives/NumericRules.h"
+#include "source/dsp/primitives/Phase.h"
+#include "source/dsp/primitives/Prewarp.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/primitives/SecondOrderSection.h"
+#include "source/dsp/primitives/SwitchRamp.h"
+#include "source/dsp/primitives/Transposer.h"
 
 #include <array>
 #include <cstdint>

@@ -1,7 +1,8 @@
 #pragma once
 
-#include "EngineHelpers.h"
 #include "EngineBase.h"
+#include "source/dsp/primitives/DelayRing.h"
+#include "source/dsp/primitives/Rates.h"
 
 // Look-ahead of the output limiter: 2 ms of the clamped rate, truncated (384 samples at most).
 int limiterLookAheadSamples (int sampleRate);

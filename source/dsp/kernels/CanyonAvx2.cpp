@@ -5,7 +5,7 @@
 // no out-of-line copy of a shared inline function, which the linker could otherwise pick for the
 // baseline code as well (tests/dsp/VectorUnitTests.cpp checks the object file).
 
-#include "CanyonFrames.h"
+#include "source/dsp/engines/CanyonFrames.h"
 
 [[gnu::flatten]] void canyonDSP::computeFramesAvx2 (int count, float** inputs, float** outputs, const BlockSettings& b) noexcept
 {
