@@ -6,6 +6,7 @@
 #include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
+#include "source/parameters/CardRows.h"
 
 namespace
 {
@@ -177,5 +178,5 @@ void PluginEditor::updateVisibility()
     // Only the user's own moves of the wheel write its value: the parameter keeps what the host,
     // the preset or the restored state gave it, which is the division heard.
     const int card = processor.getDSPSelection();
-    wheel.setSelectsDivisions ((card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState());
+    wheel.setSelectsDivisions (wheelIsRateOn (card) && switch2.getToggleState());
 }

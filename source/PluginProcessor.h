@@ -75,13 +75,6 @@ public:
     // The five cards and the limiter, in processing order.
     NimbraGraph<float>& graph;
 
-    // Per-card tables, filled once in the constructor and never changed afterwards.
-    juce::StringArray switchNames, wheelNames, knob1Names, knob2Names, knob3Names, knob4Names;
-    juce::StringArray wheelLabels, knob1Labels, knob2Labels, knob3Labels, knob4Labels;
-    juce::Array<juce::NormalisableRange<float>> wheelRanges, knob1Ranges, knob2Ranges, knob3Ranges, knob4Ranges;
-    juce::Array<bool> switchDefaults;
-    juce::Array<float> wheelDefaults, knob1Defaults, knob2Defaults, knob3Defaults, knob4Defaults;
-
 protected:
     // The card goes into every saved state: it lives here, not in the parameter state's tree.
     void addProductState (juce::ValueTree& state) const override;
@@ -91,7 +84,6 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    void fillTables();
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float tempoSyncedRate (float wheelValue, float fallbackRate);
 
