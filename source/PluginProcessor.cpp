@@ -31,7 +31,7 @@ enum ParameterIndex
 
 // A continuous card parameter built on one column of the card rows.
 template <typename Parameter>
-std::unique_ptr<Parameter> makeCardParameter (const juce::ParameterID& id, int control, DSP_SEL card)
+std::unique_ptr<Parameter> makeCardParameter (const juce::ParameterID& id, int control, std::atomic<int>& card)
 {
     const auto table = controlTable (control);
     return std::make_unique<Parameter> (id, controlCaptions (control), table.ranges, table.defaults, table.labels, card);
@@ -157,7 +157,6 @@ PluginProcessor::~PluginProcessor()
 
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameters()
 {
-    const auto card = (DSP_SEL) getDSPSelection();
     auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersionHint }; };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -171,15 +170,13 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     };
 
     bypassParameter = add (std::make_unique<juce::AudioParameterBool> (id ("BYPASS"), "Bypass", false));
-    switchParameter = add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchCaptions(), card));
-    wheelParameter = add (makeCardParameter<WheelParameter> (id ("WHEEL"), wheelControl, card));
-    knobParameters[0] = add (makeCardParameter<KnobParameter> (id ("KNOB1"), knob1Control, card));
-    knobParameters[1] = add (makeCardParameter<KnobParameter> (id ("KNOB2"), knob2Control, card));
-    knobParameters[2] = add (makeCardParameter<KnobParameter> (id ("KNOB3"), knob3Control, card));
-    knobParameters[3] = add (makeCardParameter<KnobParameter> (id ("KNOB4"), knob4Control, card));
+    switchParameter = add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchCaptions(), dspSelection));
+    wheelParameter = add (makeCardParameter<WheelParameter> (id ("WHEEL"), wheelControl, dspSelection));
+    knobParameters[0] = add (makeCardParameter<KnobParameter> (id ("KNOB1"), knob1Control, dspSelection));
+    knobParameters[1] = add (makeCardParameter<KnobParameter> (id ("KNOB2"), knob2Control, dspSelection));
+    knobParameters[2] = add (makeCardParameter<KnobParameter> (id ("KNOB3"), knob3Control, dspSelection));
+    knobParameters[3] = add (makeCardParameter<KnobParameter> (id ("KNOB4"), knob4Control, dspSelection));
 
-    cardDependentParameters = { switchParameter, wheelParameter,
-                                knobParameters[0], knobParameters[1], knobParameters[2], knobParameters[3] };
     return layout;
 }
 
@@ -333,16 +330,11 @@ void PluginProcessor::setDSPSelection (int card)
     graph.selection.store (selected, std::memory_order_relaxed);
     editorPreparation->prepareCard (selected);
 
-    // The card-dependent parameters stand at indices switchIndex..knob4Index, in the order of the
-    // array; the host hears once per parameter that its information changed.
-    for (size_t i = 0; i < cardDependentParameters.size(); ++i)
-    {
-        if (auto* parameter = cardDependentParameters[i])
-        {
-            parameter->setCard (selected);
-            displayUpdater.parameterInfoChanged (switchIndex + (int) i);
-        }
-    }
+    // The card-dependent parameters (indices switchIndex..knob4Index) read the card from
+    // dspSelection; the host hears once per parameter that its information changed.
+    if (switchParameter != nullptr)
+        for (int index = switchIndex; index <= knob4Index; ++index)
+            displayUpdater.parameterInfoChanged (index);
 
     displayUpdater.repaintEditor();
 }

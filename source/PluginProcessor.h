@@ -7,7 +7,6 @@
 #include <atomic>
 #include <memory>
 
-class CardDependent;
 class EditorPreparation;
 class KnobParameter;
 class SwitchParameter;
@@ -87,7 +86,9 @@ private:
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float tempoSyncedRate (float wheelValue, float fallbackRate);
 
-    // The inserted card: written by setDSPSelection, read by the mapping and the editor.
+    // The inserted card, held here only: written by setDSPSelection (and copied to the graph for the
+    // audio thread's bypass marks), read by the mapping, the editor and the card-dependent
+    // parameters, which keep a reference to it. Saved states take it from here.
     std::atomic<int> dspSelection { NOTCHES };
 
     // Tempo data of the wheel's sync mode. The play head and its position belong to the audio
@@ -103,10 +104,6 @@ private:
     SwitchParameter* switchParameter = nullptr;
     WheelParameter* wheelParameter = nullptr;
     std::array<KnobParameter*, 4> knobParameters {};
-
-    // The card-dependent parameters in parameter order (the switch, the wheel, the four knobs),
-    // which a card change walks.
-    std::array<CardDependent*, 6> cardDependentParameters {};
 
     // Engine controls that the mapping writes, resolved by name once.
     CardControlZones zones;
