@@ -14,7 +14,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "NONE", "", noCard, 0.5f },
              { "NONE", "", noCard, 0.5f },
              { "NONE", "", noCard, 0.5f } }},
-          false, "", { "", "", "", "" }, "" },
+          false, "", { "", "", "", "" }, "",
+          { "<-->", "<-->", "<-->", "<-->", "<-->" } },
 
         // NOTCHES
         { "SYNC", false,
@@ -23,7 +24,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "RESONANCE", "", Range { 0.5f, 2.0f, 0.01f, 1.0f }, 0.5f },
              { "GAIN", "dB", Range { -24.0f, 24.0f, 0.1f, 1.0f }, 0.0f },
              { "MIX", "%", percent, 50.0f } }},
-          true, "Speed", { "Feedback", "Resonance", "Gain", "Mix" }, "Sync" },
+          true, "Speed", { "Feedback", "Resonance", "Gain", "Mix" }, "Sync",
+          { "SPEED", "FDBK", "Q", "GAIN", "MIX" } },
 
         // SINGULARITY
         { "WET ONLY", false,
@@ -32,7 +34,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "SPAGHETTIFICATION", "%", percent, 100.0f },
              { "SHIFT", "", Range { 0.0f, 50.0f, 1.0f, 1.0f }, 0.0f },
              { "WET", "dB", Range { -24.0f, 6.0f, 0.1f, 1.0f }, 0.0f } }},
-          false, "Speed", { "Depth", "Spaghettification", "Shift", "Wet" }, "Wet Only" },
+          false, "Speed", { "Depth", "Spaghettification", "Shift", "Wet" }, "Wet Only",
+          { "SPEED", "DEPTH", "SPAGH.", "SHIFT", "WET" } },
 
         // DEATH_FLANGE: Vevar Ovezaz
         { "SYNC", false,
@@ -41,7 +44,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "DECAY", "s", Range { 0.1f, 1.0f, 0.01f, 1.0f }, 0.5f },
              { "GAIN", "dB", Range { -70.0f, 12.0f, 0.1f, 1.0f }, -3.0f },
              { "MIX", "%", percent, 60.0f } }},
-          true, "Speed", { "Depth", "Decay", "Gain", "Mix" }, "Sync" },
+          true, "Speed", { "Depth", "Decay", "Gain", "Mix" }, "Sync",
+          { "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" } },
 
         // CANYON
         { "GORGE", true,
@@ -50,7 +54,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "FLOW", "%", percent, 50.0f },
              { "GAIN", "dB", Range { -70.0f, 12.0f, 0.1f, 1.0f }, 0.0f },
              { "MIX", "%", percent, 40.0f } }},
-          false, "Size", { "Pre Dly", "Flow", "Gain", "Mix" }, "Gorge" },
+          false, "Size", { "Pre Dly", "Flow", "Gain", "Mix" }, "Gorge",
+          { "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" } },
 
         // MICRO_PITCH_SHIFT: Zozad Oziro Dorod
         { "XTALK", false,
@@ -59,7 +64,8 @@ const std::array<CardRow, numCardSelections>& cardRows()
              { "HAAS", "%", percent, 100.0f },
              { "DELAY L", "ms", Range { 0.5f, 100.0f, 0.1f, 1.0f }, 10.8f },
              { "DELAY R", "ms", Range { 0.5f, 100.0f, 0.1f, 1.0f }, 9.0f } }},
-          false, "Mix", { "Shift", "Haas", "Delay L", "Delay R" }, "XTalk" },
+          false, "Mix", { "Shift", "Haas", "Delay L", "Delay R" }, "XTalk",
+          { "MIX", "SHIFT", "HAAS", "DLY L", "DLY R" } },
     }};
 
     return rows;

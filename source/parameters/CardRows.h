@@ -31,6 +31,9 @@ struct CardRow
     const char* wheelHover;
     std::array<const char*, 4> knobHovers;
     const char* switchHover;
+
+    // The screen's short captions of the wheel and the four knobs.
+    std::array<const char*, 5> screenCaptions;
 };
 
 // The rows in DSP_SEL order, numCardSelections of them.
