@@ -8,7 +8,7 @@
 add_library(nimbra_host_juce STATIC)
 
 # JUCE's audio processors module, with LV2 hosting that searches LV2_PATH alone where it is set.
-include(cmake/HostLV2SearchPath.cmake)
+include(cmake/juce/HostLV2SearchPath.cmake)
 nimbra_host_audio_processors(nimbra_host_audio_processors)
 
 target_link_libraries(nimbra_host_juce

@@ -15,7 +15,7 @@
 # no editor is built to describe the window (it is resizable: QBAudioProcessorEditor); and the
 # exported descriptors are nimbra::lv2_barrier's (source/LV2EntryBarrier.h), which keep every
 # exception inside the plug-in. The copy is made at configure time from the installed JUCE
-# (cmake/GuardedCopy.cmake); if that source ever differs from the one these changes were written
+# (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one these changes were written
 # against, configuration stops rather than building an unguarded client.
 
 include("${CMAKE_CURRENT_LIST_DIR}/GuardedCopy.cmake")
@@ -27,7 +27,7 @@ function(nimbra_guard_lv2_client plugin_target)
     nimbra_read_juce_source(source "${original}")
 
     function(nimbra_guard_lv2_replace unguarded guard)
-        nimbra_guard_replace(source "${original}" cmake/GuardedLV2Client.cmake "${unguarded}" "${guard}")
+        nimbra_guard_replace(source "${original}" cmake/juce/GuardedLV2Client.cmake "${unguarded}" "${guard}")
         set(source "${source}" PARENT_SCOPE)
     endfunction()
 
@@ -149,7 +149,7 @@ LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 #endif
 ]=])
 
-    nimbra_write_guarded_copy("${guarded}" "${original}" cmake/GuardedLV2Client.cmake "${source}")
+    nimbra_write_guarded_copy("${guarded}" "${original}" cmake/juce/GuardedLV2Client.cmake "${source}")
 
     # The client target compiles the copy in place of JUCE's; the copy's relative include
     # ("JuceLV2Defines.h") resolves through the plug-in's generated folder, as JUCE's does.

@@ -1,5 +1,5 @@
 # Copies of JUCE's sources with exact replacements, made at configure time from the installed
-# JUCE (cmake/GuardedLV2Client.cmake and the other guards): each replacement must find JUCE's text
+# JUCE (cmake/juce/GuardedLV2Client.cmake and the other guards): each replacement must find JUCE's text
 # exactly once, or configuration stops rather than build what was not checked.
 
 # Reads JUCE's file `original` into `variable`, its CR LF line ends as LF, as the guards' texts are
@@ -17,9 +17,16 @@ function(nimbra_guard_replace variable original guard_file unguarded guard)
     string(FIND "${${variable}}" "${unguarded}" first)
     string(FIND "${${variable}}" "${unguarded}" last REVERSE)
 
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "${original} is not the file that ${guard_file} was written for: review the guard "
-                            "against it. It differs here:\n${unguarded}")
+    if(first EQUAL -1)
+        set(found "not at all")
+    elseif(NOT first EQUAL last)
+        set(found "more than once")
+    endif()
+
+    if(found)
+        message(FATAL_ERROR "JUCE differs from the 7.0.5 that ${guard_file} was written for: ${original} "
+                            "should hold the following text exactly once, and holds it ${found}. Review the "
+                            "guard against this JUCE.\n${unguarded}")
     endif()
 
     string(REPLACE "${unguarded}" "${guard}" result "${${variable}}")
@@ -36,10 +43,21 @@ function(nimbra_write_guarded_copy copy original guard_file text)
 endfunction()
 
 # Has the JUCE module target `client_target` (a plug-in client, or a module) compile `copy` in
-# place of its unit `unit`.
+# place of its unit `unit`; stops unless the target lists exactly one such unit, so that neither
+# JUCE's unguarded unit nor a second one is compiled beside the copy.
 function(nimbra_compile_guarded_copy client_target unit copy)
     string(REPLACE "." "\\." unit_pattern "${unit}")
     get_target_property(sources ${client_target} INTERFACE_SOURCES)
+    set(units "${sources}")
+    list(FILTER units INCLUDE REGEX "/${unit_pattern}$")
+    list(LENGTH units unit_count)
+
+    if(NOT unit_count EQUAL 1)
+        message(FATAL_ERROR "JUCE differs from the 7.0.5 that the guarded copies were written for: the target "
+                            "${client_target} should compile exactly one ${unit}, and lists ${unit_count}: "
+                            "${units}")
+    endif()
+
     list(FILTER sources EXCLUDE REGEX "/${unit_pattern}$")
     list(APPEND sources "${copy}")
     set_property(TARGET ${client_target} PROPERTY INTERFACE_SOURCES "${sources}")

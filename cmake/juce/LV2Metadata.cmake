@@ -25,15 +25,15 @@
 # descriptions that were not checked.
 #
 # Usage (after JUCE's helper, in the bundle folder):
-#   cmake -DBUNDLE=<bundle folder> -DURI=<plug-in URI> -P cmake/LV2Metadata.cmake
+#   cmake -DBUNDLE=<bundle folder> -DURI=<plug-in URI> -P cmake/juce/LV2Metadata.cmake
 
 function(nimbra_fix_lv2_metadata plugin_target uri)
     add_custom_command(TARGET ${plugin_target} POST_BUILD
         COMMAND ${CMAKE_COMMAND} -DBUNDLE=$<TARGET_FILE_DIR:${plugin_target}> -DURI=${uri}
-                -P "${PROJECT_SOURCE_DIR}/cmake/LV2Metadata.cmake"
+                -P "${PROJECT_SOURCE_DIR}/cmake/juce/LV2Metadata.cmake"
         VERBATIM)
     # A change to these fixes links the target again, which writes the description anew.
-    set_property(TARGET ${plugin_target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/LV2Metadata.cmake")
+    set_property(TARGET ${plugin_target} APPEND PROPERTY LINK_DEPENDS "${PROJECT_SOURCE_DIR}/cmake/juce/LV2Metadata.cmake")
 endfunction()
 
 if(NOT CMAKE_SCRIPT_MODE_FILE)

@@ -9,7 +9,7 @@
 # cannot carry; a state that does not decode is left out and the plug-in starts as new. The copy
 # stands in a folder of JUCE's layout that comes first in the target's include path, so that the
 # application's include of JUCE's window (source/standalone/StandaloneApp.cpp) finds it. The copy
-# is made at configure time from the installed JUCE (cmake/GuardedCopy.cmake); if that source ever
+# is made at configure time from the installed JUCE (cmake/juce/GuardedCopy.cmake); if that source ever
 # differs from the one this patch was written against, configuration stops rather than building an
 # unguarded application.
 
@@ -22,7 +22,7 @@ function(nimbra_guard_standalone plugin_target)
 
     nimbra_read_juce_source(source "${original}")
 
-    nimbra_guard_replace(source "${original}" cmake/GuardedStandalone.cmake [=[
+    nimbra_guard_replace(source "${original}" cmake/juce/GuardedStandalone.cmake [=[
 #pragma once
 ]=] [=[
 #pragma once
@@ -30,7 +30,7 @@ function(nimbra_guard_standalone plugin_target)
 #include "source/StateText.h"
 ]=])
 
-    nimbra_guard_replace(source "${original}" cmake/GuardedStandalone.cmake [=[
+    nimbra_guard_replace(source "${original}" cmake/juce/GuardedStandalone.cmake [=[
             MemoryBlock data;
 
             if (data.fromBase64Encoding (settings->getValue ("filterState")) && data.getSize() > 0)
@@ -45,7 +45,7 @@ function(nimbra_guard_standalone plugin_target)
 ]=])
 
     nimbra_write_guarded_copy("${guarded_root}/juce_audio_plugin_client/Standalone/juce_StandaloneFilterWindow.h"
-                              "${original}" cmake/GuardedStandalone.cmake "${source}")
+                              "${original}" cmake/juce/GuardedStandalone.cmake "${source}")
 
     # The copy's relative include ("../utility/...") resolves through JUCE's own Standalone folder.
     target_include_directories(${plugin_target}_Standalone BEFORE PRIVATE "${guarded_root}" "${client_dir}/Standalone")
