@@ -6,6 +6,7 @@
 #include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
+#include "source/parameters/CardRows.h"
 
 namespace
 {
@@ -37,6 +38,20 @@ pictures::DecodedOnUse slotPicture (const char* data, int size)
                                    { return throughMask (data, size, BinaryData::Maskinsert_png, BinaryData::Maskinsert_pngSize, slotArea); });
 }
 
+// Each card's insert, masked to the slot when first drawn: the first of the card's pictures.
+std::array<pictures::DecodedOnUse, numCardSelections> slotPictures()
+{
+    std::array<pictures::DecodedOnUse, numCardSelections> inserts;
+
+    for (int card = NOTCHES; card < numCardSelections; ++card)
+    {
+        const auto resource = EditorPreparation::cardPictures (card).front();
+        inserts[(size_t) card] = slotPicture (resource.data, resource.size);
+    }
+
+    return inserts;
+}
+
 // What the first paint on `card` draws: the panel, the screen and the card's own pictures. The
 // processor has most likely decoded them already (EditorPreparation); what it has not yet, when the
 // editor opens right after the processor was built, several threads decode at once.
@@ -58,11 +73,7 @@ PluginEditor::PluginEditor (PluginProcessor& p)
       processor (p),
       firstPaintPictures (pictures::preload (picturesOfFirstPaint (p.getDSPSelection()))),
       background (pictures::load (BinaryData::Nimbra_BG_png, BinaryData::Nimbra_BG_pngSize)),
-      notchesInsert (slotPicture (BinaryData::notches_png, BinaryData::notches_pngSize)),
-      vevarOvezazInsert (slotPicture (BinaryData::Death_flange_insert_png, BinaryData::Death_flange_insert_pngSize)),
-      singularityInsert (slotPicture (BinaryData::Singularity_insert_png, BinaryData::Singularity_insert_pngSize)),
-      canyonInsert (slotPicture (BinaryData::Canyon_insert_png, BinaryData::Canyon_insert_pngSize)),
-      microPitchShiftInsert (slotPicture (BinaryData::Micro_Pitch_shift_insert_png, BinaryData::Micro_Pitch_shift_insert_pngSize)),
+      insertPictures (slotPictures()),
       knob1 (p.getParameterState(), "KNOB1", p),
       knob2 (p.getParameterState(), "KNOB2", p),
       knob3 (p.getParameterState(), "KNOB3", p),
@@ -105,16 +116,7 @@ PluginEditor::~PluginEditor() = default;
 const juce::Image& PluginEditor::insertPictureFor (int card) const noexcept
 {
     static const juce::Image noPicture;
-
-    switch (card)
-    {
-        case NOTCHES:           return notchesInsert.get();
-        case SINGULARITY:       return singularityInsert.get();
-        case DEATH_FLANGE:      return vevarOvezazInsert.get();
-        case CANYON:            return canyonInsert.get();
-        case MICRO_PITCH_SHIFT: return microPitchShiftInsert.get();
-        default:                return noPicture;
-    }
+    return juce::isPositiveAndBelow (card, numCardSelections) ? insertPictures[(size_t) card].get() : noPicture;
 }
 
 void PluginEditor::paint (juce::Graphics& g)
@@ -177,5 +179,5 @@ void PluginEditor::updateVisibility()
     // Only the user's own moves of the wheel write its value: the parameter keeps what the host,
     // the preset or the restored state gave it, which is the division heard.
     const int card = processor.getDSPSelection();
-    wheel.setSelectsDivisions ((card == NOTCHES || card == DEATH_FLANGE) && switch2.getToggleState());
+    wheel.setSelectsDivisions (wheelIsRateOn (card) && switch2.getToggleState());
 }

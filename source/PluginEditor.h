@@ -8,8 +8,11 @@
 #include "source/editor/panel/SwitchControllerEject.h"
 #include "source/editor/panel/SwitchControllers.h"
 #include "source/editor/panel/WheelController.h"
+#include "source/parameters/DSPSelection.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
+
+#include <array>
 
 class PluginProcessor;
 
@@ -50,11 +53,8 @@ private:
 
     // The cards' slot pictures and the eject lever, each masked to the slot's opening or the
     // lever's outline when it is first drawn.
-    pictures::DecodedOnUse notchesInsert;
-    pictures::DecodedOnUse vevarOvezazInsert;
-    pictures::DecodedOnUse singularityInsert;
-    pictures::DecodedOnUse canyonInsert;
-    pictures::DecodedOnUse microPitchShiftInsert;
+    // Indexed by card; none for no card.
+    const std::array<pictures::DecodedOnUse, numCardSelections> insertPictures;
 
     KnobController knob1;
     KnobController knob2;

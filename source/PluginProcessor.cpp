@@ -3,6 +3,7 @@
 #include "BinaryData.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "container/presets/QBPresetManager.h"
+#include "source/parameters/CardRows.h"
 #include "source/parameters/KnobParameter.h"
 #include "source/parameters/SwitchParameter.h"
 #include "source/parameters/TwoState.h"
@@ -28,17 +29,12 @@ enum ParameterIndex
     numParameters
 };
 
-juce::Array<float> normalisedDefaults (float noCardDefault,
-                                       const juce::Array<juce::NormalisableRange<float>>& ranges,
-                                       std::initializer_list<float> realDefaults)
+// A continuous card parameter built on one column of the card rows.
+template <typename Parameter>
+std::unique_ptr<Parameter> makeCardParameter (const juce::ParameterID& id, int control, std::atomic<int>& card)
 {
-    juce::Array<float> defaults { noCardDefault };
-    int card = 1;
-
-    for (auto real : realDefaults)
-        defaults.add (ranges[card++].convertTo0to1 (real));
-
-    return defaults;
+    const auto table = controlTable (control);
+    return std::make_unique<Parameter> (id, controlCaptions (control), table.ranges, table.defaults, table.labels, card);
 }
 
 // Samples that are not finite become silence and the rest are held within the bound, so that no
@@ -57,6 +53,77 @@ void boundInputSamples (juce::AudioBuffer<float>& buffer, float bound)
             samples[i] = std::isfinite (samples[i]) ? juce::jlimit (-bound, bound, samples[i]) : 0.0f;
     }
 }
+// The factory presets in factory-index order (the position here is the index, and the menu id is
+// the index + 1), each with the menu it appears in: "" for the top level, submenus joined by '/'.
+// Adding a preset is one line here.
+struct FactoryPreset
+{
+    const char* menuPath;
+    const char* text;
+    int size;
+};
+
+const FactoryPreset factoryPresets[] {
+    { "", BinaryData::Default_preset, BinaryData::Default_presetSize },
+    { "Factory", BinaryData::_100_degrees_preset, BinaryData::_100_degrees_presetSize },
+    { "Factory", BinaryData::Chemtrails_preset, BinaryData::Chemtrails_presetSize },
+    { "Factory", BinaryData::Computer_pocket_preset, BinaryData::Computer_pocket_presetSize },
+    { "Factory", BinaryData::Desert_Mic_preset, BinaryData::Desert_Mic_presetSize },
+    { "Factory", BinaryData::Digital_Nebula_preset, BinaryData::Digital_Nebula_presetSize },
+    { "Factory", BinaryData::Event_Horizon_preset, BinaryData::Event_Horizon_presetSize },
+    { "Factory", BinaryData::Fear_the_Peacock_preset, BinaryData::Fear_the_Peacock_presetSize },
+    { "Factory", BinaryData::Grand_Canyon_preset, BinaryData::Grand_Canyon_presetSize },
+    { "Factory", BinaryData::Kingpin_preset, BinaryData::Kingpin_presetSize },
+    { "Factory", BinaryData::Murph_preset, BinaryData::Murph_presetSize },
+    { "Factory", BinaryData::Pseudo_tape_preset, BinaryData::Pseudo_tape_presetSize },
+    { "Factory", BinaryData::Spaghettification_preset, BinaryData::Spaghettification_presetSize },
+    { "Factory", BinaryData::Special_Relativity_preset, BinaryData::Special_Relativity_presetSize },
+    { "Factory", BinaryData::Speed_as_Mod_Wheel__preset, BinaryData::Speed_as_Mod_Wheel__presetSize },
+    { "Factory", BinaryData::Synth_groove_preset, BinaryData::Synth_groove_presetSize },
+    { "Factory", BinaryData::Tack_Piano_preset, BinaryData::Tack_Piano_presetSize },
+    { "Factory", BinaryData::Unnexpected_Flanger_preset, BinaryData::Unnexpected_Flanger_presetSize },
+    { "Talents/Orrin Vale", BinaryData::Nimbra_Notches_preset, BinaryData::Nimbra_Notches_presetSize },
+    { "Talents/Mika Sorel", BinaryData::Bass_Gentle_Width_preset, BinaryData::Bass_Gentle_Width_presetSize },
+    { "Talents/Mika Sorel", BinaryData::Gtr_around_the_fire_preset, BinaryData::Gtr_around_the_fire_presetSize },
+    { "Talents/Mika Sorel", BinaryData::Juno_Dance_preset, BinaryData::Juno_Dance_presetSize },
+    { "Talents/Dane Corvo", BinaryData::Endtroducing_preset, BinaryData::Endtroducing_presetSize },
+    { "Talents/Dane Corvo", BinaryData::Future_Days_preset, BinaryData::Future_Days_presetSize },
+    { "Talents/Dane Corvo", BinaryData::One_Size_Fits_All_preset, BinaryData::One_Size_Fits_All_presetSize },
+    { "Talents/Dane Corvo", BinaryData::Stratosfear_preset, BinaryData::Stratosfear_presetSize },
+    { "Talents/Dane Corvo", BinaryData::Watcher_of_the_Skies_preset, BinaryData::Watcher_of_the_Skies_presetSize }
+};
+
+constexpr int numFactoryPresets = (int) std::size (factoryPresets);
+
+// The menu at `path`: its own presets first, then one submenu per path below it, in the order of
+// the first preset in each.
+juce::PopupMenu factoryMenuAt (const juce::String& path, const QBFactoryPresets& factory)
+{
+    const auto below = path.isEmpty() ? juce::String() : path + "/";
+    juce::PopupMenu menu;
+    juce::StringArray children;
+
+    for (int index = 0; index < numFactoryPresets; ++index)
+    {
+        const juce::String presetPath (factoryPresets[index].menuPath);
+
+        if (presetPath == path)
+        {
+            if (index < factory.xml.size())
+                menu.addItem (index + 1, factory.getFactoryPresetName (index), true, false);
+        }
+        else if (presetPath.startsWith (below))
+        {
+            children.addIfNotAlreadyThere (presetPath.substring (below.length()).upToFirstOccurrenceOf ("/", false, false));
+        }
+    }
+
+    for (const auto& child : children)
+        menu.addSubMenu (child, factoryMenuAt (below + child, factory));
+
+    return menu;
+}
+
 } // namespace
 
 PluginProcessor::PluginProcessor()
@@ -66,7 +133,6 @@ PluginProcessor::PluginProcessor()
       graph (*engines)
 {
     dspSelection.store (NOTCHES);
-    fillTables();
 
     initialiseProcessor();
 
@@ -89,48 +155,8 @@ PluginProcessor::~PluginProcessor()
     apvts->state.removeListener (this);
 }
 
-void PluginProcessor::fillTables()
-{
-    switchNames = { "NONE", "SYNC", "WET ONLY", "SYNC", "GORGE", "XTALK" };
-    wheelNames = { "NONE", "SPEED", "SPEED", "SPEED", "SIZE", "MIX" };
-    knob1Names = { "NONE", "FEEDBACK", "DEPTH", "DEPTH", "PRE DLY", "SHIFT" };
-    knob2Names = { "NONE", "RESONANCE", "SPAGHETTIFICATION", "DECAY", "FLOW", "HAAS" };
-    knob3Names = { "NONE", "GAIN", "SHIFT", "GAIN", "GAIN", "DELAY L" };
-    knob4Names = { "NONE", "MIX", "WET", "MIX", "MIX", "DELAY R" };
-
-    wheelLabels = { "", "Hz", "Hz", "Hz", "%", "%" };
-    knob1Labels = { "", "%", "%", "%", "ms", "cts" };
-    knob2Labels = { "", "", "%", "s", "%", "%" };
-    knob3Labels = { "", "dB", "", "dB", "dB", "ms" };
-    knob4Labels = { "", "%", "dB", "%", "%", "ms" };
-
-    using Range = juce::NormalisableRange<float>;
-    const Range noCard { 0.0f, 1.0f, 0.01f, 1.0f };
-    const Range percent { 0.0f, 100.0f, 1.0f, 1.0f };
-
-    wheelRanges = { noCard, Range { 0.001f, 0.5f, 0.001f, 0.3f }, Range { 0.0f, 0.1f, 0.001f, 0.3f },
-                    Range { 0.01f, 10.0f, 0.01f, 0.3f }, percent, percent };
-    knob1Ranges = { noCard, Range { -99.0f, 99.0f, 1.0f, 1.0f }, percent, percent,
-                    Range { 0.0f, 500.0f, 1.0f, 1.0f }, Range { 0.0f, 50.0f, 1.0f, 1.0f } };
-    knob2Ranges = { noCard, Range { 0.5f, 2.0f, 0.01f, 1.0f }, percent, Range { 0.1f, 1.0f, 0.01f, 1.0f },
-                    percent, percent };
-    knob3Ranges = { noCard, Range { -24.0f, 24.0f, 0.1f, 1.0f }, Range { 0.0f, 50.0f, 1.0f, 1.0f },
-                    Range { -70.0f, 12.0f, 0.1f, 1.0f }, Range { -70.0f, 12.0f, 0.1f, 1.0f }, Range { 0.5f, 100.0f, 0.1f, 1.0f } };
-    knob4Ranges = { noCard, percent, Range { -24.0f, 6.0f, 0.1f, 1.0f }, percent, percent,
-                    Range { 0.5f, 100.0f, 0.1f, 1.0f } };
-
-    switchDefaults = { false, false, false, false, true, false };
-
-    wheelDefaults = normalisedDefaults (0.0f, wheelRanges, { 0.03f, 0.004f, 1.0f, 100.0f, 100.0f });
-    knob1Defaults = normalisedDefaults (0.5f, knob1Ranges, { 17.0f, 100.0f, 20.0f, 30.0f, 9.0f });
-    knob2Defaults = normalisedDefaults (0.5f, knob2Ranges, { 0.5f, 100.0f, 0.5f, 50.0f, 100.0f });
-    knob3Defaults = normalisedDefaults (0.5f, knob3Ranges, { 0.0f, 0.0f, -3.0f, 0.0f, 10.8f });
-    knob4Defaults = normalisedDefaults (0.5f, knob4Ranges, { 50.0f, 0.0f, 60.0f, 40.0f, 9.0f });
-}
-
 juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParameters()
 {
-    const auto card = (DSP_SEL) getDSPSelection();
     auto id = [] (const char* name) { return juce::ParameterID { name, parameterVersionHint }; };
 
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
@@ -144,83 +170,29 @@ juce::AudioProcessorValueTreeState::ParameterLayout PluginProcessor::createParam
     };
 
     bypassParameter = add (std::make_unique<juce::AudioParameterBool> (id ("BYPASS"), "Bypass", false));
-    switchParameter = add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchNames, card));
-    wheelParameter = add (std::make_unique<WheelParameter> (id ("WHEEL"), wheelNames, wheelRanges, wheelDefaults, wheelLabels, card));
-    knobParameters[0] = add (std::make_unique<KnobParameter> (id ("KNOB1"), knob1Names, knob1Ranges, knob1Defaults, knob1Labels, card));
-    knobParameters[1] = add (std::make_unique<KnobParameter> (id ("KNOB2"), knob2Names, knob2Ranges, knob2Defaults, knob2Labels, card));
-    knobParameters[2] = add (std::make_unique<KnobParameter> (id ("KNOB3"), knob3Names, knob3Ranges, knob3Defaults, knob3Labels, card));
-    knobParameters[3] = add (std::make_unique<KnobParameter> (id ("KNOB4"), knob4Names, knob4Ranges, knob4Defaults, knob4Labels, card));
+    switchParameter = add (std::make_unique<SwitchParameter> (id ("SWITCH"), switchCaptions(), dspSelection));
+    wheelParameter = add (makeCardParameter<WheelParameter> (id ("WHEEL"), wheelControl, dspSelection));
+    knobParameters[0] = add (makeCardParameter<KnobParameter> (id ("KNOB1"), knob1Control, dspSelection));
+    knobParameters[1] = add (makeCardParameter<KnobParameter> (id ("KNOB2"), knob2Control, dspSelection));
+    knobParameters[2] = add (makeCardParameter<KnobParameter> (id ("KNOB3"), knob3Control, dspSelection));
+    knobParameters[3] = add (makeCardParameter<KnobParameter> (id ("KNOB4"), knob4Control, dspSelection));
 
-    cardDependentParameters = { switchParameter, wheelParameter,
-                                knobParameters[0], knobParameters[1], knobParameters[2], knobParameters[3] };
     return layout;
 }
 
 juce::StringArray PluginProcessor::getFactoryPresets()
 {
-    // The factory index is the position here; the factory menu relies on this order.
-    const std::pair<const char*, int> texts[] = {
-        { BinaryData::Default_preset, BinaryData::Default_presetSize },
-        { BinaryData::_100_degrees_preset, BinaryData::_100_degrees_presetSize },
-        { BinaryData::Chemtrails_preset, BinaryData::Chemtrails_presetSize },
-        { BinaryData::Computer_pocket_preset, BinaryData::Computer_pocket_presetSize },
-        { BinaryData::Desert_Mic_preset, BinaryData::Desert_Mic_presetSize },
-        { BinaryData::Digital_Nebula_preset, BinaryData::Digital_Nebula_presetSize },
-        { BinaryData::Event_Horizon_preset, BinaryData::Event_Horizon_presetSize },
-        { BinaryData::Fear_the_Peacock_preset, BinaryData::Fear_the_Peacock_presetSize },
-        { BinaryData::Grand_Canyon_preset, BinaryData::Grand_Canyon_presetSize },
-        { BinaryData::Kingpin_preset, BinaryData::Kingpin_presetSize },
-        { BinaryData::Murph_preset, BinaryData::Murph_presetSize },
-        { BinaryData::Pseudo_tape_preset, BinaryData::Pseudo_tape_presetSize },
-        { BinaryData::Spaghettification_preset, BinaryData::Spaghettification_presetSize },
-        { BinaryData::Special_Relativity_preset, BinaryData::Special_Relativity_presetSize },
-        { BinaryData::Speed_as_Mod_Wheel__preset, BinaryData::Speed_as_Mod_Wheel__presetSize },
-        { BinaryData::Synth_groove_preset, BinaryData::Synth_groove_presetSize },
-        { BinaryData::Tack_Piano_preset, BinaryData::Tack_Piano_presetSize },
-        { BinaryData::Unnexpected_Flanger_preset, BinaryData::Unnexpected_Flanger_presetSize },
-        { BinaryData::Nimbra_Notches_preset, BinaryData::Nimbra_Notches_presetSize },
-        { BinaryData::Bass_Gentle_Width_preset, BinaryData::Bass_Gentle_Width_presetSize },
-        { BinaryData::Gtr_around_the_fire_preset, BinaryData::Gtr_around_the_fire_presetSize },
-        { BinaryData::Juno_Dance_preset, BinaryData::Juno_Dance_presetSize },
-        { BinaryData::Endtroducing_preset, BinaryData::Endtroducing_presetSize },
-        { BinaryData::Future_Days_preset, BinaryData::Future_Days_presetSize },
-        { BinaryData::One_Size_Fits_All_preset, BinaryData::One_Size_Fits_All_presetSize },
-        { BinaryData::Stratosfear_preset, BinaryData::Stratosfear_presetSize },
-        { BinaryData::Watcher_of_the_Skies_preset, BinaryData::Watcher_of_the_Skies_presetSize },
-    };
-
     juce::StringArray presets;
 
-    for (const auto& [data, size] : texts)
-        presets.add (juce::String::createStringFromData (data, size));
+    for (const auto& preset : factoryPresets)
+        presets.add (juce::String::createStringFromData (preset.text, preset.size));
 
     return presets;
 }
 
 juce::PopupMenu PluginProcessor::getFactoryMenu()
 {
-    const auto& factory = presetManager->factory;
-
-    // Items for factory indices first..last; the menu id is the index + 1.
-    auto menuOf = [&factory] (int first, int last)
-    {
-        juce::PopupMenu menu;
-
-        for (int index = first; index <= last && index < factory.xml.size(); ++index)
-            menu.addItem (index + 1, factory.getFactoryPresetName (index), true, false);
-
-        return menu;
-    };
-
-    juce::PopupMenu talents;
-    talents.addSubMenu ("Orrin Vale", menuOf (18, 18));
-    talents.addSubMenu ("Mika Sorel", menuOf (19, 21));
-    talents.addSubMenu ("Dane Corvo", menuOf (22, 26));
-
-    auto menu = menuOf (0, 0);
-    menu.addSubMenu ("Factory", menuOf (1, 17));
-    menu.addSubMenu ("Talents", talents);
-    return menu;
+    return factoryMenuAt ({}, presetManager->factory);
 }
 
 //==============================================================================
@@ -358,16 +330,11 @@ void PluginProcessor::setDSPSelection (int card)
     graph.selection.store (selected, std::memory_order_relaxed);
     editorPreparation->prepareCard (selected);
 
-    // The card-dependent parameters stand at indices switchIndex..knob4Index, in the order of the
-    // array; the host hears once per parameter that its information changed.
-    for (size_t i = 0; i < cardDependentParameters.size(); ++i)
-    {
-        if (auto* parameter = cardDependentParameters[i])
-        {
-            parameter->setCard (selected);
-            displayUpdater.parameterInfoChanged (switchIndex + (int) i);
-        }
-    }
+    // The card-dependent parameters (indices switchIndex..knob4Index) read the card from
+    // dspSelection; the host hears once per parameter that its information changed.
+    if (switchParameter != nullptr)
+        for (int index = switchIndex; index <= knob4Index; ++index)
+            displayUpdater.parameterInfoChanged (index);
 
     displayUpdater.repaintEditor();
 }
@@ -375,20 +342,14 @@ void PluginProcessor::setDSPSelection (int card)
 void PluginProcessor::resetToDefaults (int card)
 {
     auto& parameters = getParameters();
-    const bool switchOn = juce::isPositiveAndBelow (card, switchDefaults.size()) && switchDefaults[card];
-
-    auto tableDefault = [card] (const juce::Array<float>& defaults)
-    {
-        return juce::isPositiveAndBelow (card, defaults.size()) ? defaults[card] : 0.0f;
-    };
 
     const float values[numParameters] { 0.0f,
-                                        switchOn ? 1.0f : 0.0f,
-                                        tableDefault (wheelDefaults),
-                                        tableDefault (knob1Defaults),
-                                        tableDefault (knob2Defaults),
-                                        tableDefault (knob3Defaults),
-                                        tableDefault (knob4Defaults) };
+                                        switchDefaultFor (card),
+                                        wheelParameter->getTable().defaultFor (card),
+                                        knobParameters[0]->getTable().defaultFor (card),
+                                        knobParameters[1]->getTable().defaultFor (card),
+                                        knobParameters[2]->getTable().defaultFor (card),
+                                        knobParameters[3]->getTable().defaultFor (card) };
 
     for (int index = 0; index < numParameters && index < parameters.size(); ++index)
         parameters[index]->setValueNotifyingHost (values[index]);
@@ -441,94 +402,31 @@ void PluginProcessor::setParams()
         return finiteOr (parameter->getValue(), parameter->getDefaultValue());
     };
 
-    // The two-state parameters reach the engines as 0 or 1, as they read and are saved.
-    const float bypass = two_state::quantised (valueOf (bypassParameter));
-    const float switchValue = two_state::quantised (valueOf (switchParameter));
+    const auto& row = cardRows()[(size_t) card];
     const float wheel = valueOf (wheelParameter);
-    const float knob1 = valueOf (knobParameters[0]);
-    const float knob2 = valueOf (knobParameters[1]);
-    const float knob3 = valueOf (knobParameters[2]);
-    const float knob4 = valueOf (knobParameters[3]);
 
-    const float wheelValue = cardRangeValue (wheelRanges[card], wheel);
-    const float knob1Value = cardRangeValue (knob1Ranges[card], knob1);
-    const float knob2Value = cardRangeValue (knob2Ranges[card], knob2);
-    const float knob3Value = cardRangeValue (knob3Ranges[card], knob3);
-    const float knob4Value = cardRangeValue (knob4Ranges[card], knob4);
+    // The two-state parameters reach the engines as 0 or 1, as they read and are saved; the rest
+    // in the card's units.
+    mapping::CardValues values;
+    values.bypass = two_state::quantised (valueOf (bypassParameter));
+    values.switchValue = two_state::quantised (valueOf (switchParameter));
+    values.wheel = cardRangeValue (row.wheel.range, wheel);
 
-    auto rateOrTempo = [&] { return switchValue == 0.0f ? wheelValue : tempoSyncedRate (wheel, wheelValue); };
-    auto write = &CardControlZones::write;
+    for (size_t i = 0; i < values.knobs.size(); ++i)
+        values.knobs[i] = cardRangeValue (row.knobs[i].range, valueOf (knobParameters[i]));
+
+    // A rate wheel with the switch on follows the host's tempo instead.
+    if (row.wheelIsRate && values.switchValue != 0.0f)
+        values.wheel = tempoSyncedRate (wheel, values.wheel);
 
     switch (card)
     {
-        case NOTCHES:
-        {
-            const auto& z = zones.notches;
-            write (z.speed, rateOrTempo());
-            write (z.feedback, knob1Value);
-            write (z.q, knob2Value);
-            write (z.leftGain, knob3Value);
-            write (z.mix, knob4Value);
-            write (z.bypass, bypass);
-            break;
-        }
-
-        case SINGULARITY:
-        {
-            const auto& z = zones.singularity;
-            write (z.pulseSpeed, wheelValue);
-            write (z.depth, knob1Value);
-            write (z.singularity, knob2Value);
-            write (z.detune, knob3Value);
-            write (z.mix, knob4Value);
-            write (z.wet, switchValue);
-            write (z.bypass, bypass);
-            break;
-        }
-
-        case DEATH_FLANGE:
-        {
-            const auto& z = zones.vevarOvezaz;
-            write (z.gangRate, rateOrTempo());
-            write (z.gangDepth, knob1Value);
-            write (z.decay, knob2Value);
-            write (z.outputLevel, knob3Value);
-            write (z.mix, knob4Value);
-            write (z.bypass, bypass);
-            break;
-        }
-
-        case CANYON:
-        {
-            const auto& z = zones.canyon;
-            write (z.decayOn, mapping::canyonDecayOn (wheelValue));
-            write (z.decayOff, mapping::canyonDecayOff (wheelValue));
-            write (z.preDelay, knob1Value);
-            write (z.minDelay, mapping::canyonMinDelay (graph.canyon.minDelayRange, knob2Value));
-            write (z.outputLevel, knob3Value);
-            write (z.mix, knob4Value);
-            write (z.toggle, switchValue);
-            write (z.bypass, bypass);
-            break;
-        }
-
-        case MICRO_PITCH_SHIFT:
-        {
-            const auto& z = zones.shifter;
-            write (z.mix, wheelValue);
-            write (z.lShift, knob1Value);
-            write (z.rShift, -knob1Value);
-            write (z.haas, knob2Value);
-            write (z.lDelay, knob3Value);
-            write (z.rDelay, knob4Value);
-            write (z.xTalkHaas, mapping::crossTalkAmount (switchValue));
-            write (z.xTalkShift, mapping::crossTalkAmount (switchValue));
-            write (z.bypass, bypass);
-            break;
-        }
-
-        default:
-            break;
+        case NOTCHES:           zones.writeNotches (values); break;
+        case SINGULARITY:       zones.writeSingularity (values); break;
+        case DEATH_FLANGE:      zones.writeVevarOvezaz (values); break;
+        case CANYON:            zones.writeCanyon (values, graph.canyon.minDelayRange); break;
+        case MICRO_PITCH_SHIFT: zones.writeShifter (values); break;
+        default:                break;
     }
 }
 

@@ -7,7 +7,6 @@
 #include <atomic>
 #include <memory>
 
-class CardDependent;
 class EditorPreparation;
 class KnobParameter;
 class SwitchParameter;
@@ -75,13 +74,6 @@ public:
     // The five cards and the limiter, in processing order.
     NimbraGraph<float>& graph;
 
-    // Per-card tables, filled once in the constructor and never changed afterwards.
-    juce::StringArray switchNames, wheelNames, knob1Names, knob2Names, knob3Names, knob4Names;
-    juce::StringArray wheelLabels, knob1Labels, knob2Labels, knob3Labels, knob4Labels;
-    juce::Array<juce::NormalisableRange<float>> wheelRanges, knob1Ranges, knob2Ranges, knob3Ranges, knob4Ranges;
-    juce::Array<bool> switchDefaults;
-    juce::Array<float> wheelDefaults, knob1Defaults, knob2Defaults, knob3Defaults, knob4Defaults;
-
 protected:
     // The card goes into every saved state: it lives here, not in the parameter state's tree.
     void addProductState (juce::ValueTree& state) const override;
@@ -91,11 +83,12 @@ private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
 
-    void fillTables();
     void processChunk (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
     float tempoSyncedRate (float wheelValue, float fallbackRate);
 
-    // The inserted card: written by setDSPSelection, read by the mapping and the editor.
+    // The inserted card, held here only: written by setDSPSelection (and copied to the graph for the
+    // audio thread's bypass marks), read by the mapping, the editor and the card-dependent
+    // parameters, which keep a reference to it. Saved states take it from here.
     std::atomic<int> dspSelection { NOTCHES };
 
     // Tempo data of the wheel's sync mode. The play head and its position belong to the audio
@@ -111,10 +104,6 @@ private:
     SwitchParameter* switchParameter = nullptr;
     WheelParameter* wheelParameter = nullptr;
     std::array<KnobParameter*, 4> knobParameters {};
-
-    // The card-dependent parameters in parameter order (the switch, the wheel, the four knobs),
-    // which a card change walks.
-    std::array<CardDependent*, 6> cardDependentParameters {};
 
     // Engine controls that the mapping writes, resolved by name once.
     CardControlZones zones;

@@ -4,6 +4,7 @@
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
+#include "source/parameters/CardRows.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
@@ -125,7 +126,7 @@ TEST (ThreadStress, AudioHostAndMessageThreadsShareTheProcessorWithoutRaces)
     // The last restored card and its names arrive at the host's display.
     testing_support::pumpMessagesUntil ([] { return false; }, 100);
     EXPECT_EQ (run.processor.getParameters()[3]->getName (32),
-               run.processor.knob1Names[run.processor.getDSPSelection()]);
+               controlCaptions (knob1Control)[run.processor.getDSPSelection()]);
 }
 
 TEST (ThreadStress, TheOpenEditorFollowsStatesThatHostThreadsRestoreWhileCardsChange)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
+#include "source/parameters/CardParameter.h"
 #include "tests/support/TransitionMeasure.h"
 
 #include <cstdio>
@@ -21,10 +22,8 @@ enum ParameterIndex { bypassIndex, switchIndex, wheelIndex, knob1Index, knob2Ind
 // own tables.
 float knobValue (juce::AudioProcessor& plugin, int card, int knobIndex, float units)
 {
-    auto& processor = dynamic_cast<PluginProcessor&> (plugin);
-    const juce::Array<juce::NormalisableRange<float>>* ranges[] { &processor.knob1Ranges, &processor.knob2Ranges,
-                                                                  &processor.knob3Ranges, &processor.knob4Ranges };
-    return (*ranges[knobIndex - knob1Index])[card].convertTo0to1 (units);
+    auto& knob = dynamic_cast<CardParameter&> (*plugin.getParameters()[knobIndex]);
+    return knob.getTable().rangeFor (card).convertTo0to1 (units);
 }
 
 void setParameter (Stage& stage, int index, float value)

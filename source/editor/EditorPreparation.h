@@ -25,7 +25,8 @@ public:
     // Queues the card's pictures (once per card and process). Not for the audio thread.
     void prepareCard (int card);
 
-    // The pictures of the panel and the screen, and of each card (0: none of its own).
+    // The pictures of the panel and the screen, and of each card (0: none of its own). A card's
+    // first picture is its insert in the panel's slot; the rest belong to its screen.
     static std::vector<pictures::Resource> panelAndScreenPictures();
     static std::vector<pictures::Resource> cardPictures (int card);
 

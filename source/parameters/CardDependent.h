@@ -7,19 +7,21 @@
 #include <atomic>
 
 // What the card-dependent parameters (the switch, the wheel and the knobs) share: the inserted
-// card and the caption per card. The processor sets the card when a card is inserted, through this
-// base; hosts and the editor read it on any thread when they ask for a name or a text, so it is
-// atomic.
+// card and the caption per card. The card is not a copy: it is the processor's own atomic, which
+// inserting a card writes once for every parameter; hosts and the editor read it on any thread
+// when they ask for a name or a text.
 class CardDependent
 {
 public:
-    CardDependent (const juce::StringArray& namesByCard, DSP_SEL initialCard)
-        : card ((int) initialCard), names (namesByCard)
+    CardDependent (const juce::StringArray& namesByCard, std::atomic<int>& insertedCard)
+        : card (insertedCard), names (namesByCard)
     {
     }
 
     virtual ~CardDependent() = default;
 
+    // Writes the shared card without clamping or announcing it; the processor's setDSPSelection
+    // does both and is how the product inserts a card.
     void setCard (int newCard) noexcept              { card.store (newCard, std::memory_order_relaxed); }
     int getCard() const noexcept                     { return card.load (std::memory_order_relaxed); }
 
@@ -31,7 +33,7 @@ public:
     }
 
 private:
-    std::atomic<int> card;
+    std::atomic<int>& card;
     const juce::StringArray names;
 
     JUCE_DECLARE_NON_COPYABLE (CardDependent)

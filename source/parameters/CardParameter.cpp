@@ -11,10 +11,10 @@ CardParameter::CardParameter (const juce::ParameterID& parameterID,
                               const juce::Array<juce::NormalisableRange<float>>& ranges,
                               const juce::Array<float>& defaults,
                               const juce::StringArray& labels,
-                              DSP_SEL initialCard)
+                              std::atomic<int>& insertedCard)
     : juce::AudioParameterFloat (parameterID, "Parameter", hostRange,
-                                 CardParameterTable { labels, ranges, defaults }.defaultFor (initialCard)),
-      CardDependent (namesByCard, initialCard),
+                                 CardParameterTable { labels, ranges, defaults }.defaultFor (insertedCard.load())),
+      CardDependent (namesByCard, insertedCard),
       table { labels, ranges, defaults }
 {
 }

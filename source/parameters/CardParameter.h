@@ -14,7 +14,7 @@ public:
                    const juce::Array<juce::NormalisableRange<float>>& ranges,
                    const juce::Array<float>& defaults,
                    const juce::StringArray& labels,
-                   DSP_SEL card);
+                   std::atomic<int>& card);
 
     float getDefaultValue() const override;
     juce::String getName (int maximumStringLength) const override;

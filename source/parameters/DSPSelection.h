@@ -1,6 +1,9 @@
 #pragma once
 
 // The inserted effect card; also the index into every per-card table (entry 0: no card).
+// Some names in the code are older than the cards' own: DEATH_FLANGE, the flangeDSP engine and the
+// vevarOvezaz module are Vevar Ovezaz; MICRO_PITCH_SHIFT and the shifter module are Zozad Oziro
+// Dorod; the NimbraVis visualiser draws Notches.
 enum DSP_SEL
 {
     NONE = 0,

@@ -78,3 +78,64 @@ void CardControlZones::resolve (const MapUI& notchesRegistry, const MapUI& singu
                 zone (shifterRegistry, "XTalkShift"),
                 zone (shifterRegistry, "Bypass") };
 }
+
+void CardControlZones::writeNotches (const mapping::CardValues& v) const noexcept
+{
+    const auto& z = notches;
+    write (z.speed, v.wheel);
+    write (z.feedback, v.knobs[0]);
+    write (z.q, v.knobs[1]);
+    write (z.leftGain, v.knobs[2]);
+    write (z.mix, v.knobs[3]);
+    write (z.bypass, v.bypass);
+}
+
+void CardControlZones::writeSingularity (const mapping::CardValues& v) const noexcept
+{
+    const auto& z = singularity;
+    write (z.pulseSpeed, v.wheel);
+    write (z.depth, v.knobs[0]);
+    write (z.singularity, v.knobs[1]);
+    write (z.detune, v.knobs[2]);
+    write (z.mix, v.knobs[3]);
+    write (z.wet, v.switchValue);
+    write (z.bypass, v.bypass);
+}
+
+void CardControlZones::writeVevarOvezaz (const mapping::CardValues& v) const noexcept
+{
+    const auto& z = vevarOvezaz;
+    write (z.gangRate, v.wheel);
+    write (z.gangDepth, v.knobs[0]);
+    write (z.decay, v.knobs[1]);
+    write (z.outputLevel, v.knobs[2]);
+    write (z.mix, v.knobs[3]);
+    write (z.bypass, v.bypass);
+}
+
+void CardControlZones::writeCanyon (const mapping::CardValues& v, const juce::NormalisableRange<float>& minDelayRange) const noexcept
+{
+    const auto& z = canyon;
+    write (z.decayOn, mapping::canyonDecayOn (v.wheel));
+    write (z.decayOff, mapping::canyonDecayOff (v.wheel));
+    write (z.preDelay, v.knobs[0]);
+    write (z.minDelay, mapping::canyonMinDelay (minDelayRange, v.knobs[1]));
+    write (z.outputLevel, v.knobs[2]);
+    write (z.mix, v.knobs[3]);
+    write (z.toggle, v.switchValue);
+    write (z.bypass, v.bypass);
+}
+
+void CardControlZones::writeShifter (const mapping::CardValues& v) const noexcept
+{
+    const auto& z = shifter;
+    write (z.mix, v.wheel);
+    write (z.lShift, v.knobs[0]);
+    write (z.rShift, -v.knobs[0]);
+    write (z.haas, v.knobs[1]);
+    write (z.lDelay, v.knobs[2]);
+    write (z.rDelay, v.knobs[3]);
+    write (z.xTalkHaas, mapping::crossTalkAmount (v.switchValue));
+    write (z.xTalkShift, mapping::crossTalkAmount (v.switchValue));
+    write (z.bypass, v.bypass);
+}

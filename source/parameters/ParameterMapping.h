@@ -28,6 +28,16 @@ float crossTalkAmount (float switchValue);
 
 // A value that is not finite never reaches an engine.
 inline float finiteOr (float value, float fallback) noexcept { return std::isfinite (value) ? value : fallback; }
+
+// The seven parameters as one block's mapping reads them: bypass and switch as 0 or 1, the wheel
+// and the knobs in the inserted card's units (the wheel already tempo-synced where it is).
+struct CardValues
+{
+    float bypass = 0.0f;
+    float switchValue = 0.0f;
+    float wheel = 0.0f;
+    std::array<float, 4> knobs {};
+};
 } // namespace mapping
 
 // Engine controls that the mapping writes, resolved once by name through the card registries.
@@ -42,6 +52,13 @@ struct CardControlZones
 
     void resolve (const MapUI& notchesRegistry, const MapUI& singularityRegistry, const MapUI& vevarOvezazRegistry,
                   const MapUI& canyonRegistry, const MapUI& shifterRegistry);
+
+    // Each card's mapping of the parameter values onto its engine's controls.
+    void writeNotches (const mapping::CardValues& values) const noexcept;
+    void writeSingularity (const mapping::CardValues& values) const noexcept;
+    void writeVevarOvezaz (const mapping::CardValues& values) const noexcept;
+    void writeCanyon (const mapping::CardValues& values, const juce::NormalisableRange<float>& minDelayRange) const noexcept;
+    void writeShifter (const mapping::CardValues& values) const noexcept;
 
     static void write (float* zone, float value) noexcept
     {

@@ -2,9 +2,9 @@
 
 #include "source/parameters/TwoState.h"
 
-SwitchParameter::SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& switchNames, DSP_SEL initialCard)
+SwitchParameter::SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& switchNames, std::atomic<int>& insertedCard)
     : juce::AudioParameterBool (parameterID, "Parameter", false),
-      CardDependent (switchNames, initialCard)
+      CardDependent (switchNames, insertedCard)
 {
 }
 

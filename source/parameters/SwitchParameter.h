@@ -10,7 +10,7 @@ class SwitchParameter : public juce::AudioParameterBool,
                         public CardDependent
 {
 public:
-    SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& names, DSP_SEL card);
+    SwitchParameter (const juce::ParameterID& parameterID, const juce::StringArray& names, std::atomic<int>& card);
 
     float getDefaultValue() const override           { return 0.0f; }
     juce::String getName (int maximumStringLength) const override;

@@ -1,5 +1,7 @@
 #include "source/parameters/WheelParameter.h"
 
+#include "source/parameters/CardRows.h"
+
 namespace
 {
 constexpr float syncedDefault = 0.5f;
@@ -11,8 +13,7 @@ const juce::StringArray WheelParameter::divisionNames { "Double", "Whole", "1/2 
 
 bool WheelParameter::isInSyncMode() const noexcept
 {
-    const int current = getCard();
-    return isSynced() && (current == NOTCHES || current == DEATH_FLANGE);
+    return isSynced() && wheelIsRateOn (getCard());
 }
 
 float WheelParameter::getDefaultValue() const

@@ -1,7 +1,7 @@
 #include "source/editor/crt/CrtLayout.h"
 
 #include "source/editor/Pictures.h"
-#include "source/parameters/DSPSelection.h"
+#include "source/parameters/CardRows.h"
 
 #include <algorithm>
 #include <vector>
@@ -97,14 +97,6 @@ juce::Rectangle<int> opaqueInterior (const juce::Image& mask, int cornerAllowanc
 
 const std::array<const char*, 5>& captionsFor (int card) noexcept
 {
-    static const std::array<std::array<const char*, 5>, numCardSelections> captions {
-        { { "<-->", "<-->", "<-->", "<-->", "<-->" },
-          { "SPEED", "FDBK", "Q", "GAIN", "MIX" },         // Notches
-          { "SPEED", "DEPTH", "SPAGH.", "SHIFT", "WET" },  // Singularity
-          { "SPEED", "DEPTH", "DECAY", "GAIN", "MIX" },    // Vevar Ovezaz
-          { "SIZE", "PRE DLY", "FLOW", "GAIN", "MIX" },    // Canyon
-          { "MIX", "SHIFT", "HAAS", "DLY L", "DLY R" } } }; // Zozad Oziro Dorod
-
-    return captions[(size_t) (juce::isPositiveAndBelow (card, numCardSelections) ? card : NONE)];
+    return cardRows()[(size_t) (juce::isPositiveAndBelow (card, numCardSelections) ? card : NONE)].screenCaptions;
 }
 } // namespace crt

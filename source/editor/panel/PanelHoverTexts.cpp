@@ -1,6 +1,6 @@
 #include "source/editor/panel/PanelHoverTexts.h"
 
-#include "source/parameters/DSPSelection.h"
+#include "source/parameters/CardRows.h"
 
 void PanelHoverTexts::applyTo (const std::array<juce::Component*, 7>& controls) const
 {
@@ -12,20 +12,22 @@ void PanelHoverTexts::applyTo (const std::array<juce::Component*, 7>& controls) 
 
 const PanelHoverTexts& panelHoverTextsFor (int card) noexcept
 {
-    static const PanelHoverTexts none { "", { "", "", "", "" }, "", "" };
-    static const PanelHoverTexts notches { "Speed", { "Feedback", "Resonance", "Gain", "Mix" }, "Bypass", "Sync" };
-    static const PanelHoverTexts singularity { "Speed", { "Depth", "Spaghettification", "Shift", "Wet" }, "Bypass", "Wet Only" };
-    static const PanelHoverTexts vevarOvezaz { "Speed", { "Depth", "Decay", "Gain", "Mix" }, "Bypass", "Sync" };
-    static const PanelHoverTexts canyon { "Size", { "Pre Dly", "Flow", "Gain", "Mix" }, "Bypass", "Gorge" };
-    static const PanelHoverTexts microPitchShift { "Mix", { "Shift", "Haas", "Delay L", "Delay R" }, "Bypass", "XTalk" };
-
-    switch (card)
+    // The texts come from the card rows; the bypass reads the same on every card.
+    static const auto texts = []
     {
-        case NOTCHES:           return notches;
-        case SINGULARITY:       return singularity;
-        case DEATH_FLANGE:      return vevarOvezaz;
-        case CANYON:            return canyon;
-        case MICRO_PITCH_SHIFT: return microPitchShift;
-        default:                return none;
-    }
+        std::array<PanelHoverTexts, numCardSelections> byCard {};
+
+        for (int index = 0; index < numCardSelections; ++index)
+        {
+            const auto& row = cardRows()[(size_t) index];
+            byCard[(size_t) index] = { row.wheelHover,
+                                      { row.knobHovers[0], row.knobHovers[1], row.knobHovers[2], row.knobHovers[3] },
+                                      index == NONE ? "" : "Bypass",
+                                      row.switchHover };
+        }
+
+        return byCard;
+    }();
+
+    return texts[juce::isPositiveAndBelow (card, numCardSelections) ? (size_t) card : (size_t) NONE];
 }

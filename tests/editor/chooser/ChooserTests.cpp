@@ -3,6 +3,7 @@
 #include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
 #include "source/editor/chooser/ChooserCards.h"
+#include "source/parameters/CardRows.h"
 #include "tests/support/EditorTesting.h"
 #include "tests/support/GlyphRecorder.h"
 
@@ -129,7 +130,7 @@ TEST_F (Chooser, InsertingACardSetsItAndItsDefaultsAndCloses)
         EXPECT_FALSE (overlay().isVisible()) << card.name;
 
         // The switch's default is the card's own (on for Canyon); the others report theirs.
-        const auto switchDefault = processor.switchDefaults[card.card] ? 1.0f : 0.0f;
+        const auto switchDefault = switchDefaultFor (card.card);
 
         for (const auto* id : parameterIDs)
         {
