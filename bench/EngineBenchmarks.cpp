@@ -1,7 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "source/PluginProcessor.h"
-#include "source/dsp/EffectModules.h"
+#include "source/dsp/modules/EffectModules.h"
 
 #include <juce_events/juce_events.h>
 

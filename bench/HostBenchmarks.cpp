@@ -2,7 +2,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
-#include "source/dsp/limiter.h"
+#include "source/dsp/engines/limiter.h"
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 

@@ -34,6 +34,18 @@ if [ "$commit" = "$defaultCommit" ]; then
     patch -s -p1 -d "$folder/src" < "$root/tests/tools/null-baseline/smoothers-land.patch"
 fi
 cp -r "$root/tests/support" "$root/tests/tools" "$folder/src/tests/"
+
+# Earlier commits keep every engine file in source/dsp itself and the building blocks in one
+# EngineHelpers.h; the tool's includes of the engine folders reach those through forwarding headers.
+grep -rhoE '#include "source/dsp/[a-z]+/[A-Za-z0-9]+\.h"' "$root/tests/support" "$root/tests/tools" |
+    sed 's/^#include "//; s/"$//' | sort -u |
+    while read -r header; do
+        [ -e "$folder/src/$header" ] && continue
+        flat="source/dsp/$(basename "$header")"
+        [ -e "$folder/src/$flat" ] || flat=source/dsp/EngineHelpers.h
+        mkdir -p "$folder/src/$(dirname "$header")"
+        printf '#pragma once\n#include "%s"\n' "$flat" > "$folder/src/$header"
+    done
 cp "$root/source/parameters/TempoDivisions.h" "$folder/src/source/parameters/"
 cp "$root/tests/tools/null-baseline/CMakeLists.txt" "$folder/src/CMakeLists.txt"
 

@@ -21,6 +21,8 @@ if command -v ccache >/dev/null 2>&1; then
     launcher=(-DCMAKE_C_COMPILER_LAUNCHER=ccache -DCMAKE_CXX_COMPILER_LAUNCHER=ccache)
 fi
 
+# The fuzz build compiles the readers of those documents alone: it makes no update check, so it
+# has no update host to point at a closed port (test.sh and scripts/run-sanitizers.sh do).
 cmake -S . -B "$BUILD_DIR" -G Ninja -DCMAKE_BUILD_TYPE=Release -DNIMBRA_FUZZ=ON \
       -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ "${launcher[@]}" > /dev/null
 # NIMBRA_BUILD_JOBS parallel build jobs, or one per core.

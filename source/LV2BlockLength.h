@@ -9,7 +9,7 @@
 // JUCE 7.0.5's LV2 client accepts it only as a 4-byte atom:Int or an 8-byte atom:Long and
 // otherwise refuses to be instantiated; Audacity 3.2 passes an atom:Int of 8 bytes (its size_t),
 // so it lists the plug-in as incompatible. The client is built from a copy that reads the length
-// through this function instead (cmake/GuardedLV2Client.cmake).
+// through this function instead (cmake/juce/GuardedLV2Client.cmake).
 namespace nimbra
 {
 // For a host that names no usable length: a common host block size, which the processor and

@@ -10,7 +10,7 @@
 // An LV2 host calls the plug-in through plain C functions; a C++ exception that leaves one of them
 // ends the host process, and with it every unsaved project. JUCE 7.0.5's LV2 client lets any
 // exception out (std::bad_alloc, when the plug-in cannot get memory while it is made, its state is
-// read or its window is built). The guarded client (cmake/GuardedLV2Client.cmake) exports these
+// read or its window is built). The guarded client (cmake/juce/GuardedLV2Client.cmake) exports these
 // descriptors in place of JUCE's: each function calls JUCE's and turns an exception into the
 // failure that the function can report (no instance, no window, a state error), or into nothing
 // where it reports none. Included only by the guarded client.

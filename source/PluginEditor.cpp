@@ -1,7 +1,7 @@
 #include "source/PluginEditor.h"
 
 #include "BinaryData.h"
-#include "resources/artwork/PanelLayout.h"
+#include "source/editor/panel/PanelLayout.h"
 #include "source/PluginProcessor.h"
 #include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"

@@ -9,8 +9,8 @@
 #include "source/parameters/WheelParameter.h"
 #include "source/PluginEditor.h"
 #include "source/editor/EditorPreparation.h"
-#include "source/dsp/EffectModules.h"
-#include "source/dsp/SampleBounds.h"
+#include "source/dsp/modules/EffectModules.h"
+#include "source/dsp/primitives/SampleBounds.h"
 
 namespace
 {

@@ -8,7 +8,7 @@
 // 32-bit number: "-1", "-429" or "4294967295" make it allocate without bound and throw
 // std::bad_alloc through the host's call (the Standalone dies at launch). The LV2 client and the
 // Standalone are built from copies that read the text through this function instead
-// (cmake/GuardedLV2Client.cmake, cmake/GuardedStandalone.cmake).
+// (cmake/juce/GuardedLV2Client.cmake, cmake/juce/GuardedStandalone.cmake).
 namespace nimbra
 {
 // The most bytes that `characters` characters of the form can carry: six bits each.

@@ -6,7 +6,7 @@
 // its data (a value tree holding the host-bypass flag), the data's length as 64 bits and the text
 // "JUCEPrivateData". When it reads a state back it takes that length on trust: a corrupted length
 // makes it read far outside the block and hand the plug-in a size that is not the block's.
-// The wrapper is built from a copy in which this split replaces its own (cmake/GuardedVST3Wrapper.cmake).
+// The wrapper is built from a copy in which this split replaces its own (cmake/juce/GuardedVST3Wrapper.cmake).
 namespace nimbra
 {
 struct VST3StateParts

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
-#include "source/dsp/limiter.h"
+#include "source/dsp/engines/limiter.h"
 #include "tests/support/TestProcessing.h"
 
 #include <cstdint>

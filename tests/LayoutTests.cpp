@@ -149,31 +149,69 @@ TEST_P (IncludeDirection, NoFileInTheFolderReachesTheForbiddenOne)
 
 INSTANTIATE_TEST_SUITE_P (Tree, IncludeDirection,
                           ::testing::Values (Direction { "ContainerIncludesNothingOfTheProduct", "container/", "source/" },
-                                             Direction { "EditorIncludesNoEngine", "source/editor/", "source/dsp/" }),
+                                             Direction { "EditorIncludesNoEngine", "source/editor/", "source/dsp/" },
+                                             Direction { "EnginesIncludeNoModule", "source/dsp/engines/", "source/dsp/modules/" },
+                                             Direction { "KernelsIncludeNoModule", "source/dsp/kernels/", "source/dsp/modules/" },
+                                             Direction { "PrimitivesIncludeNoEngine", "source/dsp/primitives/", "source/dsp/engines/" },
+                                             Direction { "PrimitivesIncludeNoKernel", "source/dsp/primitives/", "source/dsp/kernels/" },
+                                             Direction { "PrimitivesIncludeNoModule", "source/dsp/primitives/", "source/dsp/modules/" }),
                           [] (const auto& info) { return std::string (info.param.name); });
 
-// Outside the engine library, whose files include their neighbours by name, every include names
-// its file from the project root, so that a search for "source/dsp/" finds every use of an engine.
-TEST (IncludeStyle, EveryIncludeOutsideTheEnginesIsWrittenFromTheProjectRoot)
+// Every include names its file from the project root, so that a search for "source/dsp/engines/"
+// finds every use of an engine; only the engine library's files include a neighbour in their own
+// folder by name.
+TEST (IncludeStyle, EveryIncludeIsWrittenFromTheProjectRootOrIsANeighbourInTheEngines)
 {
     for (const auto* folder : { "source/", "container/", "tests/", "bench/", "resources/" })
     {
         for (const auto& include : quotedIncludesUnder (folder))
         {
-            if (startsWith (include.file.generic_string(), "source/dsp/"))
-                continue;
-
             const bool generated = std::find (generatedHeaders.begin(), generatedHeaders.end(), include.written)
                                    != generatedHeaders.end();
+            const bool neighbourInTheEngines = startsWith (include.file.generic_string(), "source/dsp/")
+                                               && include.written.find ('/') == std::string::npos
+                                               && include.target == (include.file.parent_path() / include.written).generic_string();
 
-            EXPECT_TRUE (generated || include.written == include.target)
+            EXPECT_TRUE (generated || neighbourInTheEngines || include.written == include.target)
                 << include.file.generic_string() << " includes \"" << include.written << "\"";
+        }
+    }
+}
+
+// The engine library builds without JUCE, and a header of it that only JUCE-side code includes
+// must stay so too: nothing the engines, kernels or primitives reach includes a JUCE module.
+TEST (IncludeStyle, NothingTheEngineLibraryReachesIncludesJuce)
+{
+    static const std::regex juceInclude (R"re(^\s*#\s*include\s*<(juce_[^>]*)>)re");
+
+    for (const auto* folder : { "source/dsp/engines", "source/dsp/kernels", "source/dsp/primitives" })
+    {
+        for (const auto& entry : fs::recursive_directory_iterator (projectRoot / folder))
+        {
+            if (! entry.is_regular_file() || ! isSourceFile (entry.path()))
+                continue;
+
+            auto reached = reachedFrom (entry.path());
+            reached.emplace_back (rootRelative (entry.path()), rootRelative (entry.path()));
+
+            for (const auto& [target, chain] : reached)
+            {
+                std::ifstream stream (projectRoot / target);
+                std::string line;
+
+                while (std::getline (stream, line))
+                {
+                    std::smatch match;
+                    EXPECT_FALSE (std::regex_search (line, match, juceInclude)) << chain << " includes <" << match[1] << ">";
+                }
+            }
         }
     }
 }
 
 TEST (IncludeStyle, TheFoldersThatTheRulesWatchExist)
 {
-    for (const auto* folder : { "source/dsp", "source/parameters", "container/processor", "tests/support" })
+    for (const auto* folder : { "source/dsp", "source/dsp/engines", "source/dsp/kernels", "source/dsp/modules",
+                                "source/dsp/primitives", "source/parameters", "container/processor", "tests/support" })
         EXPECT_TRUE (fs::is_directory (projectRoot / folder)) << folder;
 }

@@ -3,7 +3,7 @@
 #include "container/presets/QBPresetFiles.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/PluginProcessor.h"
-#include "source/dsp/EffectModules.h"
+#include "source/dsp/modules/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <map>
@@ -565,7 +565,7 @@ TEST (StateBlob, FreshStateHoldsTheContainerFieldsAndSevenParameters)
     EXPECT_EQ (xml->getStringAttribute ("presetName"), "");
     EXPECT_EQ (xml->getStringAttribute ("companyName"), "Quillbird");
     EXPECT_EQ (xml->getStringAttribute ("pluginName"), "QBNimbra");
-    EXPECT_EQ (xml->getStringAttribute ("version"), "1.0.1");
+    EXPECT_EQ (xml->getStringAttribute ("version"), NIMBRA_VERSION);
     EXPECT_EQ (xml->getIntAttribute ("dspSelection"), 1);
     EXPECT_TRUE (xml->hasAttribute ("presetPath"));
     EXPECT_EQ (xml->getStringAttribute ("presetPath"), "");

@@ -15,7 +15,7 @@ public:
     double getImplicitHeight() override { return getHeight() * 0.65; }
     double getImplicitFit() override    { return 0.5; }
 
-    // "Nimbra v1.0.1", three line breaks, the credit line.
+    // "Nimbra v" and the version, three line breaks, the credit line.
     static juce::String text();
 
     // The first baseline of the text and the area of the logo, at the dialog's current size.

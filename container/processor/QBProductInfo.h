@@ -4,5 +4,6 @@
 namespace QBProductInfo
 {
 inline constexpr const char* productName = "Nimbra";
-inline constexpr const char* version = "1.0.1";
+// project(VERSION) in the top CMakeLists.txt, the plug-in's version in every format.
+inline constexpr const char* version = NIMBRA_VERSION;
 } // namespace QBProductInfo

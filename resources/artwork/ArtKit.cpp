@@ -1,5 +1,5 @@
 #include "resources/artwork/ArtKit.h"
-#include "resources/artwork/PanelLayout.h"
+#include "source/editor/panel/PanelLayout.h"
 
 namespace art
 {

@@ -2,7 +2,7 @@
 // Each card has its own colour (the chooser's card colour) and a motif of what it does.
 
 #include "resources/artwork/ArtKit.h"
-#include "resources/artwork/PanelLayout.h"
+#include "source/editor/panel/PanelLayout.h"
 
 namespace art
 {

@@ -2,7 +2,7 @@
 // in one phosphor green on transparent ground (the screen supplies the dark glass behind them).
 
 #include "resources/artwork/ArtKit.h"
-#include "resources/artwork/PanelLayout.h"
+#include "source/editor/panel/PanelLayout.h"
 
 namespace art
 {

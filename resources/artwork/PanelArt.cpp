@@ -2,7 +2,7 @@
 // eject lever, and the card chooser's arrows and close icon.
 
 #include "resources/artwork/ArtKit.h"
-#include "resources/artwork/PanelLayout.h"
+#include "source/editor/panel/PanelLayout.h"
 
 namespace art
 {

@@ -1,6 +1,6 @@
 #include "source/parameters/ParameterMapping.h"
 
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/MapUI.h"
 #include "source/parameters/TwoState.h"
 
 namespace mapping

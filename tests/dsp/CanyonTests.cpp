@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/Canyon.h"
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/Canyon.h"
+#include "source/dsp/engines/MapUI.h"
 #include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"
 #include "tests/support/VectorKernels.h"

@@ -1,7 +1,16 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/EngineHelpers.h"
-#include "source/dsp/SampleBounds.h"
+#include "source/dsp/primitives/ControlSmoother.h"
+#include "source/dsp/primitives/CrossfadingDelay.h"
+#include "source/dsp/primitives/DelayRing.h"
+#include "source/dsp/primitives/Lagrange5.h"
+#include "source/dsp/primitives/OutputLowPass.h"
+#include "source/dsp/primitives/Phase.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/primitives/RememberedValue.h"
+#include "source/dsp/primitives/SwitchRamp.h"
+#include "source/dsp/primitives/Transposer.h"
+#include "source/dsp/primitives/SampleBounds.h"
 
 #include <cmath>
 #include <complex>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/Flange.h"
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/Flange.h"
+#include "source/dsp/engines/MapUI.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/GainGlide.h"
 #include "tests/support/Signals.h"

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/limiter.h"
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/limiter.h"
+#include "source/dsp/engines/MapUI.h"
 #include "tests/support/EngineRender.h"
 
 #include <cmath>

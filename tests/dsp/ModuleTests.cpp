@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/EffectModules.h"
+#include "source/dsp/modules/EffectModules.h"
 #include "tests/support/Finite.h"
 
 #include <limits>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/EngineHelpers.h"
-#include "source/dsp/Notches.h"
+#include "source/dsp/primitives/Rates.h"
+#include "source/dsp/engines/Notches.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 

@@ -2,8 +2,8 @@
 
 #include "tests/support/EngineRender.h"
 #include "tests/support/VectorKernels.h"
-#include "source/dsp/StereoFilters.h"
-#include "source/dsp/limiter.h"
+#include "source/dsp/kernels/StereoFilters.h"
+#include "source/dsp/engines/limiter.h"
 
 #include <cstring>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/MapUI.h"
 
 namespace
 {

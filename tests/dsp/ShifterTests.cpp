@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/Shifter.h"
+#include "source/dsp/engines/Shifter.h"
+#include "source/dsp/primitives/ThirdOrderButterworth.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/EngineRender.h"
 

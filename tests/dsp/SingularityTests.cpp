@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/MapUI.h"
-#include "source/dsp/Singularity.h"
+#include "source/dsp/engines/MapUI.h"
+#include "source/dsp/engines/Singularity.h"
 #include "tests/support/ControlTreeRecorder.h"
 #include "tests/support/Signals.h"
 

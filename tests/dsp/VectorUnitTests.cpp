@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "source/dsp/VectorUnit.h"
+#include "source/dsp/kernels/VectorUnit.h"
 #include "tests/support/ElfSymbols.h"
 
 #include <algorithm>

@@ -687,3 +687,17 @@ TEST (HostedLV2, AStateStringWithADamagedByteCountChangesNothing)
         EXPECT_NEAR (feedback->getValue(), 0.8f, 1.0e-4f) << name;
     }
 }
+
+// The project's one version reaches both formats as hosts read it: the VST3 factory's class
+// version, and the release in the LV2 description.
+TEST (HostedPlugins, BothFormatsCarryTheProjectsVersion)
+{
+    juce::VST3PluginFormat format;
+    juce::OwnedArray<juce::PluginDescription> found;
+    format.findAllTypesForFile (found, testing_support::vst3Bundle().getFullPathName());
+    ASSERT_EQ (found.size(), 1);
+    EXPECT_EQ (found[0]->version, NIMBRA_VERSION);
+
+    const auto description = juce::File (NIMBRA_LV2_BUNDLE).getChildFile ("dsp.ttl").loadFileAsString();
+    EXPECT_TRUE (description.contains ("doap:revision \"" NIMBRA_VERSION "\"")) << description;
+}

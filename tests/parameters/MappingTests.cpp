@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/PluginProcessor.h"
-#include "source/dsp/EffectModules.h"
+#include "source/dsp/modules/EffectModules.h"
 #include "tests/support/TestProcessing.h"
 
 #include <thread>

@@ -4,7 +4,7 @@
 // also filing it in the registry like any MapUI, so tests can check the declared tree and then
 // drive the engine by name.
 
-#include "source/dsp/MapUI.h"
+#include "source/dsp/engines/MapUI.h"
 
 #include <gtest/gtest.h>
 

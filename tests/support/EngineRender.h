@@ -2,8 +2,8 @@
 
 // Rendering signals through engines in blocks, test signals and simple measurements.
 
-#include "source/dsp/dspFaust.h"
-#include "source/dsp/EngineHelpers.h"
+#include "source/dsp/engines/dspFaust.h"
+#include "source/dsp/primitives/OutputLowPass.h"
 #include "tests/support/Signals.h"
 
 #include <algorithm>

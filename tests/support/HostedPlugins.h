@@ -37,7 +37,7 @@ inline std::unique_ptr<juce::AudioPluginInstance> loadVST3 (double rate = 48000.
 inline std::unique_ptr<juce::AudioPluginInstance> loadLV2 (double rate = 48000.0, int block = 512)
 {
     // The world the format reads is the built bundle's folder alone: this program's JUCE takes
-    // LV2_PATH as its whole search path (cmake/HostLV2SearchPath.cmake), and reading every bundle
+    // LV2_PATH as its whole search path (cmake/juce/HostLV2SearchPath.cmake), and reading every bundle
     // installed on the machine took seconds for each load.
     const auto folder = juce::File (NIMBRA_LV2_BUNDLE).getParentDirectory().getFullPathName();
     setenv ("LV2_PATH", folder.toRawUTF8(), 1);

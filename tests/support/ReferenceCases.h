@@ -7,13 +7,13 @@
 // speed can show that its sound stayed the same; the null-table tool renders the null cases for
 // ten seconds each (tests/tools/NullTable.cpp).
 
-#include "source/dsp/Canyon.h"
-#include "source/dsp/Flange.h"
-#include "source/dsp/MapUI.h"
-#include "source/dsp/Notches.h"
-#include "source/dsp/Shifter.h"
-#include "source/dsp/Singularity.h"
-#include "source/dsp/limiter.h"
+#include "source/dsp/engines/Canyon.h"
+#include "source/dsp/engines/Flange.h"
+#include "source/dsp/engines/MapUI.h"
+#include "source/dsp/engines/Notches.h"
+#include "source/dsp/engines/Shifter.h"
+#include "source/dsp/engines/Singularity.h"
+#include "source/dsp/engines/limiter.h"
 #include "source/parameters/TempoDivisions.h"
 
 #include <algorithm>

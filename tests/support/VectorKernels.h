@@ -3,8 +3,8 @@
 // Rendering an engine on the baseline SSE2 kernels, on the AVX2 ones, or switching between them
 // at every block: the two give the same bits, and an engine's state passes between them.
 
-#include "source/dsp/VectorUnit.h"
-#include "source/dsp/dspFaust.h"
+#include "source/dsp/kernels/VectorUnit.h"
+#include "source/dsp/engines/dspFaust.h"
 #include "tests/support/Signals.h"
 
 #include <gtest/gtest.h>

@@ -73,7 +73,7 @@ TEST (Dialogs, TheAboutDialogNamesTheProductItsVersionAndItsMaker)
 
     const auto lines = juce::StringArray::fromLines (QBAboutModal::text());
     ASSERT_EQ (lines.size(), 4);
-    EXPECT_EQ (lines[0], "Nimbra v1.0.1");
+    EXPECT_EQ (lines[0], "Nimbra v" NIMBRA_VERSION);
     EXPECT_EQ (lines[1] + lines[2], "");
     EXPECT_TRUE (lines[3].contains ("Quillbird"));
 
@@ -110,8 +110,8 @@ TEST (Dialogs, TheAboutDialogSetsItsTextInTheCompiledInBoldFaceOfInter)
 
 TEST (Dialogs, TheUpdateDialogShowsBothVersionsAndItsButton)
 {
-    EXPECT_EQ (QBUpdateModal::text ("1.0.2"), "An update is available!\n\nLatest version: 1.0.2\nYour version: 1.0.1");
-    EXPECT_EQ (QBUpdateModal::text (""), "An update is available!\n\nLatest version: \nYour version: 1.0.1");
+    EXPECT_EQ (QBUpdateModal::text ("1.0.2"), "An update is available!\n\nLatest version: 1.0.2\nYour version: " NIMBRA_VERSION);
+    EXPECT_EQ (QBUpdateModal::text (""), "An update is available!\n\nLatest version: \nYour version: " NIMBRA_VERSION);
 
     QBUpdateManager manager (nullptr);
     QBUpdateModal dialog (manager);

@@ -251,7 +251,7 @@ TEST_F (Frame, TheUpdateDialogOpensWithTheEditorOnlyOverAKnownUpdateWhileTheSett
     // An answer naming another version turns an absent setting on.
     const Case cases[] { { nullptr, nullptr, false }, { "0", nullptr, false }, { "1", nullptr, false },
                          { nullptr, R"({"linux":"1.0.2"})", true }, { "0", R"({"linux":"1.0.2"})", false },
-                         { "1", R"({"linux":"1.0.2"})", true }, { "1", R"({"linux":"1.0.1"})", false } };
+                         { "1", R"({"linux":"1.0.2"})", true }, { "1", R"({"linux":")" NIMBRA_VERSION R"("})", false } };
 
     for (const auto& c : cases)
     {

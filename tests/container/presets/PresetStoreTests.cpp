@@ -255,7 +255,7 @@ TEST_F (PresetStore, StartUpStateIsSavedByteForByte)
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"
                "\r\n"
                "<Parameters presetName=\"Start\" companyName=\"Quillbird\" pluginName=\"QBNimbra\"\r\n"
-               "            version=\"1.0.1\" dspSelection=\"1\">\r\n"
+               "            version=\"" NIMBRA_VERSION "\" dspSelection=\"1\">\r\n"
                "  <PARAM id=\"BYPASS\" value=\"0.0\"/>\r\n"
                "  <PARAM id=\"KNOB1\" value=\"0.5858585834503174\"/>\r\n"
                "  <PARAM id=\"KNOB2\" value=\"0.0\"/>\r\n"
@@ -318,7 +318,7 @@ TEST_F (PresetStore, UncreatableUserFolderIsReportedAndConstructionGoesOn)
 
 TEST_F (PresetStore, ListsPresetsInPathOrderWithSubmenusAndIdsAfterTheFactory)
 {
-    const auto preset = presetText ("x", 1, "1.0.1", defaultValues);
+    const auto preset = presetText ("x", 1, NIMBRA_VERSION, defaultValues);
 
     for (const auto* name : { "b.preset", "A.preset", "c/d.preset", "Drums/Kick.preset", "Bright.PRESET",
                               "notes.txt", ".qbtmp-1234.tmp", "Drums/.qbtmp-99.tmp" })
@@ -340,7 +340,7 @@ TEST_F (PresetStore, ListsPresetsInPathOrderWithSubmenusAndIdsAfterTheFactory)
 
 TEST_F (PresetStore, FirstListingAtConstructionNumbersFromOne)
 {
-    writeBytes (userFolder().getChildFile ("Only.preset"), presetText ("Only", 1, "1.0.1", defaultValues));
+    writeBytes (userFolder().getChildFile ("Only.preset"), presetText ("Only", 1, NIMBRA_VERSION, defaultValues));
 
     auto manager = makeManager (presetPath, false);
 
@@ -351,7 +351,7 @@ TEST_F (PresetStore, ListingNeverWritesAndSavingNamesThePresetAfterItsFile)
 {
     // Old.preset renamed to New.preset outside the plug-in, and a root without attributes.
     const auto renamed = userFolder().getChildFile ("New.preset");
-    const auto renamedText = presetText ("Old", 2, "1.0.1", kingpinValues);
+    const auto renamedText = presetText ("Old", 2, NIMBRA_VERSION, kingpinValues);
     writeBytes (renamed, renamedText);
 
     const auto bare = userFolder().getChildFile ("Bare.preset");
@@ -373,7 +373,7 @@ TEST_F (PresetStore, ListingNeverWritesAndSavingNamesThePresetAfterItsFile)
     EXPECT_EQ (readBytes (renamed),
                "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n\r\n"
                "<Parameters presetName=\"New\" companyName=\"Quillbird\" pluginName=\"QBNimbra\"\r\n"
-               "            version=\"1.0.1\" dspSelection=\"2\">\r\n"
+               "            version=\"" NIMBRA_VERSION "\" dspSelection=\"2\">\r\n"
                + kingpinParameterLines +
                "</Parameters>\r\n");
     EXPECT_EQ (readBytes (bare), bareText.toStdString());
@@ -401,7 +401,7 @@ TEST_F (PresetStore, RefreshLeavesUnreadableAndForeignFilesAsTheyAre)
 
 TEST_F (PresetStore, ListingSurvivesLinkLoopsAndStopsAtSixteenLevels)
 {
-    const auto preset = presetText ("x", 1, "1.0.1", defaultValues);
+    const auto preset = presetText ("x", 1, NIMBRA_VERSION, defaultValues);
     writeBytes (userFolder().getChildFile ("Loop/In.preset"), preset);
     ASSERT_EQ (symlink (userFolder().getFullPathName().toRawUTF8(),
                         userFolder().getChildFile ("Loop/Back").getFullPathName().toRawUTF8()), 0);
@@ -464,7 +464,7 @@ TEST_F (PresetStore, LoadingUserPresetAppliesItAndNamesItAfterTheFile)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto file = userFolder().getChildFile ("Mine.preset");
-    writeBytes (file, presetText ("Something else", 5, "1.0.1", kingpinValues));
+    writeBytes (file, presetText ("Something else", 5, NIMBRA_VERSION, kingpinValues));
 
     manager->loadPreset (file);
 
@@ -561,7 +561,7 @@ TEST_F (PresetStore, SavePresetOverwritesTheLoadedUserPreset)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto file = userFolder().getChildFile ("Mine.preset");
-    writeBytes (file, presetText ("Mine", 1, "1.0.1", defaultValues));
+    writeBytes (file, presetText ("Mine", 1, NIMBRA_VERSION, defaultValues));
     manager->loadPreset (file);
 
     setValue ("KNOB2", 0.5f);
@@ -576,7 +576,7 @@ TEST_F (PresetStore, FailedWriteKeepsTheOldFileAndIsReported)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto file = userFolder().getChildFile ("Mine.preset");
-    const auto original = presetText ("Mine", 1, "1.0.1", defaultValues);
+    const auto original = presetText ("Mine", 1, NIMBRA_VERSION, defaultValues);
     writeBytes (file, original);
     manager->loadPreset (file);
     setValue ("KNOB2", 0.5f);
@@ -611,7 +611,7 @@ TEST_F (PresetStore, SaveAsOntoAnExistingFileDoesNothing)
     manager->loadFactoryPreset (9);
 
     const auto file = userFolder().getChildFile ("Taken.preset");
-    const auto original = presetText ("Taken", 1, "1.0.1", defaultValues);
+    const auto original = presetText ("Taken", 1, NIMBRA_VERSION, defaultValues);
     writeBytes (file, original);
 
     manager->savePresetAs (file);
@@ -731,7 +731,7 @@ TEST_F (PresetStore, FavouritesSortByShownNameNaturally)
     for (const auto* name : { "Zeta", "alpha10", "alpha2" })
     {
         const auto file = userFolder().getChildFile (juce::String (name) + ".preset");
-        writeBytes (file, presetText (name, 1, "1.0.1", defaultValues));
+        writeBytes (file, presetText (name, 1, NIMBRA_VERSION, defaultValues));
         keys.add (file.getFullPathName());
     }
 
@@ -776,7 +776,7 @@ TEST_F (PresetStore, FactoryFavouritesSurviveConstructionBeforeTheFactoryIsStore
 TEST_F (PresetStore, FavouritesAreDroppedOnlyWhereTheirFolderIsReadAndTheyAreNotThere)
 {
     const auto mine = userFolder().getChildFile ("Mine.preset");
-    writeBytes (mine, presetText ("Mine", 1, "1.0.1", defaultValues));
+    writeBytes (mine, presetText ("Mine", 1, NIMBRA_VERSION, defaultValues));
     const auto unmounted = juce::File ("/media/nimbra-test-drive-not-mounted/Presets/Drums.preset").getFullPathName();
     const auto gone = location.getChildFile ("Gone.preset").getFullPathName();
     const auto dangling = userFolder().getChildFile ("On The Drive.preset");
@@ -883,7 +883,7 @@ TEST_F (PresetStore, UserFavouritesAreStoredAsFullPaths)
 {
     auto manager = makeManager (processor.getPresetPath());
     const auto file = userFolder().getChildFile ("Mine.preset");
-    writeBytes (file, presetText ("Mine", 1, "1.0.1", defaultValues));
+    writeBytes (file, presetText ("Mine", 1, NIMBRA_VERSION, defaultValues));
     manager->loadPreset (file);
 
     processor.getPresetPath().setValue (file.getFullPathName() + "/");
@@ -905,7 +905,7 @@ TEST_F (PresetStore, TwoInstancesKeepEachOthersFavourites)
     auto second = makeManager (pathB);
 
     const auto mine = userFolder().getChildFile ("Mine.preset");
-    writeBytes (mine, presetText ("Mine", 1, "1.0.1", defaultValues));
+    writeBytes (mine, presetText ("Mine", 1, NIMBRA_VERSION, defaultValues));
 
     pathA.setValue ("$FACTORY/Kingpin.preset");
     first->setFavourite (true);

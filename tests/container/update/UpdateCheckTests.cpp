@@ -96,8 +96,8 @@ const char* const notAnObject = "checkForUpdates: Did not receive an object\n";
 const char* const tooLarge = "checkForUpdates: Answer from URL {url} is too large\n";
 
 const AnswerCase answerCases[] = {
-    { "TheSameVersionIsUpToDateAndMarksTheNoticeSeen", Response::json (R"({"win":"1.0.2","mac":"1.0.2","linux":"1.0.1"})"),
-      1, "1.0.1", "", false },
+    { "TheSameVersionIsUpToDateAndMarksTheNoticeSeen", Response::json (R"({"win":"1.0.2","mac":"1.0.2","linux":")" NIMBRA_VERSION R"("})"),
+      1, NIMBRA_VERSION, "", false },
     { "ANewerVersionIsAnUpdateAndOpensTheNoticeNextTime", Response::json (R"({"linux":"1.0.2"})"), 2, "1.0.2", "", true },
     { "AnOlderVersionIsAnUpdateToo", Response::json (R"({"linux":"1.0.0"})"), 2, "1.0.0", "", true },
     { "ANumberReadsAsItsDecimalText", Response::json (R"({"linux":2})"), 2, "2", "", true },
@@ -217,7 +217,7 @@ TEST (UpdateCheck, AnUpdateKeepsAStoredNotificationSettingAndTheCurrentVersionTu
 
     const Case cases[] = { { R"({"linux":"1.0.2"})", true, 2, true },
                            { R"({"linux":"1.0.2"})", false, 2, false },
-                           { R"({"linux":"1.0.1"})", true, 1, false } };
+                           { R"({"linux":")" NIMBRA_VERSION R"("})", true, 1, false } };
 
     for (const auto& c : cases)
     {
@@ -355,7 +355,7 @@ TEST (UpdateCheck, InstancesThatFindACheckRunningEachGetItsAnswer)
 
     const Case cases[] = {
         { "a newer version", Response::json (R"({"linux":"1.0.2"})"), 2, "1.0.2", "" },
-        { "this build's version", Response::json (R"({"linux":"1.0.1"})"), 1, "1.0.1", "" },
+        { "this build's version", Response::json (R"({"linux":")" NIMBRA_VERSION R"("})"), 1, NIMBRA_VERSION, "" },
         { "no answer", Response::withStatus (404, "Not Found"), 0, "", "checkForUpdates: HTTP status 404 from URL {url}\n" },
     };
 
