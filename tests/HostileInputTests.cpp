@@ -6,6 +6,7 @@
 #include "tests/support/FileSnapshot.h"
 #include "tests/support/HostileInputs.h"
 #include "tests/support/TestProcessing.h"
+#include "tests/support/UserFiles.h"
 #include "tests/support/Watchdog.h"
 
 #include <fcntl.h>
@@ -80,8 +81,8 @@ protected:
         return processor;
     }
 
-    static juce::File userFolder() { return QBProcessor::location.getChildFile ("Presets/User"); }
-    static juce::File favouritesFile() { return QBProcessor::location.getChildFile ("FavouritePresets.qb"); }
+    static juce::File userFolder() { return testing_support::userPresetFolder (QBProcessor::location); }
+    static juce::File favouritesFile() { return testing_support::favouritesFile (QBProcessor::location); }
 
     // A folder of this test's own: test runs side by side must not share it.
     const juce::File outside = juce::File::getSpecialLocation (juce::File::tempDirectory)

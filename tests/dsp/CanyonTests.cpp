@@ -124,12 +124,6 @@ double energy (const Signal& s, size_t from, size_t to)
     return e;
 }
 
-bool allFinite (const Stereo& s)
-{
-    auto finite = [] (float x) { return std::isfinite (x); };
-    return std::all_of (s.left.begin(), s.left.end(), finite) && std::all_of (s.right.begin(), s.right.end(), finite);
-}
-
 size_t firstNonZero (const Signal& s, size_t from)
 {
     for (size_t i = from; i < s.size(); ++i)
@@ -701,7 +695,7 @@ TEST (CanyonEdges, CardCornersStayFiniteAndBounded)
         rig.set ("Bypass", bit (6) ? 1.0f : 0.0f);
 
         const auto out = rig.render (input);
-        ASSERT_TRUE (allFinite (out)) << "corner " << corner;
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right)) << "corner " << corner;
         EXPECT_LT (std::max (peak (out.left), peak (out.right)), 64.0f) << "corner " << corner;
     }
 }
@@ -744,7 +738,7 @@ TEST (CanyonEdges, EveryRateFrom8kTo384kStaysFiniteAndBounded)
             rig.set ("High Cutoff", highCutoff);
 
             const auto out = rig.render (concat (whiteNoise (rig.samples (0.2), 1), Signal (rig.samples (0.1), 0.0f)));
-            ASSERT_TRUE (allFinite (out)) << rate;
+            ASSERT_TRUE (allFinite (out.left) && allFinite (out.right)) << rate;
             EXPECT_LT (std::max (peak (out.left), peak (out.right)), 64.0f) << rate << " Hz, high cutoff " << highCutoff;
         }
     }
@@ -761,7 +755,7 @@ TEST (CanyonEdges, CrossoversStayBelowNyquistAtLowRates)
     rig.set ("/Canyon/OnParams/High_Cutoff", 12000.0f);
     const auto out = rig.render (concat (whiteNoise (8000, 1), Signal (16000, 0.0f)));
 
-    ASSERT_TRUE (allFinite (out));
+    ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
     EXPECT_LT (peak (out.left), 16.0f);
     EXPECT_LT (energy (out.left, 20000, 24000), energy (out.left, 8000, 12000) * 1e-2);
 }
@@ -799,7 +793,7 @@ TEST (CanyonEdges, EngineRangeExtremesStayFinite)
 
             const size_t length = rig.samples (0.35);
             const auto out = rig.render (concat (whiteNoise (rig.samples (0.25), 1), Signal (rig.samples (0.1), 0.0f)), Signal (length, 0.0f));
-            ASSERT_TRUE (allFinite (out)) << "case " << c << " at " << rate;
+            ASSERT_TRUE (allFinite (out.left) && allFinite (out.right)) << "case " << c << " at " << rate;
             // Even a growing loop (decay above 1) is held by the line ceiling.
             EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f) << "case " << c << " at " << rate;
         }
@@ -816,7 +810,7 @@ TEST (CanyonEdges, GrowingLoopIsHeldFinite)
                { "Max Delay", 0.1f }, { "Mix", 100.0f }, { "OutputLevel", 20.0f } });
 
     const auto out = rig.render (concat (whiteNoise (8000, 1), Signal (rig.samples (11.0), 0.0f)));
-    ASSERT_TRUE (allFinite (out));
+    ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
     EXPECT_GT (peak (out.left), 100.0f);   // it did grow
     EXPECT_LT (peak (out.left), 10.0f * canyonDSP::lineCeiling * 1.5f);
 }

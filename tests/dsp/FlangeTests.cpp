@@ -111,11 +111,6 @@ float peak (const std::vector<float>& x)
     return p;
 }
 
-bool allFinite (const std::vector<float>& x)
-{
-    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v); });
-}
-
 using Declarations = std::vector<std::pair<std::string, std::string>>;
 } // namespace
 

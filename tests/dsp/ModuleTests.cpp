@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/dsp/modules/EffectModules.h"
+#include "tests/support/Finite.h"
 
 #include <limits>
 #include <memory>
@@ -116,9 +117,8 @@ void expectHugeInputLeavesNoTrace (const char* name)
     const auto hit = runSine (*module, 24576, 512, 3.4e38f);
     const auto after = runSine (*module, 25088, 48128, 0.5f);
 
-    auto finite = [] (const std::vector<float>& v) { return std::all_of (v.begin(), v.end(), [] (float s) { return std::isfinite (s); }); };
-    EXPECT_TRUE (finite (hit)) << name;
-    EXPECT_TRUE (finite (after)) << name;
+    EXPECT_TRUE (testing_support::allFinite (hit)) << name;
+    EXPECT_TRUE (testing_support::allFinite (after)) << name;
 
     float peak = 0.0f;
     for (size_t i = after.size() / 2; i < after.size(); ++i)

@@ -119,12 +119,6 @@ float peakOf (const std::vector<float>& v, size_t from = 0, size_t to = SIZE_MAX
     return peak;
 }
 
-bool allFinite (const Rendered& r)
-{
-    auto finite = [] (float x) { return std::isfinite (x); };
-    return std::all_of (r.left.begin(), r.left.end(), finite) && std::all_of (r.right.begin(), r.right.end(), finite);
-}
-
 // Only the flanger heard: MetaFlange on, no feedback, no dry tap, the other sections off.
 void isolateFlanger (Rig& rig)
 {
@@ -607,7 +601,7 @@ TEST (SingularityFilters, CutoffsAboveNyquistStayStableAtLowRates)
         });
 
         const auto out = rig.render (whiteNoise ((size_t) rate, 1));
-        ASSERT_TRUE (allFinite (out));
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
         EXPECT_LT (peakOf (out.left), 20.0f);
         EXPECT_LT (peakOf (out.right), 20.0f);
         EXPECT_GT (peakOf (out.left, (size_t) rate / 2), 0.01f);
@@ -679,7 +673,7 @@ TEST (SingularityMondoMod, SignalDrivenReadShiftIsBounded)
         Rig rig (48000);
         rig.set ({ { "AMDepth", 100.0f }, { "FMRange", 12.0f }, { "OrbitMix", 100.0f }, { "Wet", 1.0f } });
         const auto out = rig.render (whiteNoise (48000, 1, amplitude));
-        ASSERT_TRUE (allFinite (out));
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
         EXPECT_LT (peakOf (out.left) / amplitude, 20.0f);
         EXPECT_LT (peakOf (out.right) / amplitude, 20.0f);
     }
@@ -896,7 +890,7 @@ TEST (SingularityBounds, EveryCardCornerStaysFiniteAndBounded)
         Rig rig (48000);
         apply (rig, corner);
         const auto out = rig.render (in);
-        ASSERT_TRUE (allFinite (out));
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
         ASSERT_LT (std::max (peakOf (out.left), peakOf (out.right)), kPeakBound)
             << corner.pulseSpeed << " " << corner.depth << " " << corner.amount << " " << corner.detune << " "
             << corner.mixDb << " " << corner.wet << " " << corner.bypass;
@@ -920,7 +914,7 @@ TEST (SingularityBounds, EveryRateStaysFiniteAndBounded)
             rig.set ("Attack", 1e-6f);
             rig.set ("OrbitSpeed", 0.0f);
             const auto out = rig.render (whiteNoise ((size_t) rate / 4, 1));
-            ASSERT_TRUE (allFinite (out));
+            ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
             ASSERT_LT (std::max (peakOf (out.left), peakOf (out.right)), kPeakBound);
         }
 }
@@ -940,7 +934,7 @@ TEST (SingularityBounds, ResonantCornersStayBoundedOverSeconds)
         rig.set ("Tri-Chorus", 1.0f);
         rig.set ("Attack", 1.0f);
         const auto out = rig.render (in);
-        ASSERT_TRUE (allFinite (out));
+        ASSERT_TRUE (allFinite (out.left) && allFinite (out.right));
 
         for (const auto* channel : { &out.left, &out.right })
         {

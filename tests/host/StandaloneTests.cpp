@@ -205,12 +205,20 @@ protected:
 
         if (display == nullptr)
             GTEST_SKIP() << "no display";
+
+        // Tests running side by side open and close windows on the same display: one listed among
+        // the root's children may be gone when its properties are read. Xlib's default handler
+        // would end this process for that, leaving the application it started running.
+        previousErrorHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     }
 
     void TearDown() override
     {
         if (display != nullptr)
+        {
             XCloseDisplay (display);
+            XSetErrorHandler (previousErrorHandler);
+        }
     }
 
     // Starts the application over the settings file's text, waits for its window and closes it
@@ -237,6 +245,7 @@ protected:
     }
 
     Display* display = nullptr;
+    XErrorHandler previousErrorHandler = nullptr;
 };
 } // namespace
 

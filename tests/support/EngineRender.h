@@ -83,11 +83,6 @@ inline float rmsOf (const Signal& s)
     return s.empty() ? 0.0f : (float) std::sqrt (sum / (double) s.size());
 }
 
-inline bool allFinite (const Signal& s)
-{
-    return std::all_of (s.begin(), s.end(), [] (float v) { return std::isfinite (v); });
-}
-
 inline float maxDifference (const Signal& a, const Signal& b)
 {
     float d = 0.0f;

@@ -12,17 +12,25 @@ inline juce::File screenshotFolder()
 }
 
 // Writes the picture as a PNG named `name`. Returns the file, or an empty file when writing failed.
+// The picture is written beside it first and then moved into place, so that a reader never finds
+// half a PNG, even while tests running side by side write into the same folder.
 inline juce::File saveScreenshot (const juce::Image& image, const juce::String& name)
 {
     const auto file = screenshotFolder().getChildFile (name + ".png");
 
     screenshotFolder().createDirectory();
-    file.deleteFile();
 
-    juce::FileOutputStream stream (file);
-    juce::PNGImageFormat png;
+    juce::TemporaryFile partial (file);
 
-    if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+    {
+        juce::FileOutputStream stream (partial.getFile());
+        juce::PNGImageFormat png;
+
+        if (! stream.openedOk() || ! png.writeImageToStream (image, stream))
+            return {};
+    }
+
+    if (! partial.overwriteTargetFileWithTemporary())
         return {};
 
     return file;

@@ -3,12 +3,15 @@
 // Test signals for the engine tests: the signal types and seeded white noise, the same samples for
 // the same seed on every run.
 
+#include "tests/support/Finite.h"
+
 #include <cstddef>
 #include <cstdint>
 #include <random>
 #include <vector>
 
 using Signal = std::vector<float>;
+using testing_support::allFinite;
 
 struct StereoSignal
 {

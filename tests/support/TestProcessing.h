@@ -2,6 +2,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include "tests/support/Finite.h"
+
 #include <cmath>
 #include <functional>
 #include <thread>
@@ -113,13 +115,5 @@ inline float peak (const std::vector<float>& samples, size_t from = 0)
     for (size_t i = from; i < samples.size(); ++i)
         result = std::max (result, std::abs (samples[i]));
     return result;
-}
-
-inline bool allFinite (const std::vector<float>& samples)
-{
-    for (auto s : samples)
-        if (! std::isfinite (s))
-            return false;
-    return true;
 }
 } // namespace testing_support

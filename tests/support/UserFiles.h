@@ -15,9 +15,14 @@ inline juce::File containerLocation()
         .getChildFile ("Nimbra");
 }
 
+// The user's presets and favourites inside a container location: the plug-in's own, or one a test
+// hands to a preset manager of its own.
+inline juce::File userPresetFolder (const juce::File& container) { return container.getChildFile ("Presets").getChildFile ("User"); }
+inline juce::File favouritesFile (const juce::File& container) { return container.getChildFile ("FavouritePresets.qb"); }
+
 inline juce::File settingsFile() { return containerLocation().getChildFile ("QBNimbra.settings"); }
-inline juce::File userPresetFolder() { return containerLocation().getChildFile ("Presets").getChildFile ("User"); }
-inline juce::File favouritesFile() { return containerLocation().getChildFile ("FavouritePresets.qb"); }
+inline juce::File userPresetFolder() { return userPresetFolder (containerLocation()); }
+inline juce::File favouritesFile() { return favouritesFile (containerLocation()); }
 
 // Removes the settings, the favourites and every user preset, as on a first start.
 inline void resetUserFiles()

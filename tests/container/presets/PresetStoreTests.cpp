@@ -155,8 +155,8 @@ protected:
         return manager;
     }
 
-    juce::File userFolder() const { return location.getChildFile ("Presets").getChildFile ("User"); }
-    juce::File favouritesFile() const { return location.getChildFile ("FavouritePresets.qb"); }
+    juce::File userFolder() const { return testing_support::userPresetFolder (location); }
+    juce::File favouritesFile() const { return testing_support::favouritesFile (location); }
 
     float valueOf (const char* id) { return processor.getParameterState().getParameter (id)->getValue(); }
     void setValue (const char* id, float value) { processor.getParameterState().getParameter (id)->setValueNotifyingHost (value); }
