@@ -21,6 +21,10 @@ const juce::String temporarySuffix (".tmp");
 const juce::String lockSuffix (".lock");
 constexpr int lockRetryMs = 2;
 
+// Each failed attempt to make a folder chain that another process is making means one more level
+// exists, so attempts as many as any user folder is deep always finish it.
+constexpr int folderAttempts = 16;
+
 void writeCharacter (juce::MemoryOutputStream& out, juce::juce_wchar c)
 {
     char bytes[8] {};
@@ -409,5 +413,15 @@ bool isInsideFolder (const juce::File& file, const juce::File& folder)
         return false;
 
     return filePath.startsWith (folderPath + juce::File::getSeparatorString());
+}
+
+bool makeFolder (const juce::File& folder)
+{
+    // JUCE makes each missing level with mkdir and fails when a level appeared in between.
+    for (int attempt = 0; attempt < folderAttempts; ++attempt)
+        if (folder.isDirectory() || folder.createDirectory().wasOk())
+            return true;
+
+    return folder.isDirectory();
 }
 } // namespace QBPresetFiles

@@ -93,4 +93,9 @@ juce::String canonicalPath (const juce::File& file);
 
 // Whether the resolved file lies inside the resolved folder, at any depth.
 bool isInsideFolder (const juce::File& file, const juce::File& folder);
+
+// Makes the folder and its parents; true when it is a folder afterwards. Another process making
+// the same folders at the same moment (two hosts starting on a fresh account, or a host running
+// each plug-in in a process of its own) is no failure.
+bool makeFolder (const juce::File& folder);
 } // namespace QBPresetFiles

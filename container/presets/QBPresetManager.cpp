@@ -76,7 +76,7 @@ QBPresetManager::QBPresetManager (juce::AudioProcessorValueTreeState& state, juc
     if (location != juce::File())
     {
         if (userPresetFolder.getFullPathName().isEmpty() || ! userPresetFolder.exists())
-            if (userPresetFolder.createDirectory().failed())
+            if (! QBPresetFiles::makeFolder (userPresetFolder))
                 report ("Unable to create preset directory",
                         "Unable to create preset directory in the following location: " + quoted (userPresetFolder)
                             + " - please make sure the specified location is valid.");

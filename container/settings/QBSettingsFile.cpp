@@ -68,7 +68,7 @@ bool QBSettingsFile::save()
     if (keepingUnreadableFile && getAllProperties() == valuesWithoutTheUser)
         return false;
 
-    if (! file.getParentDirectory().createDirectory()
+    if (! QBPresetFiles::makeFolder (file.getParentDirectory())
         || ! QBPresetFiles::writeWholeFile (file, QBSettingsText::fileText (getAllProperties())))
         return false;
 

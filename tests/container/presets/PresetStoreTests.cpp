@@ -9,6 +9,7 @@
 #include <csignal>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 
 namespace
@@ -934,7 +935,7 @@ TEST (FavouritesBetweenProcesses, InstancesTogglingAtOnceNeverMisreadTheListAndK
 
     for (int index : presets)
         ASSERT_TRUE (processes.add (new juce::ChildProcess())->start (juce::StringArray { NIMBRA_TOGGLE_FAVOURITES, juce::String (index), "300" },
-                                                                     juce::ChildProcess::wantStdOut));
+                                                                     juce::ChildProcess::wantStdOut | juce::ChildProcess::wantStdErr));
 
     for (auto* process : processes)
     {
@@ -953,6 +954,36 @@ TEST (FavouritesBetweenProcesses, InstancesTogglingAtOnceNeverMisreadTheListAndK
 
     onDisk.sort (false);
     EXPECT_EQ (onDisk.joinIntoString (", "), "$FACTORY/100 degrees.preset, $FACTORY/Chemtrails.preset, $FACTORY/Computer pocket.preset");
+}
+
+TEST (FavouritesBetweenProcesses, InstancesMakingTheUserFoldersAtOnceAllSucceed)
+{
+    // Plug-ins starting together on a fresh account all make the same chain of folders: each
+    // mkdir that loses the race must count as made, never as "Unable to create preset directory".
+    const auto base = juce::File::createTempFile ("folders");
+    const int racers = 8;
+
+    for (int round = 0; round < 40; ++round)
+    {
+        const auto folder = base.getChildFile (juce::String (round)).getChildFile ("Application Support/Quillbird/Nimbra/Presets/User");
+        std::atomic<int> waiting { racers }, made { 0 };
+        std::vector<std::thread> threads;
+
+        for (int i = 0; i < racers; ++i)
+            threads.emplace_back ([&]
+            {
+                for (--waiting; waiting > 0;) {}
+                made += QBPresetFiles::makeFolder (folder) ? 1 : 0;
+            });
+
+        for (auto& thread : threads)
+            thread.join();
+
+        EXPECT_EQ (made.load(), racers) << "round " << round;
+        EXPECT_TRUE (folder.isDirectory());
+    }
+
+    base.deleteRecursively();
 }
 
 //==============================================================================
