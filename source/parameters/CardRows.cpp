@@ -2,9 +2,10 @@
 
 const std::array<CardRow, numCardSelections>& cardRows()
 {
+    // Built once with the table: the audio thread reads the rows every block.
     using Range = juce::NormalisableRange<float>;
-    const Range noCard { 0.0f, 1.0f, 0.01f, 1.0f };
-    const Range percent { 0.0f, 100.0f, 1.0f, 1.0f };
+    static const Range noCard { 0.0f, 1.0f, 0.01f, 1.0f };
+    static const Range percent { 0.0f, 100.0f, 1.0f, 1.0f };
 
     // Row 0's defaults are already normalised: no wheel, knobs at their middle.
     static const std::array<CardRow, numCardSelections> rows {{
