@@ -385,7 +385,7 @@ bool singularityDSP::rampsAndSmoothersHold (const BlockSettings& b) const noexce
              && engine::rampHolds (ramps.mondoModOff, 1.0f - c.mondoMod, rampStep)
              && engine::rampHolds (ramps.microPitchOff, 1.0f - c.microPitch, rampStep)
              && engine::rampHolds (ramps.dry, b.dry, rampStep)
-             && nextAmount (b) == amount;
+             && amount == b.amountTarget;
 
     for (size_t s = 0; s < smoothers.size() && hold; ++s)
         hold = smoothers[s].holds (b.targets[s]);
@@ -600,7 +600,8 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
     // span's first frame, its last (kept for the next span) and the frame after it.
     const auto now = singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1);
     phases = singularity::steppedPhases (now, pulseIncrement, orbitIncrement, length - 1);
-    const OscillatorFrame first = oscillatorsAt (now, b);
+    // Within a block the rates hold, so the previous span's frame after its end is this one's first.
+    const OscillatorFrame first = span.hasNext ? span.next : oscillatorsAt (now, b);
     const OscillatorFrame last = oscillatorsAt (singularity::steppedPhases (phases, pulseIncrement, orbitIncrement, 1), b);
     const float n = (float) length;
 
@@ -611,6 +612,8 @@ void singularityDSP::startOscillatorSpan (int frames, const BlockSettings& b) no
     span.step.rotationLeft = (last.rotationLeft - first.rotationLeft) / n;
     span.step.rotationRight = (last.rotationRight - first.rotationRight) / n;
     span.step.fmRatio = (last.fmRatio - first.fmRatio) / (double) length;
+    span.next = last;
+    span.hasNext = true;
     span.length = length;
     span.position = 0;
 }

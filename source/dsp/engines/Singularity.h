@@ -202,6 +202,9 @@ private:
     struct OscillatorSpan
     {
         OscillatorFrame first, step;
+        // The exact frame after the span's end: the next span of the block starts there.
+        OscillatorFrame next;
+        bool hasNext = false;
         int length = 0, position = 0;
 
         OscillatorFrame at (int frame) const noexcept;
