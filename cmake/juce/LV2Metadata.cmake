@@ -40,17 +40,14 @@ if(NOT CMAKE_SCRIPT_MODE_FILE)
     return()
 endif()
 
-# Replaces `old` by `new` in the text held by `variable`; stops when `old` is not there once.
+include("${CMAKE_CURRENT_LIST_DIR}/GuardedCopy.cmake")
+
+# Replaces `old` by `new` in the text held by `variable`, read from the bundle's `file`: the same
+# exactly-once check as the guarded copies of JUCE's sources.
 function(nimbra_replace_once variable old new file)
-    string(FIND "${${variable}}" "${old}" first)
-    string(FIND "${${variable}}" "${old}" last REVERSE)
-
-    if(first EQUAL -1 OR NOT first EQUAL last)
-        message(FATAL_ERROR "${file}: JUCE's LV2 description differs from the one these fixes were written for:\n${old}")
-    endif()
-
-    string(REPLACE "${old}" "${new}" result "${${variable}}")
-    set(${variable} "${result}" PARENT_SCOPE)
+    set(nimbra_text "${${variable}}")
+    nimbra_guard_replace(nimbra_text "${BUNDLE}/${file}" cmake/juce/LV2Metadata.cmake "${old}" "${new}")
+    set(${variable} "${nimbra_text}" PARENT_SCOPE)
 endfunction()
 
 set(t "\t")
