@@ -203,22 +203,18 @@ protected:
     {
         display = XOpenDisplay (nullptr);
 
+        // Tests running side by side open and close windows on the same display: one listed among
+        // the root's children may be gone when its properties are read. The test host lets such
+        // errors pass (support/HostXErrors.cpp) instead of ending, which would leave the
+        // application it started running.
         if (display == nullptr)
             GTEST_SKIP() << "no display";
-
-        // Tests running side by side open and close windows on the same display: one listed among
-        // the root's children may be gone when its properties are read. Xlib's default handler
-        // would end this process for that, leaving the application it started running.
-        previousErrorHandler = XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
     }
 
     void TearDown() override
     {
         if (display != nullptr)
-        {
             XCloseDisplay (display);
-            XSetErrorHandler (previousErrorHandler);
-        }
     }
 
     // Starts the application over the settings file's text, waits for its window and closes it
@@ -245,7 +241,6 @@ protected:
     }
 
     Display* display = nullptr;
-    XErrorHandler previousErrorHandler = nullptr;
 };
 } // namespace
 

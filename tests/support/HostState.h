@@ -58,7 +58,8 @@ inline juce::MemoryBlock changePluginState (juce::AudioPluginInstance& instance,
         if (component == nullptr)
             return {};
 
-        const auto pluginState = vst3ComponentState (hostState);
+        juce::MemoryBlock pluginState;
+        pluginState.fromBase64Encoding (component->getAllSubText());
         component->deleteAllTextElements();
         component->addTextElement (change (pluginState).toBase64Encoding());
 
