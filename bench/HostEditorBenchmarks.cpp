@@ -1,6 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/support/BareDisplay.h"
+#include "tests/support/HostedEditor.h"
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
@@ -16,8 +17,9 @@
 // restored host state, the window opened on the desktop at the width asked for. It prints how long
 // the plug-in took from the host asking for its editor until its window showed the first picture
 // (read back from the X server), and then the share of one core that the whole process used while
-// the window stood open untouched, over several fixed intervals. Run under a display (xvfb-run),
-// one card and width per process, so that the opening is the first in the process:
+// the window stood open untouched, over several fixed intervals, and with the editor closed again
+// (the host's and the processor's own share). Run under a display (xvfb-run), one card and width
+// per process, so that the opening is the first in the process:
 //
 //     nimbra_host_editor_bench --card=3 --width=1200 --seconds=8 --rounds=3
 //
@@ -78,11 +80,20 @@ unsigned long pixelAt (::Display* display, ::Window window, int x, int y)
     return pixel;
 }
 
+// Runs the message loop as a host's would: asleep until something is due, woken by an alarm at
+// the end (a polling loop would add hundreds of wake-ups a second of its own to the figures).
 void runMessagesFor (double seconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    testing_support::pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; },
-                                        (int) (seconds * 1000.0) + 1000);
+    struct Alarm : juce::Timer
+    {
+        bool rang = false;
+        void timerCallback() override { rang = true; stopTimer(); }
+    } alarm;
+
+    alarm.startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0)));
+
+    while (! alarm.rang)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 } // namespace
 
@@ -176,9 +187,16 @@ int main (int argc, char** argv)
         std::cout << " " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %" << std::flush;
     }
 
-    std::cout << " of one core\n";
+    // What the process costs with the editor closed again: the host's and the processor's own
+    // share of the figures above.
+    testing_support::closeHostedEditor (*plugin, window);
+    runMessagesFor (1.0);
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    runMessagesFor (seconds);
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+    std::cout << " of one core; closed " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %\n";
 
-    window.reset();
     XCloseDisplay (display);
     plugin->releaseResources();
     plugin.reset();
