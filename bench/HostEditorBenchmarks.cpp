@@ -18,7 +18,8 @@
 // the plug-in took from the host asking for its editor until its window showed the first picture
 // (read back from the X server), and then the share of one core that the whole process used while
 // the window stood open untouched, over several fixed intervals, and with the editor closed again
-// (the host's and the processor's own share). Run under a display (xvfb-run), one card and width
+// (the host's and the processor's own share), and how long it takes to open again, three times.
+// Run under a display (xvfb-run), one card and width
 // per process, so that the opening is the first in the process:
 //
 //     nimbra_host_editor_bench --card=3 --width=1200 --seconds=8 --rounds=3
@@ -150,28 +151,38 @@ int main (int argc, char** argv)
     runMessagesFor (1.0);
 
     auto* display = XOpenDisplay (nullptr);
-    const auto opening = juce::Time::getMillisecondCounterHiRes();
-    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
-    window->addToDesktop (0);
-    window->setVisible (true);
+    std::unique_ptr<juce::AudioProcessorEditor> window;
 
-    // The first picture: a point on the screen, which is never black once painted.
-    double openedMs = -1.0;
-    testing_support::pumpMessagesUntil ([&]
+    // Opens the editor; how long until its window showed the first picture (a point on the
+    // screen, which is never black once painted).
+    const auto open = [&]
     {
-        auto* peer = window->getPeer();
+        const auto opening = juce::Time::getMillisecondCounterHiRes();
+        window.reset (plugin->createEditorIfNeeded());
+        window->addToDesktop (0);
+        window->setVisible (true);
 
-        if (peer == nullptr)
-            return false;
+        double openedMs = -1.0;
+        testing_support::pumpMessagesUntil ([&]
+        {
+            auto* peer = window->getPeer();
 
-        const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
+            if (peer == nullptr)
+                return false;
 
-        if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
-            return false;
+            const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
 
-        openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
-        return true;
-    }, 10000);
+            if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
+                return false;
+
+            openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
+            return true;
+        }, 10000);
+
+        return openedMs;
+    };
+
+    const auto openedMs = open();
 
     std::cout << "card " << card << ", window " << window->getWidth() << " x " << window->getHeight()
               << ": opened in " << juce::String (openedMs, 1) << " ms; idle";
@@ -195,7 +206,17 @@ int main (int argc, char** argv)
     const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
     runMessagesFor (seconds);
     const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
-    std::cout << " of one core; closed " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %\n";
+    std::cout << " of one core; closed " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %; opened again in";
+
+    for (int again = 0; again < 3; ++again)
+    {
+        std::cout << " " << juce::String (open(), 1) << std::flush;
+        runMessagesFor (0.5);
+        testing_support::closeHostedEditor (*plugin, window);
+        runMessagesFor (0.5);
+    }
+
+    std::cout << " ms\n";
 
     XCloseDisplay (display);
     plugin->releaseResources();
