@@ -8,7 +8,8 @@
 # listener attached. Otherwise it ticks four times a second, which still lets JUCE let go of the
 # window's back buffer after three seconds unused, and notices a listener that attaches while the
 # window rests. A repaint asks for the display-rate tick at once, so a change is painted at the
-# next refresh as before. The copy is made at configure time from the installed JUCE
+# next refresh as before. An opaque window's back buffer is not cleared before it is painted over.
+# The copy is made at configure time from the installed JUCE
 # (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
 # against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
 # the test host's) compiles the copy.
@@ -123,6 +124,18 @@ function(nimbra_guard_linux_windowing plugin_target)
         if (vBlankManager.getTimerInterval() != restingTickMs)
             vBlankManager.startTimer (restingTickMs);
     }
+]=])
+
+    # An opaque window paints every pixel of what it repaints: clearing the back buffer first is
+    # work for nothing.
+    nimbra_guard_windowing_replace([=[
+                if (XWindowSystem::getInstance()->canUseARGBImages())
+                    for (auto& i : originalRepaintRegion)
+                        image.clear (i - totalArea.getPosition());
+]=] [=[
+                if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
+                    for (auto& i : originalRepaintRegion)
+                        image.clear (i - totalArea.getPosition());
 ]=])
 
     nimbra_write_guarded_copy("${guarded_dir}/juce_linux_Windowing.cpp" "${windowing}" ${guard_file} "${source}")
