@@ -8,7 +8,8 @@
 # listener attached. Otherwise it ticks four times a second, which still lets JUCE let go of the
 # window's back buffer after three seconds unused, and notices a listener that attaches while the
 # window rests. A repaint asks for the display-rate tick at once, so a change is painted at the
-# next refresh as before. An opaque window's back buffer is not cleared before it is painted over.
+# next refresh as before, or at once where a component asks for it (a paint asked for at once leaves
+# the window at rest). An opaque window's back buffer is not cleared before it is painted over.
 # The copy is made at configure time from the installed JUCE
 # (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
 # against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
@@ -70,11 +71,11 @@ function(nimbra_guard_linux_windowing plugin_target)
             regionsNeedingRepaint.add (area * peer.currentScaleFactor);
         }
 
-        // Nimbra: nothing waits to be painted, nor to be shown by the display.
+        // Nimbra: nothing waits to be painted. A picture still being shown by the display needs
+        // no tick of its own: the next repaint, or the resting tick, takes note that it was.
         bool hasNothingPending() const
         {
-            return regionsNeedingRepaint.isEmpty()
-                && XWindowSystem::getInstance()->getNumPaintsPendingForWindow (peer.windowH) == 0;
+            return regionsNeedingRepaint.isEmpty();
         }
 ]=])
 
@@ -136,6 +137,29 @@ function(nimbra_guard_linux_windowing plugin_target)
                 if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
                     for (auto& i : originalRepaintRegion)
                         image.clear (i - totalArea.getPosition());
+]=])
+
+    # A paint asked for at once takes note of pictures the display has shown since (the refresh
+    # tick, which did that before, may be resting), and the window rests again after it.
+    nimbra_guard_windowing_replace([=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+            repainter->performAnyPendingRepaintsNow();
+    }
+]=] [=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (windowH);
+            repainter->performAnyPendingRepaintsNow();
+
+            // Nimbra: painted already, so no tick is needed for it.
+            if (vBlankListeners.isEmpty() && repainter->hasNothingPending())
+                tickAtRest();
+        }
+    }
 ]=])
 
     nimbra_write_guarded_copy("${guarded_dir}/juce_linux_Windowing.cpp" "${windowing}" ${guard_file} "${source}")

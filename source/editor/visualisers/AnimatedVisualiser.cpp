@@ -37,6 +37,12 @@ bool AnimatedVisualiser::frameDue()
     {
         owedFrames = 0.0;
         tick();
+
+        // Painted in this wake of the message thread, not at the window's next refresh, which
+        // would wake it once more for every frame.
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
         return true;
     }
 
