@@ -20,12 +20,8 @@ function(nimbra_guard_message_thread variable)
 
     nimbra_read_juce_source(source "${original}")
 
-    function(nimbra_guard_message_thread_replace unguarded guard)
-        nimbra_guard_replace(source "${original}" ${guard_file} "${unguarded}" "${guard}")
-        set(source "${source}" PARENT_SCOPE)
-    endfunction()
 
-    nimbra_guard_message_thread_replace([=[
+    nimbra_guard_replace(source "${original}" ${guard_file} [=[
 #if JUCE_LINUX || JUCE_BSD
 
 namespace juce
@@ -42,7 +38,7 @@ namespace juce
 {
 ]=])
 
-    nimbra_guard_message_thread_replace([=[
+    nimbra_guard_replace(source "${original}" ${guard_file} [=[
     void stop()
     {
         signalThreadShouldExit();
@@ -61,7 +57,7 @@ namespace juce
     }
 ]=])
 
-    nimbra_guard_message_thread_replace([=[
+    nimbra_guard_replace(source "${original}" ${guard_file} [=[
         while (! threadShouldExit())
         {
             if (! dispatchNextMessageOnSystemQueue (true))
@@ -122,7 +118,7 @@ private:
 ]=])
 
     # Its name, which JUCE's is too long for the system to take, shows in thread lists.
-    nimbra_guard_message_thread_replace([=[
+    nimbra_guard_replace(source "${original}" ${guard_file} [=[
         MessageManager::getInstance()->setCurrentThreadAsMessageThread();
         XWindowSystem::getInstance();
 ]=] [=[

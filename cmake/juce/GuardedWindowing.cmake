@@ -38,12 +38,8 @@ function(nimbra_guard_linux_windowing plugin_target)
     set(windowing "${module_dir}/native/juce_linux_Windowing.cpp")
     nimbra_read_juce_source(source "${windowing}")
 
-    function(nimbra_guard_windowing_replace unguarded guard)
-        nimbra_guard_replace(source "${windowing}" ${guard_file} "${unguarded}" "${guard}")
-        set(source "${source}" PARENT_SCOPE)
-    endfunction()
 
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
     void repaint (const Rectangle<int>& area) override
     {
         if (repainter != nullptr)
@@ -60,7 +56,7 @@ function(nimbra_guard_linux_windowing plugin_target)
     }
 ]=])
 
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
         void repaint (Rectangle<int> area)
         {
             regionsNeedingRepaint.add (area * peer.currentScaleFactor);
@@ -79,7 +75,7 @@ function(nimbra_guard_linux_windowing plugin_target)
         }
 ]=])
 
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
         if (repainter != nullptr)
             repainter->dispatchDeferredRepaints();
     }
@@ -95,7 +91,7 @@ function(nimbra_guard_linux_windowing plugin_target)
     }
 ]=])
 
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
             if (vBlankManager.getTimerInterval() != frequencyToUse)
                 vBlankManager.startTimerHz (frequencyToUse);
         }
@@ -129,7 +125,7 @@ function(nimbra_guard_linux_windowing plugin_target)
 
     # An opaque window paints every pixel of what it repaints: clearing the back buffer first is
     # work for nothing.
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
                 if (XWindowSystem::getInstance()->canUseARGBImages())
                     for (auto& i : originalRepaintRegion)
                         image.clear (i - totalArea.getPosition());
@@ -141,7 +137,7 @@ function(nimbra_guard_linux_windowing plugin_target)
 
     # A paint asked for at once takes note of pictures the display has shown since (the refresh
     # tick, which did that before, may be resting), and the window rests again after it.
-    nimbra_guard_windowing_replace([=[
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
     void performAnyPendingRepaintsNow() override
     {
         if (repainter != nullptr)
