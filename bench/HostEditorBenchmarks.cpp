@@ -1,6 +1,7 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/support/BareDisplay.h"
+#include "tests/support/HostedEditor.h"
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
@@ -16,8 +17,10 @@
 // restored host state, the window opened on the desktop at the width asked for. It prints how long
 // the plug-in took from the host asking for its editor until its window showed the first picture
 // (read back from the X server), and then the share of one core that the whole process used while
-// the window stood open untouched, over several fixed intervals. Run under a display (xvfb-run),
-// one card and width per process, so that the opening is the first in the process:
+// the window stood open untouched, over several fixed intervals, and with the editor closed again
+// (the host's and the processor's own share), and how long it takes to open again, three times.
+// Run under a display (xvfb-run), one card and width
+// per process, so that the opening is the first in the process:
 //
 //     nimbra_host_editor_bench --card=3 --width=1200 --seconds=8 --rounds=3
 //
@@ -78,11 +81,20 @@ unsigned long pixelAt (::Display* display, ::Window window, int x, int y)
     return pixel;
 }
 
+// Runs the message loop as a host's would: asleep until something is due, woken by an alarm at
+// the end (a polling loop would add hundreds of wake-ups a second of its own to the figures).
 void runMessagesFor (double seconds)
 {
-    const auto end = juce::Time::getMillisecondCounterHiRes() + seconds * 1000.0;
-    testing_support::pumpMessagesUntil ([end] { return juce::Time::getMillisecondCounterHiRes() >= end; },
-                                        (int) (seconds * 1000.0) + 1000);
+    struct Alarm : juce::Timer
+    {
+        bool rang = false;
+        void timerCallback() override { rang = true; stopTimer(); }
+    } alarm;
+
+    alarm.startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0)));
+
+    while (! alarm.rang)
+        juce::dispatchNextMessageOnSystemQueue (false);
 }
 } // namespace
 
@@ -139,28 +151,38 @@ int main (int argc, char** argv)
     runMessagesFor (1.0);
 
     auto* display = XOpenDisplay (nullptr);
-    const auto opening = juce::Time::getMillisecondCounterHiRes();
-    std::unique_ptr<juce::AudioProcessorEditor> window (plugin->createEditorIfNeeded());
-    window->addToDesktop (0);
-    window->setVisible (true);
+    std::unique_ptr<juce::AudioProcessorEditor> window;
 
-    // The first picture: a point on the screen, which is never black once painted.
-    double openedMs = -1.0;
-    testing_support::pumpMessagesUntil ([&]
+    // Opens the editor; how long until its window showed the first picture (a point on the
+    // screen, which is never black once painted).
+    const auto open = [&]
     {
-        auto* peer = window->getPeer();
+        const auto opening = juce::Time::getMillisecondCounterHiRes();
+        window.reset (plugin->createEditorIfNeeded());
+        window->addToDesktop (0);
+        window->setVisible (true);
 
-        if (peer == nullptr)
-            return false;
+        double openedMs = -1.0;
+        testing_support::pumpMessagesUntil ([&]
+        {
+            auto* peer = window->getPeer();
 
-        const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
+            if (peer == nullptr)
+                return false;
 
-        if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
-            return false;
+            const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
 
-        openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
-        return true;
-    }, 10000);
+            if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
+                return false;
+
+            openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
+            return true;
+        }, 10000);
+
+        return openedMs;
+    };
+
+    const auto openedMs = open();
 
     std::cout << "card " << card << ", window " << window->getWidth() << " x " << window->getHeight()
               << ": opened in " << juce::String (openedMs, 1) << " ms; idle";
@@ -176,9 +198,26 @@ int main (int argc, char** argv)
         std::cout << " " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %" << std::flush;
     }
 
-    std::cout << " of one core\n";
+    // What the process costs with the editor closed again: the host's and the processor's own
+    // share of the figures above.
+    testing_support::closeHostedEditor (*plugin, window);
+    runMessagesFor (1.0);
+    const auto cpuBefore = processCpuSeconds();
+    const auto wallBefore = juce::Time::getMillisecondCounterHiRes();
+    runMessagesFor (seconds);
+    const auto wall = (juce::Time::getMillisecondCounterHiRes() - wallBefore) / 1000.0;
+    std::cout << " of one core; closed " << juce::String (100.0 * (processCpuSeconds() - cpuBefore) / wall, 2) << " %; opened again in";
 
-    window.reset();
+    for (int again = 0; again < 3; ++again)
+    {
+        std::cout << " " << juce::String (open(), 1) << std::flush;
+        runMessagesFor (0.5);
+        testing_support::closeHostedEditor (*plugin, window);
+        runMessagesFor (0.5);
+    }
+
+    std::cout << " ms\n";
+
     XCloseDisplay (display);
     plugin->releaseResources();
     plugin.reset();

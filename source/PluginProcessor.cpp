@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "container/frame/QBAudioProcessorEditor.h"
+#include "container/processor/QBDescriptionOnly.h"
 #include "container/presets/QBPresetManager.h"
 #include "source/parameters/CardRows.h"
 #include "source/parameters/KnobParameter.h"
@@ -144,6 +145,11 @@ PluginProcessor::PluginProcessor()
 
     setDSPSelection (NOTCHES);
     resetToDefaults (NOTCHES);
+
+    // The editor's largest pictures resampled ahead for the scale it will open at.
+    if (! QBDescriptionOnly::isActive())
+        if (auto* settings = getApplicationProperties().getCommonSettings (true))
+            editorPreparation->prepareScale (QBAudioProcessorEditor::sizeRatioFromSetting (settings->getValue (QBAudioProcessorEditor::sizeRatioKey)));
 }
 
 PluginProcessor::~PluginProcessor()

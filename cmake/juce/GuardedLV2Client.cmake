@@ -19,6 +19,7 @@
 # against, configuration stops rather than building an unguarded client.
 
 include("${CMAKE_CURRENT_LIST_DIR}/GuardedCopy.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/GuardedMessageThread.cmake")
 
 function(nimbra_guard_lv2_client plugin_target)
     set(original "${JUCE_MODULES_DIR}/juce_audio_plugin_client/LV2/juce_LV2_Client.cpp")
@@ -148,6 +149,13 @@ LV2_SYMBOL_EXPORT const LV2UI_Descriptor* lv2ui_descriptor (uint32_t index)
 
 #endif
 ]=])
+
+    # The message thread that runs while no editor is open sleeps instead of polling
+    # (cmake/juce/GuardedMessageThread.cmake).
+    nimbra_guard_message_thread(message_thread)
+    nimbra_guard_lv2_replace([=[
+#include <juce_audio_plugin_client/utility/juce_LinuxMessageThread.h>
+]=] "#include <juce_events/native/juce_linux_EventLoopInternal.h>\n#include \"${message_thread}\"\n")
 
     nimbra_write_guarded_copy("${guarded}" "${original}" cmake/juce/GuardedLV2Client.cmake "${source}")
 

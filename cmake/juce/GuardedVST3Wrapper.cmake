@@ -11,6 +11,7 @@
 # (cmake/juce/GuardedCopy.cmake).
 
 include("${CMAKE_CURRENT_LIST_DIR}/GuardedCopy.cmake")
+include("${CMAKE_CURRENT_LIST_DIR}/GuardedMessageThread.cmake")
 
 function(nimbra_guard_vst3_wrapper plugin_target)
     set(client_dir "${JUCE_MODULES_DIR}/juce_audio_plugin_client")
@@ -69,6 +70,16 @@ function(nimbra_guard_vst3_wrapper plugin_target)
 ]=])
 
     nimbra_guard_replace(source "${original}" cmake/juce/GuardedVST3Wrapper.cmake "${unguarded}" "${guard}")
+
+    # The message thread that runs while no editor is open sleeps instead of polling
+    # (cmake/juce/GuardedMessageThread.cmake).
+    nimbra_guard_message_thread(message_thread)
+    nimbra_guard_replace(source "${original}" cmake/juce/GuardedVST3Wrapper.cmake [=[
+#include "../utility/juce_LinuxMessageThread.h"
+]=] "")
+    nimbra_guard_replace(source "${original}" cmake/juce/GuardedVST3Wrapper.cmake [=[
+ #include "juce_events/native/juce_linux_EventLoopInternal.h"
+]=] " #include \"juce_events/native/juce_linux_EventLoopInternal.h\"\n #include \"${message_thread}\"\n")
     nimbra_write_guarded_copy("${guarded}" "${original}" cmake/juce/GuardedVST3Wrapper.cmake
                               "#include \"source/VST3StateGuard.h\"\n${source}")
 

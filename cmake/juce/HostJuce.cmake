@@ -27,6 +27,9 @@ target_compile_definitions(nimbra_host_juce
         JUCE_USE_CURL=0
         JUCE_MODAL_LOOPS_PERMITTED=0
         JUCE_STRICT_REFCOUNTEDPOINTER=1
+        # A host's editor window would otherwise paint JUCE's fading logo over its first four
+        # seconds, which the editor benchmark would count as the plug-in's.
+        JUCE_DISPLAY_SPLASH_SCREEN=0
     INTERFACE
         $<TARGET_PROPERTY:nimbra_host_juce,COMPILE_DEFINITIONS>)
 

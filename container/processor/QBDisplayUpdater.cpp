@@ -9,10 +9,10 @@ namespace
 } // namespace
 
 QBDisplayUpdater::QBDisplayUpdater (juce::AudioProcessor& processorToUpdate, std::function<void()> alsoOnFlush)
-    : processor (processorToUpdate), messageThreadWork (std::move (alsoOnFlush))
+    : QBSlowingPoll (updatePace), processor (processorToUpdate), messageThreadWork (std::move (alsoOnFlush))
 {
     if (juce::MessageManager::getInstanceWithoutCreating() != nullptr)
-        startTimer (pollIntervalMs);
+        startPolling();
 }
 
 QBDisplayUpdater::~QBDisplayUpdater()
@@ -76,21 +76,6 @@ bool QBDisplayUpdater::flush()
             editor->repaint();
 
     return parameters != 0 || repaint;
-}
-
-void QBDisplayUpdater::timerCallback()
-{
-    if (flush())
-    {
-        quietPolls = 0;
-
-        if (getTimerInterval() != pollIntervalMs)
-            startTimer (pollIntervalMs);
-    }
-    else if (++quietPolls == quietPollsBeforeIdle)
-    {
-        startTimer (idlePollIntervalMs);
-    }
 }
 
 void QBDisplayUpdater::stop()

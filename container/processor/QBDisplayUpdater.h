@@ -1,5 +1,7 @@
 #pragma once
 
+#include "container/processor/QBSlowingPoll.h"
+
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include <atomic>
@@ -14,16 +16,14 @@
 // Editor repaints belong to the message thread: from any other thread they wait for the timer too.
 // The timer polls every 40 ms; after a second with nothing to carry out it slows to 200 ms, so that
 // an idle processor wakes the message thread 5 times a second instead of 25, and it is quick again
-// from the first request it finds.
+// from the first request it finds (QBSlowingPoll).
 //
 // The timer reaches into the processor, so the processor stops it (stop()) before anything it
 // touches is destroyed.
-class QBDisplayUpdater : private juce::Timer
+class QBDisplayUpdater : private QBSlowingPoll
 {
 public:
-    static constexpr int pollIntervalMs = 40;
-    static constexpr int idlePollIntervalMs = 200;
-    static constexpr int quietPollsBeforeIdle = 25;
+    static constexpr Pace updatePace { 40, 200, 25 };
 
     // `alsoOnFlush` runs on the message thread at every flush: work that other threads leave for it.
     explicit QBDisplayUpdater (juce::AudioProcessor& processorToUpdate, std::function<void()> alsoOnFlush = {});
@@ -54,7 +54,7 @@ public:
     static bool isOnMessageThread() noexcept;
 
 private:
-    void timerCallback() override;
+    bool poll() override { return flush(); }
     void announceParameterInfo();
 
     juce::AudioProcessor& processor;
@@ -62,5 +62,4 @@ private:
     std::atomic<uint32_t> pendingParameters { 0 };
     std::atomic<bool> pendingRepaint { false };
     std::atomic<bool> stopped { false };
-    int quietPolls = 0; // message thread only
 };

@@ -2,6 +2,7 @@
 
 #include "BinaryData.h"
 #include "container/assets/QBAssets.h"
+#include "source/PluginEditor.h"
 #include "source/editor/Typefaces.h"
 #include "source/editor/crt/ScanlineGlow.h"
 #include "source/parameters/DSPSelection.h"
@@ -16,6 +17,19 @@ std::vector<pictures::Resource> EditorPreparation::panelAndScreenPictures()
              NIMBRA_PICTURE (Frame_png), NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
              NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png), NIMBRA_PICTURE (Maskinsert_png),
              NIMBRA_PICTURE (Switch_eject_png), NIMBRA_PICTURE (Switch_eject_mask_png) };
+}
+
+bool EditorPreparation::isDrawnWholeAtOwnSize (const pictures::Resource& resource)
+{
+    // The panel's background, the screen's frame and the cards' screen backgrounds, which fill
+    // the screen's cell; the rest are cut into filmstrip frames or moved about.
+    for (const auto* data : { BinaryData::Nimbra_BG_png, BinaryData::Frame_png, BinaryData::Notches_crt_new_png,
+                              BinaryData::Singularity_crt_png, BinaryData::milky_way_png,
+                              BinaryData::Death_flange_crt_static_part_png, BinaryData::Micro_pitch_shift_base_png })
+        if (resource.data == data)
+            return true;
+
+    return false;
 }
 
 std::vector<pictures::Resource> EditorPreparation::cardPictures (int card)
@@ -43,9 +57,9 @@ EditorPreparation::EditorPreparation()
         auto glass = pictures::decode (mask);
         auto lines = pictures::decode (scanlines);
         auto glow = ScanlineGlow::render (lines, glass.getBounds());
-        hold (glass);
-        hold (lines);
-        hold (glow.image);
+        hold (glass, true);
+        hold (lines, false);
+        hold (glow.image, true);
 
         // JUCE's image cache is filled on the message thread only.
         juce::MessageManager::callAsync ([mask, scanlines, glass, lines, glow]
@@ -65,7 +79,10 @@ EditorPreparation::EditorPreparation()
                            +[] { QBAssets::interMedium(); },
                            +[] { QBAssets::interLight(); },
                            +[] { QBAssets::interLightItalic(); },
-                           +[] { juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra")); } })
+                           +[] { juce::ignoreUnused (juce::Font (juce::Font::getDefaultSansSerifFontName(), 12.0f, juce::Font::plain).getStringWidthFloat ("Nimbra")); },
+                           // The desktop and its displays: on Linux JUCE asks a child process
+                           // (gsettings) for the theme and the scale the first time.
+                           +[] { juce::ignoreUnused (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()); } })
         juce::MessageManager::callAsync (prepare);
 }
 
@@ -89,21 +106,61 @@ void EditorPreparation::prepareCard (int card)
     queue (cardPictures (card));
 }
 
+void EditorPreparation::prepareScale (double sizeRatio)
+{
+    // The scale the frame will have: its width in whole pixels over the design width.
+    const auto scale = (float) (int) (PluginEditor::designWidth * sizeRatio) / (float) PluginEditor::designWidth;
+
+    if (! (scale > 0.0f) || targetScale.exchange (scale) == scale)
+        return;
+
+    // Those decoded before the scale was known; the rest are resampled as they are decoded.
+    jobs.add ([this, scale]
+    {
+        std::vector<juce::Image> pictures;
+
+        {
+            const std::scoped_lock guard (lock);
+            pictures = prescalable;
+        }
+
+        for (const auto& picture : pictures)
+            prescale (picture, scale);
+    });
+}
+
+void EditorPreparation::prescale (const juce::Image& picture, float scale)
+{
+    const auto width = std::max (1, juce::roundToInt ((float) picture.getWidth() * scale));
+    const auto height = std::max (1, juce::roundToInt ((float) picture.getHeight() * scale));
+
+    if (width != picture.getWidth() || height != picture.getHeight())
+        scaledPictures->get (picture, picture.getBounds(), width, height);
+}
+
 void EditorPreparation::queue (const std::vector<pictures::Resource>& resources)
 {
     for (const auto& resource : resources)
         jobs.add ([this, resource]
         {
             auto image = pictures::decode (resource);
-            hold (image);
+            hold (image, isDrawnWholeAtOwnSize (resource));
 
             // JUCE's image cache is filled on the message thread only.
             juce::MessageManager::callAsync ([resource, image] { pictures::offerToCache (resource, image); });
         });
 }
 
-void EditorPreparation::hold (juce::Image image)
+void EditorPreparation::hold (juce::Image image, bool drawnAtOwnSize)
 {
-    const std::scoped_lock guard (lock);
-    held.push_back (std::move (image));
+    {
+        const std::scoped_lock guard (lock);
+        held.push_back (image);
+
+        if (drawnAtOwnSize)
+            prescalable.push_back (image);
+    }
+
+    if (const auto scale = targetScale.load(); drawnAtOwnSize && scale > 0.0f)
+        prescale (image, scale);
 }

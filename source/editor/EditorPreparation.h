@@ -2,20 +2,24 @@
 
 #include "source/editor/BackgroundJobs.h"
 #include "source/editor/Pictures.h"
+#include "source/editor/ScaledPictureCache.h"
 
 #include <juce_events/juce_events.h>
 
 #include <array>
+#include <atomic>
 #include <mutex>
 #include <vector>
 
 // Makes ready, as soon as a processor exists, what the editor's first paint would otherwise wait
 // for: the pictures decoded on background threads (the panel's and the screen's at once, a card's
 // once a processor has shown it) and handed to JUCE's image cache on the message thread, which the
-// cache belongs to; the scanline glow after them; and the typefaces and the system font list on the message thread when it is next idle. One per process,
-// shared by every processor (juce::SharedResourcePointer); it holds the decoded pictures (about
-// 44 MB for the panel and the screen, 1 to 35 MB per card) for as long as a processor lives, so
-// that an editor opened at any later time finds them.
+// cache belongs to; the scanline glow after them; the largest pictures resampled for the stored
+// window scale; and the typefaces and the system font list on the message thread when it is next
+// idle. One per process, shared by every processor (juce::SharedResourcePointer); it holds the
+// decoded pictures (about 44 MB for the panel and the screen, 1 to 35 MB per card, and their
+// resampled copies) for as long as a processor lives, so that an editor opened at any later time
+// finds them.
 class EditorPreparation
 {
 public:
@@ -25,17 +29,28 @@ public:
     // Queues the card's pictures (once per card and process). Not for the audio thread.
     void prepareCard (int card);
 
+    // Resamples the pictures drawn whole at their own size (isDrawnWholeAtOwnSize, the screen's
+    // mask and glow) for an editor opening at the stored window scale (`sizeRatio` of the design size; the display's own
+    // scale is taken as 1), into the process's ScaledPictureCache. Not for the audio thread.
+    void prepareScale (double sizeRatio);
+
     // The pictures of the panel and the screen, and of each card (0: none of its own). A card's
     // first picture is its insert in the panel's slot; the rest belong to its screen.
     static std::vector<pictures::Resource> panelAndScreenPictures();
     static std::vector<pictures::Resource> cardPictures (int card);
 
+    // Whether the editor draws the picture whole at its own size (scaled with the window only).
+    static bool isDrawnWholeAtOwnSize (const pictures::Resource& resource);
+
 private:
     void queue (const std::vector<pictures::Resource>& resources);
-    void hold (juce::Image image);
+    void hold (juce::Image image, bool drawnAtOwnSize);
+    void prescale (const juce::Image& picture, float scale);
 
     std::mutex lock;
-    std::vector<juce::Image> held;
+    std::vector<juce::Image> held, prescalable;
+    std::atomic<float> targetScale { 0.0f };
     std::array<bool, 6> cardQueued {};
+    juce::SharedResourcePointer<ScaledPictureCache> scaledPictures;
     BackgroundJobs jobs { 2 }; // last: its threads end before what they fill goes
 };

@@ -1,5 +1,9 @@
 #include "source/editor/ScaledPicture.h"
 
+#include "source/editor/ScaledPictureCache.h"
+
+#include <juce_events/juce_events.h>
+
 #include <cmath>
 
 float exactInverse (float scale) noexcept
@@ -58,7 +62,7 @@ bool ScaledPicture::prepare (float s, juce::Rectangle<int> part, juce::Rectangle
         // At its own size (the design scale) the picture is drawn as it is.
         scaled = part == picture.get().getBounds() && width == part.getWidth() && height == part.getHeight()
                    ? picture.get()
-                   : picture.get().getClippedImage (part).rescaled (width, height, juce::Graphics::highResamplingQuality);
+                   : juce::SharedResourcePointer<ScaledPictureCache>()->get (picture.get(), part, width, height);
         scale = s;
         scaledPart = part;
         ++resampleCount;

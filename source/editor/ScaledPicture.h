@@ -7,7 +7,8 @@
 // A picture drawn stretched into a rectangle, kept resampled at the device resolution of the
 // context it is drawn into. The editor is scaled as a whole, so every picture would otherwise be
 // resampled on every repaint; this resamples it once per scale, size and part (in high quality)
-// and then only copies pixels, snapped to whole device pixels. It draws nothing for an invalid
+// and then only copies pixels, snapped to whole device pixels; the resampled copy is shared with
+// the other editors of the process (ScaledPictureCache). It draws nothing for an invalid
 // picture. A picture given to be decoded on first use is decoded at its first draw (or question).
 class ScaledPicture
 {

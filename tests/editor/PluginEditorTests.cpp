@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "BinaryData.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
@@ -435,5 +437,53 @@ TEST (EditorPreparation, AProcessorDecodesTheFirstPaintsPicturesBeforeAnyEditorO
 
         processor.reset();
         juce::ImageCache::releaseUnusedImages();
+    }
+}
+
+namespace
+{
+// Runs the message loop as a host's does, asleep until something comes, for `milliseconds`;
+// returns how many times it woke to handle something (a message, or an event of the window).
+int wakeUpsInMessageLoop (int milliseconds)
+{
+    struct Alarm : juce::Timer
+    {
+        bool rang = false;
+        void timerCallback() override { rang = true; stopTimer(); }
+    } alarm;
+
+    alarm.startTimer (milliseconds);
+    int wakeUps = 0;
+
+    for (; ! alarm.rang; ++wakeUps)
+        juce::dispatchNextMessageOnSystemQueue (false);
+
+    return wakeUps;
+}
+} // namespace
+
+// An editor window in which nothing moves lets the message thread sleep: no tick at the display's
+// refresh rate (100 a second under Xvfb), and the polls that look for work from other threads slow
+// down when they find none. Cards whose pictures only follow parameters rest as well.
+TEST (EditorAtRest, AStillWindowWakesTheMessageThreadFewerThanFortyTimesASecond)
+{
+    for (const int card : { NONE, MICRO_PITCH_SHIFT })
+    {
+        SCOPED_TRACE (card);
+        PluginProcessor processor;
+        processor.setDSPSelection (card);
+        OpenedEditor editor (processor);
+        editor->addToDesktop (0);
+        editor->setVisible (true);
+
+        // After the first paints and the pictures' preparation (longer on a busy machine), and a
+        // second for the polls to find nothing more to do, a second passes with few wake-ups.
+        wakeUpsInMessageLoop (1500);
+        int fewest = std::numeric_limits<int>::max();
+
+        for (int second = 0; second < 10 && fewest >= 40; ++second)
+            fewest = std::min (fewest, wakeUpsInMessageLoop (1000));
+
+        EXPECT_LT (fewest, 40) << "wake-ups in the quietest second";
     }
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/editor/ScaledPicture.h"
+#include "source/editor/ScaledPictureCache.h"
 
 namespace
 {
@@ -100,4 +101,31 @@ TEST (ScaledPicture, TheExactInverseUndoesTheScaleInFloat)
 {
     for (auto scale : { 0.4f, 0.3f, 0.7f, 1.0f / 3.0f, 0.43333f, 0.55f, 1.5f, 2.0f })
         EXPECT_EQ (scale * exactInverse (scale), 1.0f) << scale;
+}
+
+// Editors share their resampled pictures: a second editor at the same scale copies the first one's
+// (the same pixels, not made again), a new size replaces it, and a picture that nobody else holds
+// any more is let go.
+TEST (ScaledPictureCache, SharesACopyPerPictureAndSizeAndKeepsItOnlyWhileThePictureLives)
+{
+    ScaledPictureCache cache;
+    const auto picture = testPicture();
+    const auto whole = picture.getBounds();
+
+    const auto first = cache.get (picture, whole, 80, 40);
+    EXPECT_EQ (first.getWidth(), 80);
+    EXPECT_EQ (cache.get (picture, whole, 80, 40), first) << "the same size is the same copy";
+    EXPECT_NE (cache.get (picture, { 100, 0, 100, 100 }, 80, 40), first) << "another part is another copy";
+
+    const auto larger = cache.get (picture, whole, 120, 60);
+    EXPECT_EQ (larger.getWidth(), 120);
+    EXPECT_NE (cache.get (picture, whole, 80, 40), first) << "the new size replaced the old copy";
+
+    // A private picture (an editor's faded copy) goes once its holder lets go of it.
+    juce::Image copy = testPicture();
+    const auto scaledCopy = cache.get (copy, whole, 80, 40);
+    const auto copiesHeld = scaledCopy.getReferenceCount();
+    copy = {};
+    cache.get (picture, whole, 60, 30);
+    EXPECT_LT (scaledCopy.getReferenceCount(), copiesHeld) << "the cache let go of the copy's resampled picture";
 }

@@ -2,6 +2,11 @@
 
 #include "tests/support/EditorTesting.h"
 #include "tests/support/HostedPlugins.h"
+
+#include <algorithm>
+#include <chrono>
+#include <limits>
+#include <thread>
 #include "tests/support/HostileInputs.h"
 #include "tests/support/RecordedEdits.h"
 #include "tests/support/TestProcessing.h"
@@ -137,6 +142,69 @@ TEST_P (HostedPlugin, StateTravelsBetweenTwoInstances)
 }
 
 INSTANTIATE_TEST_SUITE_P (Formats, HostedPlugin, ::testing::Values ("VST3", "LV2"));
+
+namespace
+{
+// How often the loaded plug-in's own message thread (the one its JUCE runs while no host drives
+// its messages) has gone to sleep and been woken: -1 when there is none.
+long pluginMessageThreadWakeUps()
+{
+    for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+    {
+        if (task.getChildFile ("comm").loadFileAsString().trim() != "JUCE Plugin Msg")
+            continue;
+
+        juce::StringArray lines;
+        lines.addLines (task.getChildFile ("status").loadFileAsString());
+
+        for (const auto& line : lines)
+            if (line.startsWith ("voluntary_ctxt_switches:"))
+                return line.fromFirstOccurrenceOf (":", false, false).trim().getLargeIntValue();
+    }
+
+    return -1;
+}
+} // namespace
+
+// A plug-in in a project with its window closed costs next to nothing: its message thread sleeps
+// until there is a message, before the editor was ever opened and after it was closed again.
+TEST_P (HostedPlugin, WithItsEditorClosedThePluginsMessageThreadSleeps)
+{
+    auto plugin = load();
+    ASSERT_NE (plugin, nullptr);
+    plugin->prepareToPlay (48000.0, 512);
+
+    for (const bool editorWasOpen : { false, true })
+    {
+        SCOPED_TRACE (editorWasOpen ? "after the editor was closed" : "before the editor opened");
+
+        if (editorWasOpen)
+        {
+            std::unique_ptr<juce::AudioProcessorEditor> editor (plugin->createEditorIfNeeded());
+            ASSERT_NE (editor, nullptr);
+            editor->addToDesktop (0);
+            editor->setVisible (true);
+            pumpMessagesUntil ([] { return false; }, 500);
+            testing_support::closeHostedEditor (*plugin, editor);
+        }
+
+        // Once the editor's preparation is done (longer on a busy machine), a second passes with
+        // few wake-ups; polling every millisecond, it woke about 1,000 times in every second.
+        long fewest = std::numeric_limits<long>::max();
+
+        for (int second = 0; second < 10 && fewest >= 100; ++second)
+        {
+            const auto before = pluginMessageThreadWakeUps();
+            ASSERT_GE (before, 0) << "no message thread of the plug-in's";
+            std::this_thread::sleep_for (std::chrono::seconds (1));
+            fewest = std::min (fewest, pluginMessageThreadWakeUps() - before);
+        }
+
+        EXPECT_LT (fewest, 100) << "wake-ups in the quietest second";
+    }
+
+    plugin->releaseResources();
+}
 
 //==============================================================================
 TEST (HostedEditor, Vst3WindowOpensAtTheDefaultScaleAndResizesWithinItsLimits)

@@ -37,7 +37,7 @@ PresetLabel::PresetLabel (const QBPresetManager& processorManager)
 
     manager.presetName.addListener (&labelListener);
     manager.presetPath.addListener (&labelListener);
-    valueWatch.startTimer (valueCheckIntervalMs);
+    valueWatch.startPolling();
     updatePresetLabel();
 }
 
@@ -65,10 +65,13 @@ bool PresetLabel::ValueWatch::takeChanges()
     return changed;
 }
 
-void PresetLabel::ValueWatch::timerCallback()
+bool PresetLabel::ValueWatch::poll()
 {
-    if (takeChanges())
-        owner.requestUpdate();
+    if (! takeChanges())
+        return false;
+
+    owner.requestUpdate();
+    return true;
 }
 
 void PresetLabel::resized()

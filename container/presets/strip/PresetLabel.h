@@ -5,6 +5,7 @@
 #include "container/presets/strip/QBPresetNavigation.h"
 #include "container/presets/strip/QBPresetReference.h"
 #include "container/presets/strip/QBScrollableLabel.h"
+#include "container/processor/QBSlowingPoll.h"
 
 // The name of the loaded preset, and the preset menu behind it. It shows "No Preset Loaded", the
 // name, or "*" and the name while the parameters differ from the stored preset. The menu, the
@@ -19,8 +20,9 @@ class PresetLabel : public QBScrollableLabel,
                     private juce::AsyncUpdater
 {
 public:
-    // How often the parameters are looked at for a change, which re-checks the marker.
-    static constexpr int valueCheckIntervalMs = 40;
+    // How often the parameters are looked at for a change, which re-checks the marker: every 40 ms
+    // while they change, every 200 ms after a second without a change.
+    static constexpr QBSlowingPoll::Pace valueCheckPace { 40, 200, 25 };
 
     static const juce::String noPresetText;
     static constexpr float fontHeightRatio = 0.625f;
@@ -80,13 +82,13 @@ private:
 
     // Looks at the parameters' values on the message thread; a change since the last update
     // requests another.
-    struct ValueWatch : juce::Timer
+    struct ValueWatch : QBSlowingPoll
     {
-        explicit ValueWatch (PresetLabel& label) : owner (label) {}
+        explicit ValueWatch (PresetLabel& label) : QBSlowingPoll (valueCheckPace), owner (label) {}
 
         // Whether a value differs from those taken last, which it then takes.
         bool takeChanges();
-        void timerCallback() override;
+        bool poll() override;
 
         PresetLabel& owner;
         std::vector<float> lastValues;

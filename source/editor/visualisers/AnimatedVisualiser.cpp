@@ -5,7 +5,7 @@
 AnimatedVisualiser::AnimatedVisualiser (PluginProcessor& processor)
     : wheelParameter (*processor.getParameterState().getParameter ("WHEEL"))
 {
-    clock->addListener (this, *this);
+    clock->addListener (this);
 }
 
 AnimatedVisualiser::~AnimatedVisualiser()
@@ -17,6 +17,56 @@ void AnimatedVisualiser::tick()
 {
     if (advance (wheelParameter.getValue()))
         frameChanged();
+}
+
+int AnimatedVisualiser::framesElapsed (double elapsedMs, double& owed, int maxFrames) noexcept
+{
+    owed += juce::jmax (0.0, elapsedMs) / (double) FrameClock::framePace.busyMs;
+    const auto frames = juce::jmin ((int) owed, maxFrames);
+    owed = frames == maxFrames ? 0.0 : owed - frames;
+    return frames;
+}
+
+bool AnimatedVisualiser::frameDue()
+{
+    const auto now = juce::Time::getMillisecondCounterHiRes();
+    const auto elapsed = now - lastFrameMs;
+    lastFrameMs = now;
+
+    if (isVisible())
+    {
+        owedFrames = 0.0;
+        tick();
+
+        // Painted in this wake of the message thread, not at the window's next refresh, which
+        // would wake it once more for every frame.
+        if (auto* peer = getPeer())
+            peer->performAnyPendingRepaintsNow();
+
+        return true;
+    }
+
+    // Hidden: nothing to lay or repaint, so the clock may slow down; the phase still moves on by
+    // the frames that passed (a few seconds' worth at most: the state is a phase that wraps).
+    const auto wheel = wheelParameter.getValue();
+    bool moved = false;
+
+    for (int i = framesElapsed (elapsed, owedFrames, maxHiddenFrames); --i >= 0;)
+        moved = advance (wheel) || moved;
+
+    if (moved)
+        frameChanged();
+
+    return false;
+}
+
+void AnimatedVisualiser::visibilityChanged()
+{
+    CardPicture::visibilityChanged();
+
+    // Shown: back to the frame pace at once.
+    if (isVisible())
+        clock->hurry();
 }
 
 float AnimatedVisualiser::deviceScale() const

@@ -10,7 +10,8 @@ class PluginProcessor;
 // A card picture that moves on its own: every frame it advances by an amount that the wheel sets
 // and, when the new frame looks different, lays it and repaints the pixels that changed. It runs
 // from construction to destruction, visible or not, so a hidden picture shows the state it has
-// reached when it becomes visible.
+// reached when it becomes visible. A hidden one does not keep the clock at its frame pace: it
+// moves on by as many frames as have passed whenever the clock looks.
 class AnimatedVisualiser : public CardPicture,
                            private FrameClock::Listener
 {
@@ -19,6 +20,10 @@ public:
 
     // One frame: advance by the wheel's current normalised value, then repaint what changed.
     void tick();
+
+    // The frames that `elapsedMs` holds, with what was left over from earlier calls in `owed`
+    // (a fraction of a frame, kept for the next call); at most `maxFrames`.
+    static int framesElapsed (double elapsedMs, double& owed, int maxFrames) noexcept;
 
     // Where the moving layers can be, in any frame (the whole picture unless a picture says less).
     virtual juce::Rectangle<int> getMovingArea() const { return getLocalBounds(); }
@@ -40,8 +45,11 @@ protected:
     float deviceScale() const;
 
 private:
-    void frameDue() override { tick(); }
+    bool frameDue() override;
+    void visibilityChanged() override;
 
     juce::RangedAudioParameter& wheelParameter;
+    static constexpr int maxHiddenFrames = 250;
+    double lastFrameMs = juce::Time::getMillisecondCounterHiRes(), owedFrames = 0.0;
     juce::SharedResourcePointer<FrameClock> clock;
 };

@@ -131,6 +131,9 @@ void CardPicture::paint (juce::Graphics& g)
 
     overlayPainted = litFrame.isValid() && ! parentPaintsTheOverlay;
 
+    if (litFrame.isValid() && parentPaintsTheOverlay && unlitStale)
+        layUnlitFrame();
+
     if (const auto& shown = overlayPainted ? litFrame : frame.isValid() ? frame : backdrop; shown.isValid())
     {
         const auto inverse = exactInverse (placement.scale);
@@ -173,12 +176,9 @@ juce::RectangleList<int> CardPicture::layFrame()
     const auto layerRows = layer != nullptr ? layer->getRows().getIntersectionWith (frameRows) : juce::Range<int>();
     const auto rows = laidRows.isEmpty() ? layerRows : layerRows.isEmpty() ? laidRows : laidRows.getUnionWith (layerRows);
 
-    const auto width = (size_t) frame.getWidth();
-    row.resize (width);
-    litRow.resize (width);
-    rowAsFrame.resize (width);
-
-    const juce::Image::BitmapData to (frame, juce::Image::BitmapData::readWrite);
+    // The lit frame is the one shown: the overlay is laid over each new row before it is compared.
+    const bool lit = litFrame.isValid();
+    const auto& shownPixels = lit ? litPixels : framePixels;
     ChangedBands changed;
 
     for (int y = rows.getStart(); y < rows.getEnd(); ++y)
@@ -203,18 +203,17 @@ juce::RectangleList<int> CardPicture::layFrame()
                            : now.columns.isEmpty()   ? shown.columns
                                                      : shown.columns.getUnionWith (now.columns);
         const auto first = columns.getStart();
-        std::memcpy (row.data() + first, backdropPixels.data() + (size_t) y * width + (size_t) first,
-                     (size_t) columns.getLength() * sizeof (juce::PixelARGB));
-
-        if (! now.columns.isEmpty())
-            layer->lay (y, now.columns, row.data() + now.columns.getStart());
-
+        layRow (layer, y, columns, now);
         shown = now;
+        unlitStale = unlitStale || lit;
+
+        if (lit)
+            layers::blendRow (row.data() + first, overlayPixels.line<const juce::PixelARGB> (y) + first, columns.getLength());
 
         layers::toRGB (row.data() + first, rowAsFrame.data() + first, columns.getLength());
 
         // Only the pixels that differ from the frame's are copied and repainted.
-        auto* frameRow = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
+        auto* frameRow = shownPixels.line<juce::PixelRGB> (y);
         const auto* newBytes = reinterpret_cast<const juce::uint8*> (rowAsFrame.data() + first);
         const auto* shownBytes = reinterpret_cast<const juce::uint8*> (frameRow + first);
         const auto length = (size_t) columns.getLength() * sizeof (juce::PixelRGB);
@@ -227,13 +226,48 @@ juce::RectangleList<int> CardPicture::layFrame()
             const int start = first + (int) (head / sizeof (juce::PixelRGB));
             const int end = first + (int) ((tail + sizeof (juce::PixelRGB) - 1) / sizeof (juce::PixelRGB));
             std::memcpy (frameRow + start, rowAsFrame.data() + start, (size_t) (end - start) * sizeof (juce::PixelRGB));
-            lightRow (y, start, end, row.data());
             changed.add (y, { start, end });
         }
     }
 
     laidRows = layerRows;
     return changed.take();
+}
+
+void CardPicture::layRow (const MovingLayer* layer, int y, juce::Range<int> columns, const MovingLayer::Span& span)
+{
+    const auto first = (size_t) columns.getStart();
+    std::memcpy (row.data() + first, backdropPixels.data() + (size_t) y * (size_t) frame.getWidth() + first,
+                 (size_t) columns.getLength() * sizeof (juce::PixelARGB));
+
+    if (layer != nullptr && ! span.columns.isEmpty())
+        layer->lay (y, span.columns, row.data() + span.columns.getStart());
+}
+
+void CardPicture::layUnlitFrame()
+{
+    unlitStale = false;
+    const auto* layer = getMovingLayer (placement);
+    const juce::Image::BitmapData from (backdrop, juce::Image::BitmapData::readOnly);
+
+    for (int y = 0; y < frame.getHeight(); ++y)
+    {
+        auto* to = framePixels.line<juce::PixelRGB> (y);
+        std::memcpy (to, from.getLinePointer (y), (size_t) frame.getWidth() * sizeof (juce::PixelRGB));
+
+        if (const auto& span = laid[(size_t) y]; ! span.columns.isEmpty())
+        {
+            layRow (layer, y, span.columns, span);
+            layers::toRGB (row.data() + span.columns.getStart(), to + span.columns.getStart(), span.columns.getLength());
+        }
+    }
+}
+
+CardPicture::Pixels CardPicture::pixelsOf (juce::Image& image)
+{
+    // Read and written in place: a software image hands out its own pixels.
+    const juce::Image::BitmapData data (image, juce::Image::BitmapData::readWrite);
+    return { data.data, data.lineStride };
 }
 
 void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
@@ -244,6 +278,8 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
     frame = {};
     overlay = {};
     litFrame = {};
+    framePixels = overlayPixels = litPixels = {};
+    unlitStale = false;
     backdropPixels.clear();
     laid.clear();
     laidRows = {};
@@ -280,11 +316,14 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
         return;
 
     frame = backdrop.createCopy();
+    framePixels = pixelsOf (frame);
     laid.assign ((size_t) frame.getHeight(), {});
     frameStale = true;
 
     const auto width = frame.getWidth(), height = frame.getHeight();
     backdropPixels.resize ((size_t) width * (size_t) height);
+    row.resize ((size_t) width);
+    rowAsFrame.resize ((size_t) width);
 
     {
         const juce::Image::BitmapData data (backdrop, juce::Image::BitmapData::readOnly);
@@ -311,26 +350,14 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
         paintOverlay (g);
     }
 
+    overlayPixels = pixelsOf (overlay);
     litFrame = frame.createCopy();
-    row.resize ((size_t) width);
-    litRow.resize ((size_t) width);
+    litPixels = pixelsOf (litFrame);
 
     for (int y = 0; y < height; ++y)
-        lightRow (y, 0, width, backdropPixels.data() + (size_t) y * (size_t) width);
-}
-
-void CardPicture::lightRow (int y, int first, int end, const juce::PixelARGB* framePixels)
-{
-    if (! litFrame.isValid() || end <= first)
-        return;
-
-    const juce::Image::BitmapData over (overlay, juce::Image::BitmapData::readOnly);
-    const juce::Image::BitmapData to (litFrame, juce::Image::BitmapData::readWrite);
-    const auto* overRow = reinterpret_cast<const juce::PixelARGB*> (over.getLinePointer (y));
-    auto* litPixels = reinterpret_cast<juce::PixelRGB*> (to.getLinePointer (y));
-
-    std::memcpy (litRow.data() + first, framePixels + first, (size_t) (end - first) * sizeof (juce::PixelARGB));
-    layers::blendRow (litRow.data() + first, overRow + first, end - first);
-
-    layers::toRGB (litRow.data() + first, litPixels + first, end - first);
+    {
+        std::memcpy (row.data(), backdropPixels.data() + (size_t) y * (size_t) width, (size_t) width * sizeof (juce::PixelARGB));
+        layers::blendRow (row.data(), overlayPixels.line<const juce::PixelARGB> (y), width);
+        layers::toRGB (row.data(), litPixels.line<juce::PixelRGB> (y), width);
+    }
 }

@@ -63,23 +63,42 @@ private:
     FramePlacement placementAt (float scale) const;
     void renderBackdrop (const FramePlacement& newPlacement);
 
-    // Lays the current moving layer into the frame where it can differ from what the frame holds;
-    // returns the frame's pixels that changed.
+    // Lays the current moving layer into the shown frame (lit by the overlay where there is one)
+    // where it can differ from what that frame holds; returns the frame's pixels that changed.
     juce::RectangleList<int> layFrame();
 
-    // Lays the overlay over the frame's columns [first, end) of row `y` into the lit frame.
-    void lightRow (int y, int first, int end, const juce::PixelARGB* framePixels);
+    // The frame without the overlay, when the lit one is shown: only a repaint that the parent
+    // paints over itself shows it, so it is laid whole then and not with every frame.
+    void layUnlitFrame();
+
+    // The backdrop's row `y` with the layer's `span` of it laid over it, into `row`; columns
+    // [first, end) of it.
+    void layRow (const MovingLayer* layer, int y, juce::Range<int> columns, const MovingLayer::Span& span);
+
+    // A software image's pixels, kept from when it was made: they stay where they are while the
+    // image is held, so a frame needs no BitmapData per row.
+    struct Pixels
+    {
+        juce::uint8* data = nullptr;
+        int lineStride = 0;
+
+        template <typename Pixel>
+        Pixel* line (int y) const noexcept { return reinterpret_cast<Pixel*> (data + (size_t) y * (size_t) lineStride); }
+    };
+
+    static Pixels pixelsOf (juce::Image& image);
 
     juce::Image backdrop;
     juce::Image frame;                   // the backdrop with the moving layer laid over it
     juce::Image overlay;                 // what the parent paints over the picture (premultiplied)
     juce::Image litFrame;                // the frame with the overlay laid over it
+    Pixels framePixels, overlayPixels, litPixels;
     FramePlacement placement;            // of all of them
     std::vector<juce::PixelARGB> backdropPixels; // the backdrop, 32 bits a pixel, to lay rows over
     std::vector<MovingLayer::Span> laid; // per row of the frame, what is laid there
     juce::Range<int> laidRows;
-    bool frameStale = false;
-    std::vector<juce::PixelARGB> row, litRow; // a row being laid
+    bool frameStale = false, unlitStale = false;
+    std::vector<juce::PixelARGB> row;    // a row being laid
     std::vector<juce::PixelRGB> rowAsFrame;
     std::function<void (juce::Graphics&)> paintOverlay;
     bool parentPaints = false, overlayPainted = false;

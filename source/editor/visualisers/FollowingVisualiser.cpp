@@ -11,7 +11,7 @@ FollowingVisualiser::FollowingVisualiser (std::vector<juce::AudioProcessorParame
 
     // A change between the first reading and the listening would otherwise be missed.
     value.store (derive(), std::memory_order_release);
-    clock->addListener (this, *this);
+    clock->addListener (this);
 }
 
 FollowingVisualiser::~FollowingVisualiser()
@@ -32,8 +32,11 @@ void FollowingVisualiser::parameterValueChanged (int, float)
         stale.store (true, std::memory_order_release);
 }
 
-void FollowingVisualiser::frameDue()
+bool FollowingVisualiser::frameDue()
 {
-    if (stale.exchange (false, std::memory_order_acq_rel))
-        repaint();
+    if (! stale.exchange (false, std::memory_order_acq_rel))
+        return false;
+
+    repaint();
+    return true;
 }

@@ -12,8 +12,9 @@
 // A card picture that follows parameters. A parameter can change on any thread (the host's audio
 // thread among them), so a change only stores the value derived from the parameters in an atomic
 // and marks the picture as stale; the repaint happens on the message thread: at once when the
-// change comes from there, otherwise at the next frame of the pictures' clock. Nothing here
-// allocates, locks or waits on the changing thread.
+// change comes from there, otherwise at the next look of the pictures' clock (within 40 ms, or
+// 200 ms after a second in which no picture changed). Nothing here allocates, locks or waits on
+// the changing thread.
 //
 // It listens on the parameter objects themselves (whose listener list is guarded), not on the
 // processor's listener list, and takes the parameters' current values when it is built, so the
@@ -36,7 +37,7 @@ protected:
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    void frameDue() override;
+    bool frameDue() override;
 
     const std::vector<juce::AudioProcessorParameter*> followed;
     const std::function<double()> derive;

@@ -5,7 +5,6 @@
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/CardPicture.h"
 #include "source/editor/visualisers/FlangeVis.h"
-#include "source/editor/visualisers/FrameClock.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
@@ -66,62 +65,32 @@ INSTANTIATE_TEST_SUITE_P (
                        SpriteCase { "a_full_turn_lies_outside_the_sheet_and_draws_nothing", twoPi, {} }),
     [] (const auto& info) { return std::string (info.param.name); });
 
-// The frames follow a window's display refreshes: whatever the refresh rate, 25 frames a second on
-// average, none more than a refresh away from when it was due.
-TEST (FrameClock, KeepsTwentyFiveFramesASecondOnEveryUsualRefreshRate)
-{
-    for (const double hz : { 30.0, 50.0, 60.0, 75.0, 100.0, 144.0 })
-    {
-        const double gap = 1000.0 / hz;
-        double due = 0.0, lastFrame = -1.0e9, longest = 0.0;
-        int frames = 0;
-
-        for (int refresh = 0; refresh < (int) (10.0 * hz); ++refresh)
-        {
-            const double now = refresh * gap;
-
-            if (! FrameClock::refreshBringsFrame (now, due, gap))
-                continue;
-
-            EXPECT_LE (std::abs (now - due), gap) << hz << " Hz, refresh " << refresh;
-
-            if (frames > 0)
-                longest = std::max (longest, now - lastFrame);
-
-            ++frames;
-            lastFrame = now;
-            due = FrameClock::nextDue (now, due);
-        }
-
-        EXPECT_NEAR (frames, 250, 1) << hz << " Hz over 10 s";
-        EXPECT_LE (longest, FrameClock::intervalMs + gap + 1.0e-6) << hz << " Hz";
-    }
-}
-
-TEST (FrameClock, ARefreshBringsTheFrameFromHalfAGapEarlyAndAClockFarBehindDoesNotCatchUp)
+// A hidden picture moves on by the frames that passed each time the clock looks, however seldom,
+// so it shows the state it would have reached at 25 frames a second.
+TEST (Visualisers, AHiddenPictureMovesOnByTheFramesThatPassed)
 {
     struct Case
     {
         const char* what;
-        double now, due, gap;
-        bool brings;
+        std::vector<double> elapsed;
+        std::vector<int> frames;
     };
 
     const Case cases[] = {
-        { "at 60 Hz, a refresh 8 ms early brings it", 92.0, 100.0, 1000.0 / 60.0, true },
-        { "at 60 Hz, a refresh 9 ms early waits for the next", 91.0, 100.0, 1000.0 / 60.0, false },
-        { "at 100 Hz, 5 ms early brings it", 95.0, 100.0, 10.0, true },
-        { "at 100 Hz, 6 ms early waits", 94.0, 100.0, 10.0, false },
-        { "a late refresh brings it", 130.0, 100.0, 10.0, true },
-        { "after a long pause at most half a frame early", 80.0, 100.0, 500.0, true },
-        { "after a long pause not more", 79.0, 100.0, 500.0, false },
+        { "one frame per 40 ms look", { 40.0, 40.0 }, { 1, 1 } },
+        { "five per 200 ms look", { 200.0, 200.0 }, { 5, 5 } },
+        { "halves add up", { 20.0, 20.0, 60.0, 60.0 }, { 0, 1, 1, 2 } },
+        { "a long pause is capped, and owes nothing after", { 60000.0, 20.0, 20.0 }, { 250, 0, 1 } },
+        { "time running back counts as none", { -40.0, 40.0 }, { 0, 1 } },
     };
 
     for (const auto& c : cases)
-        EXPECT_EQ (FrameClock::refreshBringsFrame (c.now, c.due, c.gap), c.brings) << c.what;
+    {
+        double owed = 0.0;
 
-    EXPECT_DOUBLE_EQ (FrameClock::nextDue (105.0, 100.0), 140.0) << "a frame shown late keeps the pace";
-    EXPECT_DOUBLE_EQ (FrameClock::nextDue (1100.0, 100.0), 1140.0) << "a second behind: no burst of frames to catch up";
+        for (size_t i = 0; i < c.elapsed.size(); ++i)
+            EXPECT_EQ (AnimatedVisualiser::framesElapsed (c.elapsed[i], owed, 250), c.frames[i]) << c.what << ", look " << i;
+    }
 }
 
 TEST (Visualisers, NotchesTurnsIn314FramesAtWheel0And79AtWheel1)

@@ -1,0 +1,165 @@
+# JUCE 7.0.5's Linux window ticks at its display's refresh rate for as long as it exists (100 times
+# a second where the display reports no rate, as Xvfb and some remote desktops do), and each tick
+# wakes the timer thread and the message thread even when nothing is to be painted: an editor
+# standing still in a host cost about 2 % of a core in wake-ups alone.
+#
+# So juce_gui_basics is built from a copy of its unit whose Linux windowing ticks at the display's
+# rate only while there is something to do: a repaint waiting or being shown, or a refresh
+# listener attached. Otherwise it ticks four times a second, which still lets JUCE let go of the
+# window's back buffer after three seconds unused, and notices a listener that attaches while the
+# window rests. A repaint asks for the display-rate tick at once, so a change is painted at the
+# next refresh as before, or at once where a component asks for it (a paint asked for at once leaves
+# the window at rest). An opaque window's back buffer is not cleared before it is painted over.
+# The copy is made at configure time from the installed JUCE
+# (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
+# against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
+# the test host's) compiles the copy.
+
+include("${CMAKE_CURRENT_LIST_DIR}/GuardedCopy.cmake")
+
+function(nimbra_guard_linux_windowing plugin_target)
+    set(module_dir "${JUCE_MODULES_DIR}/juce_gui_basics")
+    set(guarded_dir "${CMAKE_BINARY_DIR}/guarded-gui")
+    set(guard_file cmake/juce/GuardedWindowing.cmake)
+
+    # The unit, with its includes made absolute so that they resolve from the copy's folder, but
+    # for the windowing, which is the copy beside it.
+    set(unit "${module_dir}/juce_gui_basics.cpp")
+    nimbra_read_juce_source(unit_source "${unit}")
+    nimbra_guard_replace(unit_source "${unit}" ${guard_file} [=[
+ #include "native/juce_linux_Windowing.cpp"
+]=] [=[
+ #include "NIMBRA_GUARDED_WINDOWING"
+]=])
+    string(REPLACE "#include \"" "#include \"${module_dir}/" unit_source "${unit_source}")
+    string(REPLACE "#include \"${module_dir}/NIMBRA_GUARDED_WINDOWING\"" "#include \"${guarded_dir}/juce_linux_Windowing.cpp\""
+           unit_source "${unit_source}")
+
+    set(windowing "${module_dir}/native/juce_linux_Windowing.cpp")
+    nimbra_read_juce_source(source "${windowing}")
+
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+    }
+]=] [=[
+    void repaint (const Rectangle<int>& area) override
+    {
+        if (repainter != nullptr)
+            repainter->repaint (area.getIntersection (bounds.withZeroOrigin()));
+
+        // Nimbra: a repaint is painted at the next refresh.
+        tickAtDisplayRate();
+    }
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+        void repaint (Rectangle<int> area)
+        {
+            regionsNeedingRepaint.add (area * peer.currentScaleFactor);
+        }
+]=] [=[
+        void repaint (Rectangle<int> area)
+        {
+            regionsNeedingRepaint.add (area * peer.currentScaleFactor);
+        }
+
+        // Nimbra: nothing waits to be painted. A picture still being shown by the display needs
+        // no tick of its own: the next repaint, or the resting tick, takes note that it was.
+        bool hasNothingPending() const
+        {
+            return regionsNeedingRepaint.isEmpty();
+        }
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+    }
+]=] [=[
+        if (repainter != nullptr)
+            repainter->dispatchDeferredRepaints();
+
+        // Nimbra: with nothing left to paint and no listener, the window rests.
+        if (vBlankListeners.isEmpty() && (repainter == nullptr || repainter->hasNothingPending()))
+            tickAtRest();
+        else
+            tickAtDisplayRate();
+    }
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+            if (vBlankManager.getTimerInterval() != frequencyToUse)
+                vBlankManager.startTimerHz (frequencyToUse);
+        }
+    }
+]=] [=[
+            // Nimbra: the rate is kept for the ticks that have something to do.
+            displayRateHz = frequencyToUse;
+            tickAtDisplayRate();
+        }
+    }
+
+    // Nimbra: the refresh tick at the display's rate while there is something to paint, and four
+    // times a second at rest (enough to let go of the back buffer and notice a new listener).
+    static constexpr int restingTickMs = 250;
+    int displayRateHz = 100;
+
+    void tickAtDisplayRate()
+    {
+        const auto interval = jmax (1, 1000 / displayRateHz);
+
+        if (vBlankManager.getTimerInterval() != interval)
+            vBlankManager.startTimer (interval);
+    }
+
+    void tickAtRest()
+    {
+        if (vBlankManager.getTimerInterval() != restingTickMs)
+            vBlankManager.startTimer (restingTickMs);
+    }
+]=])
+
+    # An opaque window paints every pixel of what it repaints: clearing the back buffer first is
+    # work for nothing.
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+                if (XWindowSystem::getInstance()->canUseARGBImages())
+                    for (auto& i : originalRepaintRegion)
+                        image.clear (i - totalArea.getPosition());
+]=] [=[
+                if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
+                    for (auto& i : originalRepaintRegion)
+                        image.clear (i - totalArea.getPosition());
+]=])
+
+    # A paint asked for at once takes note of pictures the display has shown since (the refresh
+    # tick, which did that before, may be resting), and the window rests again after it.
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+            repainter->performAnyPendingRepaintsNow();
+    }
+]=] [=[
+    void performAnyPendingRepaintsNow() override
+    {
+        if (repainter != nullptr)
+        {
+            XWindowSystem::getInstance()->processPendingPaintsForWindow (windowH);
+            repainter->performAnyPendingRepaintsNow();
+
+            // Nimbra: painted already, so no tick is needed for it.
+            if (vBlankListeners.isEmpty() && repainter->hasNothingPending())
+                tickAtRest();
+        }
+    }
+]=])
+
+    nimbra_write_guarded_copy("${guarded_dir}/juce_linux_Windowing.cpp" "${windowing}" ${guard_file} "${source}")
+    nimbra_write_guarded_copy("${guarded_dir}/juce_gui_basics.cpp" "${unit}" ${guard_file} "${unit_source}")
+
+    nimbra_compile_guarded_copy(juce_gui_basics juce_gui_basics.cpp "${guarded_dir}/juce_gui_basics.cpp")
+endfunction()

@@ -1,0 +1,43 @@
+#pragma once
+
+#include <juce_events/juce_events.h>
+
+// A poll on the message thread that slows down when it finds nothing to do. Work left by other
+// threads (an audio thread may neither post nor wait) can only be found by looking, and every look
+// wakes the message thread; so the poll looks every `busyMs` while it finds work, and after
+// `quietPollsBeforeSlowing` looks in a row that found none, every `quietMs`. The first look that
+// finds work, or a call to wake(), makes it quick again.
+class QBSlowingPoll : protected juce::Timer
+{
+public:
+    struct Pace
+    {
+        int busyMs = 40;
+        int quietMs = 200;
+        int quietPollsBeforeSlowing = 25;
+    };
+
+    explicit QBSlowingPoll (Pace pace) : pace (pace) {}
+    ~QBSlowingPoll() override { stopTimer(); }
+
+    // Starts looking at the busy pace (message thread).
+    void startPolling();
+
+    // Back to the busy pace when slowed (message thread).
+    void wake();
+
+    bool isSlowed() const noexcept { return isTimerRunning() && getTimerInterval() == pace.quietMs; }
+
+    using juce::Timer::isTimerRunning;
+    using juce::Timer::stopTimer;
+
+protected:
+    // One look: whether it found anything to do.
+    virtual bool poll() = 0;
+
+private:
+    void timerCallback() final;
+
+    const Pace pace;
+    int quietPolls = 0;
+};

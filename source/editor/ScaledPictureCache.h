@@ -1,0 +1,34 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+#include <mutex>
+#include <vector>
+
+// The pictures resampled for a window's scale, shared by every editor of the process: an editor
+// opened again at the same scale finds its pictures resampled, and pictures resampled ahead on a
+// background thread (EditorPreparation) spare the first opening that work. One resampled copy is
+// kept per picture and part (a new size replaces it), and only while someone else still holds the
+// picture. One per process (juce::SharedResourcePointer), held by EditorPreparation for as long as
+// a processor lives. Any thread.
+class ScaledPictureCache
+{
+public:
+    // The picture's part resampled to `width` x `height` in high quality: the kept copy when it
+    // has that size, else made now and kept.
+    juce::Image get (const juce::Image& picture, juce::Rectangle<int> part, int width, int height);
+
+    // Lets go of every copy (for tests).
+    void clear();
+
+private:
+    struct Entry
+    {
+        juce::Image picture;
+        juce::Rectangle<int> part;
+        juce::Image scaled;
+    };
+
+    std::mutex lock;
+    std::vector<Entry> entries;
+};
