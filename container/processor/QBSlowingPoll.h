@@ -17,7 +17,7 @@ public:
         int quietPollsBeforeSlowing = 25;
     };
 
-    explicit QBSlowingPoll (Pace pace) : pace (pace) {}
+    explicit QBSlowingPoll (Pace paceToKeep) : pace (paceToKeep) {}
     ~QBSlowingPoll() override { stopTimer(); }
 
     // Starts looking at the busy pace (message thread).
