@@ -29,6 +29,7 @@ QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<
       frame (p, std::move (pluginEditor), heightRatio),
       properties (&p.getApplicationProperties())
 {
+    setOpaque (true);
     addAndMakeVisible (frame);
 
     auto* limits = getConstrainer();
@@ -57,6 +58,16 @@ QBAudioProcessorEditor::~QBAudioProcessorEditor()
 QBSettingsFile* QBAudioProcessorEditor::commonSettings() const
 {
     return properties->getCommonSettings (true);
+}
+
+void QBAudioProcessorEditor::paint (juce::Graphics& g)
+{
+    // The frame's pictures are resampled to the window's width, which leaves their last column and
+    // row a shade transparent (the resampler reads past their edge): backed with the black the
+    // wrappers used to paint beneath the whole window, they look as they did.
+    g.setColour (juce::Colours::black);
+    g.fillRect (getLocalBounds().removeFromRight (1));
+    g.fillRect (getLocalBounds().removeFromBottom (1));
 }
 
 void QBAudioProcessorEditor::resized()

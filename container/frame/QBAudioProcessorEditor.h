@@ -9,6 +9,8 @@ class QBSettingsStore;
 // The outer editor: the window that holds the frame and scales it as a whole by window width /
 // design width. The scale is kept in the common settings as "sizeRatio" and restored at the next
 // opening; resizes keep the frame's proportions within a fifth and two thirds of the design size.
+// The frame paints every pixel of the window, so the window is opaque: nothing that holds it (the
+// plug-in wrappers fill their whole window black) is painted beneath it first.
 class QBAudioProcessorEditor : public juce::AudioProcessorEditor
 {
 public:
@@ -30,6 +32,7 @@ public:
     QBAudioProcessorEditor (QBProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor);
     ~QBAudioProcessorEditor() override;
 
+    void paint (juce::Graphics&) override;
     void resized() override;
 
     QBComponent& getFrame() noexcept { return frame; }

@@ -122,6 +122,51 @@ TEST_F (FramedEditor, WritesScreenshotsOfCardsChooserStripAndAboutAtThreeScales)
     }
 }
 
+// The window says it is opaque, so that whatever holds it (the plug-in wrapper's black backing, the
+// Standalone's window) is not painted beneath it: then every pixel must be painted opaque, at any
+// size the window allows and on every card, with the chooser open or not.
+TEST_F (FramedEditor, PaintsEveryPixelOfItsWindowOpaqueAtEverySizeAndCard)
+{
+    EXPECT_TRUE (outer->isOpaque());
+    auto& chooser = child (productEditor(), overlayChild);
+
+    for (const int width : { 360, 720, 1000, 1111, 1200 })
+    {
+        outer->setSize (width, width * 1990 / 1800);
+
+        for (int card = NONE; card <= MICRO_PITCH_SHIFT; ++card)
+        {
+            processor.setDSPSelection (card);
+            processor.resetToDefaults (card);
+
+            for (const bool chooserShown : { false, true })
+            {
+                chooser.setVisible (chooserShown);
+                snapshot (*outer); // the first paint follows the card
+                juce::Image painted (juce::Image::ARGB, outer->getWidth(), outer->getHeight(), true);
+                {
+                    juce::Graphics g (painted);
+                    outer->paintEntireComponent (g, true);
+                }
+
+                const juce::Image::BitmapData pixels (painted, juce::Image::BitmapData::readOnly);
+                juce::Rectangle<int> seeThrough;
+
+                for (int y = 0; y < pixels.height; ++y)
+                    for (int x = 0; x < pixels.width; ++x)
+                        if (pixels.getPixelColour (x, y).getAlpha() < 255)
+                            seeThrough = seeThrough.isEmpty() ? juce::Rectangle<int> (x, y, 1, 1)
+                                                              : seeThrough.getUnion ({ x, y, 1, 1 });
+
+                EXPECT_TRUE (seeThrough.isEmpty()) << "width " << width << ", card " << card
+                                                   << (chooserShown ? ", chooser" : "") << ": " << seeThrough.toString();
+            }
+        }
+    }
+
+    chooser.setVisible (false);
+}
+
 namespace
 {
 // The smallest rectangle holding every pixel in which two images of the same size differ.
