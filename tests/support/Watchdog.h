@@ -10,8 +10,16 @@
 
 namespace testing_support
 {
+// Builds with a sanitizer run every call several times slower, and their test run shares the
+// machine with other test processes: a deadline there says "hung", not "slow".
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr int sanitizerSlowdown = 10;
+#else
+constexpr int sanitizerSlowdown = 1;
+#endif
+
 // How long a call given outside input may take before it counts as hung.
-constexpr std::chrono::milliseconds hostileInputDeadline { 1000 };
+constexpr std::chrono::milliseconds hostileInputDeadline { 1000 * sanitizerSlowdown };
 
 // The same for opening or closing an editor, which decodes pictures and lays out a window: far
 // beyond what that takes on a loaded machine.
