@@ -9,12 +9,21 @@ namespace
 const juce::String creditLine ("Made by Quillbird, somewhere on planet Earth");
 }
 
-QBAboutModal::QBAboutModal()
-{
-    logo = QBAssets::image (BinaryData::__ABOUTLOGO___png, BinaryData::__ABOUTLOGO___pngSize);
-}
+QBAboutModal::QBAboutModal() = default;
 
 QBAboutModal::~QBAboutModal() = default;
+
+const juce::Image& QBAboutModal::getLogo()
+{
+    // Decoding it takes a good part of a window's first opening on the message thread.
+    if (! logoDecoded)
+    {
+        logo = QBAssets::image (BinaryData::__ABOUTLOGO___png, BinaryData::__ABOUTLOGO___pngSize);
+        logoDecoded = true;
+    }
+
+    return logo;
+}
 
 juce::String QBAboutModal::text()
 {
@@ -57,6 +66,6 @@ void QBAboutModal::paint (juce::Graphics& g)
     g.setColour (textColour);
     g.drawMultiLineText (text(), 0, getTextBaseline(), getWidth(), juce::Justification::centred, 0.0f);
 
-    if (logo.isValid())
-        g.drawImage (logo, getLogoArea().toFloat(), juce::RectanglePlacement::centred);
+    if (const auto& picture = getLogo(); picture.isValid())
+        g.drawImage (picture, getLogoArea().toFloat(), juce::RectanglePlacement::centred);
 }

@@ -22,8 +22,15 @@ public:
     int getTextBaseline() const;
     juce::Rectangle<int> getLogoArea() const;
 
+    // Whether the logo has been decoded: when the dialog is first painted, not when it is built
+    // with every window, most of which never show it.
+    bool isLogoDecoded() const noexcept { return logoDecoded; }
+
 private:
+    const juce::Image& getLogo();
+
     juce::Image logo;
+    bool logoDecoded = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (QBAboutModal)
 };

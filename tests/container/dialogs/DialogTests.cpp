@@ -13,6 +13,8 @@
 #include "tests/support/TemporarySettings.h"
 #include "tests/support/TestProcessing.h"
 
+#include <set>
+
 using Rect = juce::Rectangle<int>;
 
 namespace
@@ -82,6 +84,32 @@ TEST (Dialogs, TheAboutDialogNamesTheProductItsVersionAndItsMaker)
     EXPECT_DOUBLE_EQ (about.getImplicitWidth(), 450.0);
     EXPECT_DOUBLE_EQ (about.getImplicitHeight(), frameHeight * 0.65);
     EXPECT_DOUBLE_EQ (about.getImplicitFit(), 0.5);
+}
+
+// Every window builds the dialog and few show it: its logo is decoded when it is first painted.
+TEST (Dialogs, TheAboutDialogDecodesItsLogoWhenFirstPaintedAndDrawsIt)
+{
+    QBAboutModal about;
+    about.setBounds (0, 0, frameWidth, frameHeight);
+    EXPECT_FALSE (about.isLogoDecoded());
+
+    juce::Image canvas (juce::Image::ARGB, frameWidth, frameHeight, true);
+    {
+        juce::Graphics g (canvas);
+        about.paint (g);
+    }
+
+    EXPECT_TRUE (about.isLogoDecoded());
+
+    // The logo's area holds more than the dialog's plain fill.
+    const auto area = about.getLogoArea();
+    std::set<juce::uint32> colours;
+
+    for (int y = area.getY(); y < area.getBottom(); y += 4)
+        for (int x = area.getX(); x < area.getRight(); x += 4)
+            colours.insert (canvas.getPixelAt (x, y).getARGB());
+
+    EXPECT_GT (colours.size(), 10u);
 }
 
 // Every glyph of the text comes from the typeface made from the catalogue: a face of the same name
