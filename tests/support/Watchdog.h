@@ -1,5 +1,7 @@
 #pragma once
 
+#include "tests/support/Sanitizers.h"
+
 #include <chrono>
 #include <condition_variable>
 #include <cstdio>
@@ -10,14 +12,6 @@
 
 namespace testing_support
 {
-// Builds with a sanitizer run every call several times slower, and their test run shares the
-// machine with other test processes: a deadline there says "hung", not "slow".
-#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
-constexpr int sanitizerSlowdown = 10;
-#else
-constexpr int sanitizerSlowdown = 1;
-#endif
-
 // How long a call given outside input may take before it counts as hung.
 constexpr std::chrono::milliseconds hostileInputDeadline { 1000 * sanitizerSlowdown };
 

@@ -6,6 +6,7 @@
 #include "container/web/QBWebAddresses.h"
 #include "source/PluginProcessor.h"
 #include "tests/support/LocalHttpServer.h"
+#include "tests/support/Sanitizers.h"
 #include "tests/support/TemporarySettings.h"
 #include "tests/support/TestProcessing.h"
 #include "tests/support/UserFiles.h"
@@ -458,7 +459,9 @@ TEST (UpdateCheck, ClosingTheProcessorDuringItsCheckReturnsWithinASecond)
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return server.requestCount() == 1; }));
     juce::Thread::sleep (300);
 
-    EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), 1000.0);
+    // Closing ends the processor's other background work too (the editor's preparation may be
+    // decoding a picture), which a sanitizer build makes several times slower.
+    EXPECT_LT (millisecondsToRun ([&] { processor.reset(); }), 1000.0 * testing_support::sanitizerSlowdown);
     EXPECT_TRUE (noCheckRemains());
 }
 
