@@ -2,6 +2,7 @@
 
 #include "tests/support/BareDisplay.h"
 #include "tests/support/HostedEditor.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
 
@@ -81,20 +82,11 @@ unsigned long pixelAt (::Display* display, ::Window window, int x, int y)
     return pixel;
 }
 
-// Runs the message loop as a host's would: asleep until something is due, woken by an alarm at
-// the end (a polling loop would add hundreds of wake-ups a second of its own to the figures).
+// Runs the message loop as a host's would: asleep until something is due (a polling loop would
+// add hundreds of wake-ups a second of its own to the figures).
 void runMessagesFor (double seconds)
 {
-    struct Alarm : juce::Timer
-    {
-        bool rang = false;
-        void timerCallback() override { rang = true; stopTimer(); }
-    } alarm;
-
-    alarm.startTimer (juce::jmax (1, juce::roundToInt (seconds * 1000.0)));
-
-    while (! alarm.rang)
-        juce::dispatchNextMessageOnSystemQueue (false);
+    testing_support::runSleepingMessageLoop (juce::roundToInt (seconds * 1000.0));
 }
 } // namespace
 

@@ -26,7 +26,6 @@ public:
     // Back to the busy pace when slowed (message thread).
     void wake();
 
-    bool isSlowed() const noexcept { return isTimerRunning() && getTimerInterval() == pace.quietMs; }
 
     using juce::Timer::isTimerRunning;
     using juce::Timer::stopTimer;

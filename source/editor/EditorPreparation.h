@@ -30,8 +30,9 @@ public:
     void prepareCard (int card);
 
     // Resamples the pictures drawn whole at their own size (isDrawnWholeAtOwnSize, the screen's
-    // mask and glow) for an editor opening at the stored window scale (`sizeRatio` of the design size; the display's own
-    // scale is taken as 1), into the process's ScaledPictureCache. Not for the audio thread.
+    // mask and glow) for an editor opening at the stored window scale (`sizeRatio` of the design
+    // size; the display's own scale is taken as 1), into the process's ScaledPictureCache. Not for
+    // the audio thread.
     void prepareScale (double sizeRatio);
 
     // The pictures of the panel and the screen, and of each card (0: none of its own). A card's

@@ -33,9 +33,3 @@ juce::Image ScaledPictureCache::get (const juce::Image& picture, juce::Rectangle
 
     return scaled;
 }
-
-void ScaledPictureCache::clear()
-{
-    const std::lock_guard<std::mutex> held (lock);
-    entries.clear();
-}

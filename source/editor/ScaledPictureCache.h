@@ -18,9 +18,6 @@ public:
     // has that size, else made now and kept.
     juce::Image get (const juce::Image& picture, juce::Rectangle<int> part, int width, int height);
 
-    // Lets go of every copy (for tests).
-    void clear();
-
 private:
     struct Entry
     {

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <limits>
-
 #include "BinaryData.h"
 #include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
@@ -13,8 +11,11 @@
 #include "source/editor/panel/PanelHoverTexts.h"
 #include "source/parameters/WheelParameter.h"
 #include "tests/support/EditorTesting.h"
+#include "tests/support/MessageLoop.h"
 #include "tests/support/RecordedEdits.h"
 #include "tests/support/UserFiles.h"
+
+#include <limits>
 
 // The product editor: where its controls sit, what they say on hover for each card, what a
 // double-click returns them to, the wheel's steps, and the pictures of the card slot.
@@ -440,28 +441,6 @@ TEST (EditorPreparation, AProcessorDecodesTheFirstPaintsPicturesBeforeAnyEditorO
     }
 }
 
-namespace
-{
-// Runs the message loop as a host's does, asleep until something comes, for `milliseconds`;
-// returns how many times it woke to handle something (a message, or an event of the window).
-int wakeUpsInMessageLoop (int milliseconds)
-{
-    struct Alarm : juce::Timer
-    {
-        bool rang = false;
-        void timerCallback() override { rang = true; stopTimer(); }
-    } alarm;
-
-    alarm.startTimer (milliseconds);
-    int wakeUps = 0;
-
-    for (; ! alarm.rang; ++wakeUps)
-        juce::dispatchNextMessageOnSystemQueue (false);
-
-    return wakeUps;
-}
-} // namespace
-
 // An editor window in which nothing moves lets the message thread sleep: no tick at the display's
 // refresh rate (100 a second under Xvfb), and the polls that look for work from other threads slow
 // down when they find none. Cards whose pictures only follow parameters rest as well.
@@ -478,11 +457,11 @@ TEST (EditorAtRest, AStillWindowWakesTheMessageThreadFewerThanFortyTimesASecond)
 
         // After the first paints and the pictures' preparation (longer on a busy machine), and a
         // second for the polls to find nothing more to do, a second passes with few wake-ups.
-        wakeUpsInMessageLoop (1500);
+        testing_support::runSleepingMessageLoop (1500);
         int fewest = std::numeric_limits<int>::max();
 
         for (int second = 0; second < 10 && fewest >= 40; ++second)
-            fewest = std::min (fewest, wakeUpsInMessageLoop (1000));
+            fewest = std::min (fewest, testing_support::runSleepingMessageLoop (1000));
 
         EXPECT_LT (fewest, 40) << "wake-ups in the quietest second";
     }

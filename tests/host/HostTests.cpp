@@ -2,11 +2,6 @@
 
 #include "tests/support/EditorTesting.h"
 #include "tests/support/HostedPlugins.h"
-
-#include <algorithm>
-#include <chrono>
-#include <limits>
-#include <thread>
 #include "tests/support/HostileInputs.h"
 #include "tests/support/RecordedEdits.h"
 #include "tests/support/TestProcessing.h"
@@ -17,7 +12,10 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <algorithm>
 #include <atomic>
+#include <chrono>
+#include <limits>
 #include <thread>
 
 // The built VST3 and LV2 plug-ins, loaded through JUCE's own hosting and driven as a host does.
