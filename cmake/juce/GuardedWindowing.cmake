@@ -9,7 +9,8 @@
 # window's back buffer after three seconds unused, and notices a listener that attaches while the
 # window rests. A repaint asks for the display-rate tick at once, so a change is painted at the
 # next refresh as before, or at once where a component asks for it (a paint asked for at once leaves
-# the window at rest). An opaque window's back buffer is not cleared before it is painted over.
+# the window at rest), and a painted picture is sent to the display at once rather than at the next
+# tick. An opaque window's back buffer is not cleared before it is painted over.
 # The copy is made at configure time from the installed JUCE
 # (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
 # against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
@@ -133,6 +134,24 @@ function(nimbra_guard_linux_windowing plugin_target)
                 if (XWindowSystem::getInstance()->canUseARGBImages() && ! peer.getComponent().isOpaque())
                     for (auto& i : originalRepaintRegion)
                         image.clear (i - totalArea.getPosition());
+]=])
+
+    # A painted picture goes to the display at once. Xlib keeps requests in its buffer until
+    # something flushes it; at the display's rate the next tick did, a few milliseconds later, but a
+    # resting window's next tick is a quarter of a second away (a new window showed its first
+    # picture that late, and a control let go showed where it landed that late).
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+]=] [=[
+                for (auto& i : originalRepaintRegion)
+                   XWindowSystem::getInstance()->blitToWindow (peer.windowH, image, i, totalArea);
+
+                // Nimbra: sent now, not at the next tick, which may be resting.
+                {
+                    XWindowSystemUtilities::ScopedXLock xLock;
+                    X11Symbols::getInstance()->xFlush (XWindowSystem::getInstance()->getDisplay());
+                }
 ]=])
 
     # A paint asked for at once takes note of pictures the display has shown since (the refresh

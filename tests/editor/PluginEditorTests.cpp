@@ -14,6 +14,8 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/RecordedEdits.h"
 #include "tests/support/UserFiles.h"
+#include "tests/support/TestProcessing.h"
+#include "tests/support/ScreenPixels.h"
 
 #include <limits>
 
@@ -465,4 +467,44 @@ TEST (EditorAtRest, AStillWindowWakesTheMessageThreadFewerThanFortyTimesASecond)
 
         EXPECT_LT (fewest, 40) << "wake-ups in the quietest second";
     }
+}
+
+// A resting window's next tick is a quarter of a second away: what it paints goes to the display
+// with the paint, not with that tick. Read back through a connection of the test's own while the
+// message loop stands still after the paint.
+TEST (EditorAtRest, APaintedPictureReachesTheDisplayWithoutAnotherTick)
+{
+    struct Swatch : juce::Component
+    {
+        juce::Colour colour { 0xff204060 };
+        int paints = 0;
+
+        Swatch() { setOpaque (true); }
+        void paint (juce::Graphics& g) override { g.fillAll (colour); ++paints; }
+    } swatch;
+
+    auto* display = XOpenDisplay (nullptr);
+    ASSERT_NE (display, nullptr);
+
+    swatch.setSize (200, 100);
+    swatch.addToDesktop (0);
+    swatch.setVisible (true);
+    const auto window = (::Window) swatch.getPeer()->getNativeHandle();
+    const auto shown = [&] { return testing_support::pixelAt (display, window, 100, 50); };
+
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return shown() == 0x204060; }, 5000));
+    testing_support::runSleepingMessageLoop (1000);
+
+    swatch.colour = juce::Colour (0xff806040);
+    const auto paintsBefore = swatch.paints;
+    swatch.repaint();
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return swatch.paints > paintsBefore; }, 5000));
+
+    unsigned long pixel = 0;
+
+    for (int look = 0; look < 100 && (pixel = shown()) != 0x806040; ++look)
+        juce::Thread::sleep (10);
+
+    EXPECT_EQ (pixel, 0x806040u) << "the picture painted last is not on the display";
+    XCloseDisplay (display);
 }
