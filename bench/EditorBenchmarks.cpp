@@ -14,11 +14,22 @@
 
 namespace
 {
-// The processor is built once: opening an editor does not build a new one.
+// The processor is built once: opening an editor does not build a new one. It is released before
+// JUCE shuts down (a processor stops its message-thread work under the message manager's lock).
+std::unique_ptr<PluginProcessor>& sharedProcessorSlot()
+{
+    static std::unique_ptr<PluginProcessor> processor;
+    return processor;
+}
+
 PluginProcessor& sharedProcessor()
 {
-    static PluginProcessor processor;
-    return processor;
+    auto& processor = sharedProcessorSlot();
+
+    if (processor == nullptr)
+        processor = std::make_unique<PluginProcessor>();
+
+    return *processor;
 }
 
 void paintOnce (juce::Component& editor, juce::Image& canvas)
@@ -157,5 +168,6 @@ int main (int argc, char** argv)
     benchmark::Initialize (&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    sharedProcessorSlot().reset();
     return 0;
 }

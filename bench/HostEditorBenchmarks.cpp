@@ -5,9 +5,7 @@
 #include "tests/support/MessageLoop.h"
 #include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
-
-#include <X11/Xlib.h>
-#include <X11/Xutil.h>
+#include "tests/support/ScreenPixels.h"
 
 #include <cstdlib>
 #include <iostream>
@@ -19,7 +17,8 @@
 // the plug-in took from the host asking for its editor until its window showed the first picture
 // (read back from the X server), and then the share of one core that the whole process used while
 // the window stood open untouched, over several fixed intervals, and with the editor closed again
-// (the host's and the processor's own share), and how long it takes to open again, three times.
+// (the host's and the processor's own share), and how long it takes to open again, three times;
+// last, how long the host takes to show a window of the same size with nothing of the plug-in in it.
 // Run under a display (xvfb-run), one card and width
 // per process, so that the opening is the first in the process:
 //
@@ -46,41 +45,13 @@ double processCpuSeconds()
          + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
-// The deepest first child under a window: the plug-in's own view inside the host's window.
-::Window innermostWindow (::Display* display, ::Window window)
+// A host's window with nothing in it: filled in one colour (not black, so that the point read back
+// tells when it is on the screen).
+struct BareHostWindow : juce::Component
 {
-    for (;;)
-    {
-        ::Window root = 0, parent = 0, *children = nullptr;
-        unsigned int count = 0;
-
-        if (XQueryTree (display, window, &root, &parent, &children, &count) == 0 || count == 0)
-            return window;
-
-        const auto next = children[0];
-        XFree (children);
-        window = next;
-    }
-}
-
-// The pixel at a point of a window as the X server holds it (0 where nothing was drawn yet).
-unsigned long pixelAt (::Display* display, ::Window window, int x, int y)
-{
-    XWindowAttributes attributes {};
-
-    if (XGetWindowAttributes (display, window, &attributes) == 0 || attributes.map_state != IsViewable
-        || x >= attributes.width || y >= attributes.height)
-        return 0;
-
-    auto* image = XGetImage (display, window, x, y, 1, 1, AllPlanes, ZPixmap);
-
-    if (image == nullptr)
-        return 0;
-
-    const auto pixel = XGetPixel (image, 0, 0);
-    XDestroyImage (image);
-    return pixel;
-}
+    BareHostWindow() { setOpaque (true); }
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colour (0xff202020)); }
+};
 
 // Runs the message loop as a host's would: asleep until something is due (a polling loop would
 // add hundreds of wake-ups a second of its own to the figures).
@@ -110,6 +81,10 @@ int main (int argc, char** argv)
 
     testing_support::prepareBareDisplay();
     juce::ScopedJuceInitialiser_GUI juceInitialiser;
+
+    // A host has its own windows up long before it opens an editor: its desktop (display, visuals,
+    // and the theme query that starts a child process) is not part of the editor's opening.
+    juce::Desktop::getInstance();
 
     const char* other = std::getenv ("NIMBRA_BENCH_VST3");
     const auto bundle = other != nullptr && *other != 0
@@ -145,36 +120,43 @@ int main (int argc, char** argv)
     auto* display = XOpenDisplay (nullptr);
     std::unique_ptr<juce::AudioProcessorEditor> window;
 
-    // Opens the editor; how long until its window showed the first picture (a point on the
-    // screen, which is never black once painted).
-    const auto open = [&]
+    // Shows a window; how long from the start given until it showed its first picture (a point on
+    // the screen, which is never black once painted).
+    const auto showAndTime = [&] (juce::Component& shown, double since)
     {
-        const auto opening = juce::Time::getMillisecondCounterHiRes();
-        window.reset (plugin->createEditorIfNeeded());
-        window->addToDesktop (0);
-        window->setVisible (true);
+        shown.addToDesktop (0);
+        shown.setVisible (true);
 
-        double openedMs = -1.0;
+        double shownMs = -1.0;
         testing_support::pumpMessagesUntil ([&]
         {
-            auto* peer = window->getPeer();
+            auto* peer = shown.getPeer();
 
             if (peer == nullptr)
                 return false;
 
-            const auto view = innermostWindow (display, (::Window) peer->getNativeHandle());
+            const auto view = testing_support::innermostWindow (display, (::Window) peer->getNativeHandle());
 
-            if (pixelAt (display, view, width / 2, width * 3 / 10) == 0)
+            if (testing_support::pixelAt (display, view, width / 2, width * 3 / 10) == 0)
                 return false;
 
-            openedMs = juce::Time::getMillisecondCounterHiRes() - opening;
+            shownMs = juce::Time::getMillisecondCounterHiRes() - since;
             return true;
         }, 10000);
 
-        return openedMs;
+        return shownMs;
+    };
+
+    // Opens the editor: from the host asking for it to its first picture.
+    const auto open = [&]
+    {
+        const auto opening = juce::Time::getMillisecondCounterHiRes();
+        window.reset (plugin->createEditorIfNeeded());
+        return showAndTime (*window, opening);
     };
 
     const auto openedMs = open();
+    const auto editorSize = juce::Point<int> (window->getWidth(), window->getHeight());
 
     std::cout << "card " << card << ", window " << window->getWidth() << " x " << window->getHeight()
               << ": opened in " << juce::String (openedMs, 1) << " ms; idle";
@@ -205,6 +187,18 @@ int main (int argc, char** argv)
         std::cout << " " << juce::String (open(), 1) << std::flush;
         runMessagesFor (0.5);
         testing_support::closeHostedEditor (*plugin, window);
+        runMessagesFor (0.5);
+    }
+
+    // The host's own share of an opening: a window of the same size that the host fills itself
+    // (as it fills the black beneath a plug-in's view), read back the same way.
+    std::cout << " ms; a bare host window of that size opens in";
+
+    for (int again = 0; again < 3; ++again)
+    {
+        BareHostWindow bare;
+        bare.setSize (editorSize.x, editorSize.y);
+        std::cout << " " << juce::String (showAndTime (bare, juce::Time::getMillisecondCounterHiRes()), 1) << std::flush;
         runMessagesFor (0.5);
     }
 
