@@ -15,6 +15,14 @@ juce::Image maskPicture()
     return pictures::load (BinaryData::crtMask_png, BinaryData::crtMask_pngSize);
 }
 
+// The mask's opaque interior: the same picture in every editor, so its every pixel is scanned once
+// per process rather than at each opening.
+juce::Rectangle<int> maskInterior()
+{
+    static const auto interior = crt::opaqueInterior (maskPicture());
+    return interior;
+}
+
 // Clips to the glass: the alpha of the mask at the screen's origin. Inside the mask's opaque
 // interior (where the card pictures repaint every frame) that clip would change nothing, so it is
 // left out there.
@@ -30,7 +38,7 @@ CRTComponent::CRTComponent (PluginProcessor& p)
       mask (maskPicture()),
       scanlineGlow (ScanlineGlow::make (pictures::load (BinaryData::scanlines_png, BinaryData::scanlines_pngSize),
                                         mask.isValid() ? mask.getBounds().toNearestInt() : glass)),
-      glassInterior (crt::opaqueInterior (maskPicture())),
+      glassInterior (maskInterior()),
       wheel (p.getParameterState(), "WHEEL", p),
       knob1 (p.getParameterState(), "KNOB1", p),
       knob2 (p.getParameterState(), "KNOB2", p),
