@@ -3,6 +3,7 @@
 #include "source/editor/BackgroundJobs.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/ScaledPictureCache.h"
+#include "source/editor/crt/CrtShadow.h"
 
 #include <juce_events/juce_events.h>
 
@@ -18,8 +19,8 @@
 // window scale; and the typefaces and the system font list on the message thread when it is next
 // idle. One per process, shared by every processor (juce::SharedResourcePointer); it holds the
 // decoded pictures (about 44 MB for the panel and the screen, 1 to 35 MB per card, and their
-// resampled copies) for as long as a processor lives, so that an editor opened at any later time
-// finds them.
+// resampled copies) and the screen's rendered glows (crt::ShadowStore) for as long as a processor
+// lives, so that an editor opened at any later time finds them.
 class EditorPreparation
 {
 public:
@@ -53,5 +54,6 @@ private:
     std::atomic<float> targetScale { 0.0f };
     std::array<bool, 6> cardQueued {};
     juce::SharedResourcePointer<ScaledPictureCache> scaledPictures;
+    juce::SharedResourcePointer<crt::ShadowStore> shadows; // kept for the next editor's glows
     BackgroundJobs jobs { 2 }; // last: its threads end before what they fill goes
 };

@@ -7,6 +7,7 @@
 #include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/chooser/ChooserCards.h"
+#include "source/editor/crt/CrtShadow.h"
 #include "source/editor/panel/Filmstrip.h"
 #include "source/editor/panel/PanelHoverTexts.h"
 #include "source/parameters/WheelParameter.h"
@@ -441,6 +442,26 @@ TEST (EditorPreparation, AProcessorDecodesTheFirstPaintsPicturesBeforeAnyEditorO
         processor.reset();
         juce::ImageCache::releaseUnusedImages();
     }
+}
+
+// A window opened again at the same scale finds its screen's glows rendered: none is blurred anew.
+TEST (EditorPreparation, AnEditorOpenedAgainRendersNoGlowAnew)
+{
+    PluginProcessor processor;
+    const juce::SharedResourcePointer<crt::ShadowStore> shadows;
+    const auto openAndPaint = [&]
+    {
+        OpenedEditor editor (processor);
+        editor->createComponentSnapshot (editor->getLocalBounds());
+    };
+
+    const auto renderedBefore = shadows->getRenderCount();
+    openAndPaint();
+    const auto renderedAtFirst = shadows->getRenderCount();
+    EXPECT_GT (renderedAtFirst, renderedBefore);
+
+    openAndPaint();
+    EXPECT_EQ (shadows->getRenderCount(), renderedAtFirst);
 }
 
 // An editor window in which nothing moves lets the message thread sleep: no tick at the display's

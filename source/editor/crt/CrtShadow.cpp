@@ -268,7 +268,7 @@ void Shadow::renderKeyed (juce::Graphics& g, Key key, juce::Point<float> shapeOr
             entries.erase (std::min_element (entries.begin(), entries.end(),
                                               [] (const Entry& x, const Entry& y) { return x.lastUse < y.lastUse; }));
 
-        entries.push_back (makeEntry (std::move (key)));
+        entries.push_back (store->get (parameters, inner, std::move (key), [this] (Key k) { return makeEntry (std::move (k)); }));
         ++renderCount;
         entry = entries.end() - 1;
     }
@@ -371,5 +371,42 @@ Shadow::Entry Shadow::makeEntry (Key key) const
 
     entry.origin = { (float) x0 / s, (float) y0 / s };
     return entry;
+}
+template <typename Make>
+Shadow::Entry ShadowStore::get (const ShadowParameters& parameters, bool inner, Shadow::Key key, Make&& make)
+{
+    ++useCounter;
+    auto found = std::find_if (stored.begin(), stored.end(), [&] (const Stored& s)
+    {
+        return s.inner == inner && s.parameters == parameters && s.entry.key == key;
+    });
+
+    if (found != stored.end())
+    {
+        found->entry.lastUse = useCounter;
+        return found->entry;
+    }
+
+    Stored made { parameters, inner, make (std::move (key)), 0 };
+    ++renderCount;
+
+    if (made.entry.image.isValid())
+        made.bytes = (size_t) made.entry.image.getWidth() * (size_t) made.entry.image.getHeight();
+
+    made.entry.lastUse = useCounter;
+    auto result = made.entry;
+    storedBytes += made.bytes;
+    stored.push_back (std::move (made));
+
+    // The newest is the most recently used, so it stays.
+    while (stored.size() > 1 && (stored.size() > capacity || storedBytes > capacityBytes))
+    {
+        const auto oldest = std::min_element (stored.begin(), stored.end(),
+                                              [] (const Stored& x, const Stored& y) { return x.entry.lastUse < y.entry.lastUse; });
+        storedBytes -= oldest->bytes;
+        stored.erase (oldest);
+    }
+
+    return result;
 }
 } // namespace crt

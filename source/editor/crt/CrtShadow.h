@@ -40,7 +40,14 @@ struct ShadowParameters
     int radius = 0;           // in logical pixels; scaled with the context like the shape
     juce::Point<int> offset;  // in logical pixels
     int spread = 0;           // grows a drop shadow's shape, shrinks an inner shadow's hole
+
+    bool operator== (const ShadowParameters& other) const noexcept
+    {
+        return colour == other.colour && radius == other.radius && offset == other.offset && spread == other.spread;
+    }
 };
+
+class ShadowStore;
 
 class Shadow
 {
@@ -57,7 +64,8 @@ public:
     void render (juce::Graphics& g, const juce::String& text, juce::Rectangle<float> area,
                  juce::Justification justification);
 
-    // How many shadow images have been rendered and blurred, rather than taken from the cache.
+    // How many shadow images this shadow has had to render, or take from the process's store,
+    // rather than find in its own cache.
     int getRenderCount() const noexcept { return renderCount; }
 
     const ShadowParameters& getParameters() const noexcept { return parameters; }
@@ -65,10 +73,6 @@ public:
     // Shadows kept per object: enough for the screen's five captions and a bar's recent values.
     static constexpr size_t cacheSize = 8;
 
-protected:
-    Shadow (ShadowParameters, bool inner);
-
-private:
     // What a rendered shadow depends on, with every position left out: a path moved to its own
     // origin, or a text with its font and the size of its area.
     struct Key
@@ -92,6 +96,10 @@ private:
         uint64_t lastUse = 0;
     };
 
+protected:
+    Shadow (ShadowParameters, bool inner);
+
+private:
     void renderPath (juce::Graphics& g, const juce::Path& shape, std::optional<juce::PathStrokeType> stroke);
     void renderKeyed (juce::Graphics& g, Key key, juce::Point<float> shapeOrigin, float scale);
     Entry makeEntry (Key key) const;
@@ -99,6 +107,7 @@ private:
 
     const ShadowParameters parameters;
     const bool inner;
+    juce::SharedResourcePointer<ShadowStore> store;
     std::vector<Entry> entries;
     uint64_t useCounter = 0;
     int renderCount = 0;
@@ -116,5 +125,40 @@ class InnerShadow : public Shadow
 {
 public:
     explicit InnerShadow (ShadowParameters p) : Shadow (p, true) {}
+};
+
+// The shadows rendered in this process, shared by every shadow of the same parameters: an editor
+// opened again finds its screen's glows rendered and blurred. One per process
+// (juce::SharedResourcePointer), held by every shadow and by the editor's preparation, so that it
+// outlives a closed editor for as long as a processor lives. Past `capacity` shadows or
+// `capacityBytes` of pictures the least recently used go. Message thread only.
+class ShadowStore
+{
+public:
+    static constexpr size_t capacity = 256;
+    static constexpr size_t capacityBytes = 16u << 20;
+
+    // How many shadow images have been rendered and blurred, rather than taken from the store.
+    int getRenderCount() const noexcept { return renderCount; }
+
+private:
+    friend class Shadow;
+
+    struct Stored
+    {
+        ShadowParameters parameters;
+        bool inner = false;
+        Shadow::Entry entry;
+        size_t bytes = 0;
+    };
+
+    // The kept shadow for the key, else the one that `make` renders, kept from now on.
+    template <typename Make>
+    Shadow::Entry get (const ShadowParameters& parameters, bool inner, Shadow::Key key, Make&& make);
+
+    std::vector<Stored> stored;
+    size_t storedBytes = 0;
+    uint64_t useCounter = 0;
+    int renderCount = 0;
 };
 } // namespace crt

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "source/editor/crt/CrtShadow.h"
+#include "tests/support/EditorTesting.h"
 
 #include <functional>
 
@@ -121,6 +122,32 @@ TEST (ShadowCache, KeepsAFixedNumberOfShadowsAndDropsTheLeastRecentlyUsed)
     EXPECT_EQ (shadow.getRenderCount(), (int) crt::Shadow::cacheSize + 1);
     shadow.render (g, square (10, 10, 2.0f));
     EXPECT_EQ (shadow.getRenderCount(), (int) crt::Shadow::cacheSize + 2);
+}
+
+// Shadows of the same parameters share what they rendered (a second editor's glows are taken from
+// the process's store, pixel for pixel the same); other parameters, or an inner shadow, render their
+// own.
+TEST (ShadowStore, AShadowOfTheSameParametersTakesAnotherOnesPictureAndNoOtherDoes)
+{
+    const juce::SharedResourcePointer<crt::ShadowStore> store;
+    const auto renderedBefore = store->getRenderCount();
+
+    const auto drawn = [] (crt::Shadow&& shadow)
+    {
+        auto image = canvas();
+        juce::Graphics g (image);
+        fillSquare (shadow, g);
+        return image;
+    };
+
+    const auto first = drawn (crt::DropShadow (glow));
+    const auto second = drawn (crt::DropShadow (glow));
+    EXPECT_EQ (store->getRenderCount(), renderedBefore + 1);
+    EXPECT_TRUE (editor_testing::samePixels (first, first.getBounds(), second, {}));
+
+    drawn (crt::InnerShadow (glow));
+    drawn (crt::DropShadow ({ juce::Colour (0xff00ff00), 11, {}, 0 }));
+    EXPECT_EQ (store->getRenderCount(), renderedBefore + 3);
 }
 
 //==================================================================================================
