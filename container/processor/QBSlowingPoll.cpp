@@ -9,9 +9,10 @@ void QBSlowingPoll::startPolling()
 void QBSlowingPoll::wake()
 {
     quietPolls = 0;
+    const auto interval = pace.busyMs * juce::jmax (1, busyIntervalsToNextLook());
 
-    if (isTimerRunning() && getTimerInterval() != pace.busyMs)
-        startTimer (pace.busyMs);
+    if (isTimerRunning() && getTimerInterval() != interval)
+        startTimer (interval);
 }
 
 void QBSlowingPoll::timerCallback()

@@ -34,6 +34,10 @@ protected:
     // One look: whether it found anything to do.
     virtual bool poll() = 0;
 
+    // How many busy intervals the next look may wait, when the poll knows that nothing can turn up
+    // before then (asked after each look that found work, and on waking).
+    virtual int busyIntervalsToNextLook() const { return 1; }
+
 private:
     void timerCallback() final;
 

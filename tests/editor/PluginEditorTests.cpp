@@ -464,6 +464,28 @@ TEST (EditorPreparation, AnEditorOpenedAgainRendersNoGlowAnew)
     EXPECT_EQ (shadows->getRenderCount(), renderedAtFirst);
 }
 
+// Opens the processor's editor in a window on the desktop and returns how many times the message
+// thread woke in the quietest second, looked for over up to ten seconds until one falls below
+// `enough`: after the first paints and the pictures' preparation (longer on a busy machine), and a
+// second for the polls to find nothing more to do.
+namespace
+{
+int fewestWakeUpsInASecondOfAnOpenWindow (PluginProcessor& processor, int enough)
+{
+    OpenedEditor editor (processor);
+    editor->addToDesktop (0);
+    editor->setVisible (true);
+
+    testing_support::runSleepingMessageLoop (1500);
+    int fewest = std::numeric_limits<int>::max();
+
+    for (int second = 0; second < 10 && fewest >= enough; ++second)
+        fewest = std::min (fewest, testing_support::runSleepingMessageLoop (1000));
+
+    return fewest;
+}
+} // namespace
+
 // An editor window in which nothing moves lets the message thread sleep: no tick at the display's
 // refresh rate (100 a second under Xvfb), and the polls that look for work from other threads slow
 // down when they find none. Cards whose pictures only follow parameters rest as well.
@@ -474,19 +496,7 @@ TEST (EditorAtRest, AStillWindowWakesTheMessageThreadFewerThanFortyTimesASecond)
         SCOPED_TRACE (card);
         PluginProcessor processor;
         processor.setDSPSelection (card);
-        OpenedEditor editor (processor);
-        editor->addToDesktop (0);
-        editor->setVisible (true);
-
-        // After the first paints and the pictures' preparation (longer on a busy machine), and a
-        // second for the polls to find nothing more to do, a second passes with few wake-ups.
-        testing_support::runSleepingMessageLoop (1500);
-        int fewest = std::numeric_limits<int>::max();
-
-        for (int second = 0; second < 10 && fewest >= 40; ++second)
-            fewest = std::min (fewest, testing_support::runSleepingMessageLoop (1000));
-
-        EXPECT_LT (fewest, 40) << "wake-ups in the quietest second";
+        EXPECT_LT (fewestWakeUpsInASecondOfAnOpenWindow (processor, 40), 40) << "wake-ups in the quietest second";
     }
 }
 
@@ -528,4 +538,15 @@ TEST (EditorAtRest, APaintedPictureReachesTheDisplayWithoutAnotherTick)
 
     EXPECT_EQ (pixel, 0x806040u) << "the picture painted last is not on the display";
     XCloseDisplay (display);
+}
+
+// Notches at wheel 0 shows a new cell every third or fourth frame: the clock sleeps through the
+// frames between (25 a second would wake the message thread 25 times for the clock alone).
+TEST (EditorAtRest, NotchesAtWheelZeroWakesOnlyAroundTheFramesThatChangeItsPicture)
+{
+    PluginProcessor processor;
+    processor.setDSPSelection (NOTCHES);
+    processor.resetToDefaults (NOTCHES);
+    processor.getParameterState().getParameter ("WHEEL")->setValueNotifyingHost (0.0f);
+    EXPECT_LT (fewestWakeUpsInASecondOfAnOpenWindow (processor, 25), 25) << "wake-ups in the quietest second";
 }

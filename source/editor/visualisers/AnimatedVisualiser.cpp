@@ -27,7 +27,7 @@ int AnimatedVisualiser::framesElapsed (double elapsedMs, double& owed, int maxFr
     return frames;
 }
 
-bool AnimatedVisualiser::frameDue()
+bool AnimatedVisualiser::framesDue (int frames)
 {
     const auto now = juce::Time::getMillisecondCounterHiRes();
     const auto elapsed = now - lastFrameMs;
@@ -36,7 +36,17 @@ bool AnimatedVisualiser::frameDue()
     if (isVisible())
     {
         owedFrames = 0.0;
-        tick();
+
+        // The frames the clock slept through looked like the one shown: each moves on as a tick
+        // would, and only the last can change the picture.
+        const auto wheel = wheelParameter.getValue();
+        bool moved = false;
+
+        for (int i = 0; i < frames; ++i)
+            moved = advance (wheel) || moved;
+
+        if (moved)
+            frameChanged();
 
         // Painted in this wake of the message thread, not at the window's next refresh, which
         // would wake it once more for every frame.
@@ -58,6 +68,12 @@ bool AnimatedVisualiser::frameDue()
         frameChanged();
 
     return false;
+}
+
+int AnimatedVisualiser::framesUntilChange() const
+{
+    // Hidden, the picture catches up by the time that passed whenever the clock looks.
+    return isVisible() ? framesUntilChangeAt (wheelParameter.getValue()) : FrameClock::maxFramesAhead;
 }
 
 void AnimatedVisualiser::visibilityChanged()

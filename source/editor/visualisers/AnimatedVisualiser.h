@@ -41,11 +41,16 @@ protected:
     // Moves on by one frame; false when the new frame draws exactly what the last one drew.
     virtual bool advance (float wheel) = 0;
 
+    // In how many frames at this wheel advance() can first return true (1: the next; at most
+    // FrameClock::maxFramesAhead). A picture that changes on every frame keeps the default.
+    virtual int framesUntilChangeAt (float) const { return 1; }
+
     // Device pixels per unit of this component, as the window shows it (1 off screen).
     float deviceScale() const;
 
 private:
-    bool frameDue() override;
+    bool framesDue (int frames) override;
+    int framesUntilChange() const override;
     void visibilityChanged() override;
 
     juce::RangedAudioParameter& wheelParameter;

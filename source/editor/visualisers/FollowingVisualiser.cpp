@@ -32,11 +32,17 @@ void FollowingVisualiser::parameterValueChanged (int, float)
         stale.store (true, std::memory_order_release);
 }
 
-bool FollowingVisualiser::frameDue()
+bool FollowingVisualiser::framesDue (int)
 {
     if (! stale.exchange (false, std::memory_order_acq_rel))
         return false;
 
     repaint();
     return true;
+}
+
+int FollowingVisualiser::framesUntilChange() const
+{
+    // Shown, a parameter may move at any moment; hidden, the picture is painted afresh when shown.
+    return isVisible() ? 1 : FrameClock::maxFramesAhead;
 }

@@ -37,7 +37,8 @@ protected:
 private:
     void parameterValueChanged (int parameterIndex, float newValue) override;
     void parameterGestureChanged (int, bool) override {}
-    bool frameDue() override;
+    bool framesDue (int frames) override;
+    int framesUntilChange() const override;
 
     const std::vector<juce::AudioProcessorParameter*> followed;
     const std::function<double()> derive;

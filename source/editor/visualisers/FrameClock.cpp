@@ -8,6 +8,7 @@ void FrameClock::addListener (Listener* listener)
         return;
 
     listeners.push_back (listener);
+    framesAhead = 1;
 
     if (isTimerRunning())
         wake();
@@ -26,11 +27,17 @@ void FrameClock::removeListener (Listener* listener)
 bool FrameClock::poll()
 {
     bool changed = false;
+    const auto frames = framesAhead;
 
     // From the back, so that a listener may leave during its call.
     for (auto i = listeners.size(); i-- > 0;)
         if (i < listeners.size())
-            changed = listeners[i]->frameDue() || changed;
+            changed = listeners[i]->framesDue (frames) || changed;
+
+    framesAhead = maxFramesAhead;
+
+    for (auto* listener : listeners)
+        framesAhead = std::min (framesAhead, std::max (1, listener->framesUntilChange()));
 
     return changed;
 }

@@ -25,6 +25,17 @@ float NimbraVis::nextPhase (float phase, float wheel) noexcept
     return advancePhase (phase, 0.02f + 0.06f * wheel);
 }
 
+int NimbraVis::framesUntilCellChanges (float phase, float wheel) noexcept
+{
+    const auto shown = spriteCell (phase);
+    int frames = 1;
+
+    for (phase = nextPhase (phase, wheel); frames < FrameClock::maxFramesAhead && spriteCell (phase) == shown; ++frames)
+        phase = nextPhase (phase, wheel);
+
+    return frames;
+}
+
 int NimbraVis::spriteFrame (float phase) noexcept
 {
     return sheetColumns * sheetRows - 1 - (int) (phase * 100.0f / juce::MathConstants<float>::twoPi);

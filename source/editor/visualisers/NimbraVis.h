@@ -26,6 +26,10 @@ public:
     // phase grows (cell 99 at phase 0, cell 0 just below 2π).
     static int spriteFrame (float phase) noexcept;
 
+    // In how many frames from this phase, at this wheel, the cell first changes: stepped as the
+    // frames step, at most FrameClock::maxFramesAhead.
+    static int framesUntilCellChanges (float phase, float wheel) noexcept;
+
     // The frame's cell in the sheet, row-major (column = frame mod 10, row = floor(frame / 10));
     // empty when the frame lies outside the sheet.
     static juce::Rectangle<int> spriteCell (float phase) noexcept;
@@ -38,6 +42,7 @@ private:
     // A cell stands for a hundredth of a turn: at slow speeds several frames in a row show the same
     // cell, and only the first of them repaints.
     bool advance (float wheel) override;
+    int framesUntilChangeAt (float wheel) const override { return framesUntilCellChanges (phase, wheel); }
     void paintStill (juce::Graphics& g) override;
     const MovingLayer* getMovingLayer (const FramePlacement& where) override;
 

@@ -99,6 +99,48 @@ TEST (Visualisers, NotchesTurnsIn314FramesAtWheel0And79AtWheel1)
     EXPECT_NEAR (framesPerTurn (NimbraVis::nextPhase, 1.0f), 79, 1);
 }
 
+// The clock sleeps through the frames that Notches says look like the one shown: over a turn, at
+// several wheels, no cell that a frame-by-frame clock would show is missed while it sleeps, and
+// each wake shows the cell of that frame. At wheel 0 (a new cell every 3 or 4 frames) it wakes for
+// fewer than half the frames; at wheel 1, which steps further than a cell is wide, for every one.
+TEST (Visualisers, NotchesLetsTheClockSleepOnlyThroughFramesThatShowTheSameCell)
+{
+    constexpr int frames = 400;
+
+    for (const float wheel : { 0.0f, 0.2f, 0.5f, 1.0f })
+    {
+        SCOPED_TRACE (wheel);
+        std::vector<juce::Rectangle<int>> cells { NimbraVis::spriteCell (0.0f) };
+
+        for (float phase = 0.0f; (int) cells.size() <= frames + FrameClock::maxFramesAhead;)
+            cells.push_back (NimbraVis::spriteCell (phase = NimbraVis::nextPhase (phase, wheel)));
+
+        float phase = 0.0f;
+        int wakes = 0;
+
+        for (int frame = 0; frame < frames; ++wakes)
+        {
+            const auto asleep = NimbraVis::framesUntilCellChanges (phase, wheel);
+            ASSERT_GE (asleep, 1);
+            ASSERT_LE (asleep, FrameClock::maxFramesAhead);
+
+            for (int i = 1; i < asleep; ++i)
+                EXPECT_EQ (cells[(size_t) (frame + i)], cells[(size_t) frame]) << "a change missed at frame " << frame + i;
+
+            for (int i = 0; i < asleep; ++i)
+                phase = NimbraVis::nextPhase (phase, wheel);
+
+            frame += asleep;
+            EXPECT_EQ (NimbraVis::spriteCell (phase), cells[(size_t) frame]) << "at frame " << frame;
+        }
+
+        if (wheel == 0.0f)
+            EXPECT_LT (wakes, frames / 2);
+        else if (wheel == 1.0f)
+            EXPECT_EQ (wakes, frames);
+    }
+}
+
 TEST (Visualisers, VevarOvezazStillTurnsAtWheel0OnceIn6283Frames)
 {
     EXPECT_NEAR (framesPerTurn (FlangeVis::nextPhase, 0.0f), 6283, 2);
