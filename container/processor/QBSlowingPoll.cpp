@@ -3,16 +3,26 @@
 void QBSlowingPoll::startPolling()
 {
     quietPolls = 0;
-    startTimer (pace.busyMs);
+    startTimer (busyInterval());
 }
 
 void QBSlowingPoll::wake()
 {
     quietPolls = 0;
-    const auto interval = pace.busyMs * juce::jmax (1, busyIntervalsToNextLook());
 
-    if (isTimerRunning() && getTimerInterval() != interval)
-        startTimer (interval);
+    if (isTimerRunning())
+        keepBusyPace();
+}
+
+int QBSlowingPoll::busyInterval() const
+{
+    return pace.busyMs * juce::jmax (1, busyIntervalsToNextLook());
+}
+
+void QBSlowingPoll::keepBusyPace()
+{
+    if (getTimerInterval() != busyInterval())
+        startTimer (busyInterval());
 }
 
 void QBSlowingPoll::timerCallback()
@@ -21,4 +31,6 @@ void QBSlowingPoll::timerCallback()
         wake();
     else if (++quietPolls == pace.quietPollsBeforeSlowing)
         startTimer (pace.quietMs);
+    else if (quietPolls < pace.quietPollsBeforeSlowing)
+        keepBusyPace();
 }

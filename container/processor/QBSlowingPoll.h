@@ -6,7 +6,8 @@
 // threads (an audio thread may neither post nor wait) can only be found by looking, and every look
 // wakes the message thread; so the poll looks every `busyMs` while it finds work, and after
 // `quietPollsBeforeSlowing` looks in a row that found none, every `quietMs`. The first look that
-// finds work, or a call to wake(), makes it quick again.
+// finds work, or a call to wake(), makes it quick again. A poll that knows nothing can turn up for
+// a while may stretch the busy pace to several intervals.
 class QBSlowingPoll : protected juce::Timer
 {
 public:
@@ -35,11 +36,13 @@ protected:
     virtual bool poll() = 0;
 
     // How many busy intervals the next look may wait, when the poll knows that nothing can turn up
-    // before then (asked after each look that found work, and on waking).
+    // before then (asked after each look at the busy pace, and on waking).
     virtual int busyIntervalsToNextLook() const { return 1; }
 
 private:
     void timerCallback() final;
+    int busyInterval() const;
+    void keepBusyPace();
 
     const Pace pace;
     int quietPolls = 0;
