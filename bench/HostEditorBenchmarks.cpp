@@ -1,11 +1,11 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "tests/support/BareDisplay.h"
+#include "tests/support/HostState.h"
 #include "tests/support/HostedEditor.h"
 #include "tests/support/MessageLoop.h"
-#include "tests/support/HostState.h"
 #include "tests/support/TestProcessing.h"
-#include "tests/support/ScreenPixels.h"
+#include "tests/support/ScreenPixels.h" // last: Xlib's names
 
 #include <cstdlib>
 #include <iostream>

@@ -14,9 +14,9 @@
 #include "tests/support/EditorTesting.h"
 #include "tests/support/MessageLoop.h"
 #include "tests/support/RecordedEdits.h"
-#include "tests/support/UserFiles.h"
 #include "tests/support/TestProcessing.h"
-#include "tests/support/ScreenPixels.h"
+#include "tests/support/UserFiles.h"
+#include "tests/support/ScreenPixels.h" // last: Xlib's names
 
 #include <limits>
 
@@ -464,12 +464,12 @@ TEST (EditorPreparation, AnEditorOpenedAgainRendersNoGlowAnew)
     EXPECT_EQ (shadows->getRenderCount(), renderedAtFirst);
 }
 
+namespace
+{
 // Opens the processor's editor in a window on the desktop and returns how many times the message
 // thread woke in the quietest second, looked for over up to ten seconds until one falls below
 // `enough`: after the first paints and the pictures' preparation (longer on a busy machine), and a
 // second for the polls to find nothing more to do.
-namespace
-{
 int fewestWakeUpsInASecondOfAnOpenWindow (PluginProcessor& processor, int enough)
 {
     OpenedEditor editor (processor);

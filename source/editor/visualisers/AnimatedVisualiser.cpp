@@ -15,7 +15,18 @@ AnimatedVisualiser::~AnimatedVisualiser()
 
 void AnimatedVisualiser::tick()
 {
-    if (advance (wheelParameter.getValue()))
+    moveOn (1);
+}
+
+void AnimatedVisualiser::moveOn (int frames)
+{
+    const auto wheel = wheelParameter.getValue();
+    bool moved = false;
+
+    for (int i = 0; i < frames; ++i)
+        moved = advance (wheel) || moved;
+
+    if (moved)
         frameChanged();
 }
 
@@ -39,14 +50,7 @@ bool AnimatedVisualiser::framesDue (int frames)
 
         // The frames the clock slept through looked like the one shown: each moves on as a tick
         // would, and only the last can change the picture.
-        const auto wheel = wheelParameter.getValue();
-        bool moved = false;
-
-        for (int i = 0; i < frames; ++i)
-            moved = advance (wheel) || moved;
-
-        if (moved)
-            frameChanged();
+        moveOn (frames);
 
         // Painted in this wake of the message thread, not at the window's next refresh, which
         // would wake it once more for every frame.
@@ -58,15 +62,7 @@ bool AnimatedVisualiser::framesDue (int frames)
 
     // Hidden: nothing to lay or repaint, so the clock may slow down; the phase still moves on by
     // the frames that passed (a few seconds' worth at most: the state is a phase that wraps).
-    const auto wheel = wheelParameter.getValue();
-    bool moved = false;
-
-    for (int i = framesElapsed (elapsed, owedFrames, maxHiddenFrames); --i >= 0;)
-        moved = advance (wheel) || moved;
-
-    if (moved)
-        frameChanged();
-
+    moveOn (framesElapsed (elapsed, owedFrames, maxHiddenFrames));
     return false;
 }
 

@@ -49,6 +49,10 @@ protected:
     float deviceScale() const;
 
 private:
+    // Moves on by that many frames at the wheel's current value; lays and repaints once if any
+    // of them changed the picture.
+    void moveOn (int frames);
+
     bool framesDue (int frames) override;
     int framesUntilChange() const override;
     void visibilityChanged() override;
