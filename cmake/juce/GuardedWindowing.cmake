@@ -10,7 +10,8 @@
 # window rests. A repaint asks for the display-rate tick at once, so a change is painted at the
 # next refresh as before, or at once where a component asks for it (a paint asked for at once leaves
 # the window at rest), and a painted picture is sent to the display at once rather than at the next
-# tick. An opaque window's back buffer is not cleared before it is painted over.
+# tick. An opaque window's back buffer is not cleared before it is painted over, and the back buffer
+# of a window that closes or rests is kept for half a minute for the next window of about its size.
 # The copy is made at configure time from the installed JUCE
 # (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
 # against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
@@ -175,6 +176,138 @@ function(nimbra_guard_linux_windowing plugin_target)
                 tickAtRest();
         }
     }
+]=])
+
+    # A window's back buffer is shared memory that the system hands over page by page on first touch,
+    # in the plug-in and again in the X server: opening an editor window again paid that for a new
+    # buffer each time (about 6 MB at 1200 x 1326, a good part of the opening on a virtual machine).
+    # The buffer of a window that closes, or that rests unused, is kept for a while for the next
+    # window of about its size.
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+bool juce_areThereAnyAlwaysOnTopWindows()  { return numAlwaysOnTopPeers > 0; }
+]=] [=[
+bool juce_areThereAnyAlwaysOnTopWindows()  { return numAlwaysOnTopPeers > 0; }
+
+//==============================================================================
+// Nimbra: the back buffer of a window that closed or rests, kept for half a minute for the next
+// window that needs one of about its size (at least as large, at most twice the area), so that its
+// shared memory is not handed over page by page again. The larger of two is kept: an editor's,
+// rather than a menu's. Message thread only.
+class SpareWindowImage  : private Timer,
+                          private DeletedAtShutdown
+{
+public:
+    static constexpr int keptMs = 30000;
+
+    // A window exists: buffers may be kept (not while JUCE shuts down, when nothing would let go
+    // of them before the display closes).
+    static void open() noexcept  { accepting = true; }
+
+    static void offer (Image released, bool semiTransparent, bool argb)
+    {
+        if (released.isNull() || ! accepting)
+            return;
+
+        if (instance == nullptr)
+            instance = new SpareWindowImage();
+
+        instance->keep (std::move (released), semiTransparent, argb);
+    }
+
+    static Image take (bool semiTransparent, bool argb, int width, int height)
+    {
+        return instance != nullptr ? instance->give (semiTransparent, argb, width, height) : Image();
+    }
+
+private:
+    SpareWindowImage() = default;
+
+    ~SpareWindowImage() override
+    {
+        stopTimer();
+        instance = nullptr;
+        accepting = false;
+    }
+
+    static int64 areaOf (int width, int height) noexcept  { return (int64) width * (int64) height; }
+
+    void keep (Image released, bool semiTransparent, bool argb)
+    {
+        if (image.isValid() && areaOf (image.getWidth(), image.getHeight()) >= areaOf (released.getWidth(), released.getHeight()))
+            return;
+
+        image = std::move (released);
+        imageIsSemiTransparent = semiTransparent;
+        imageIsARGB = argb;
+        startTimer (keptMs);
+    }
+
+    Image give (bool semiTransparent, bool argb, int width, int height)
+    {
+        // The size XWindowSystem::createImage would make.
+        const auto w = (width + 31) & ~31, h = (height + 31) & ~31;
+
+        if (image.isNull() || semiTransparent != imageIsSemiTransparent || argb != imageIsARGB
+             || image.getWidth() < w || image.getHeight() < h
+             || areaOf (image.getWidth(), image.getHeight()) > 2 * areaOf (w, h))
+            return {};
+
+        stopTimer();
+        return std::exchange (image, Image());
+    }
+
+    void timerCallback() override
+    {
+        stopTimer();
+        image = Image();
+    }
+
+    static inline SpareWindowImage* instance = nullptr;
+    static inline bool accepting = false;
+
+    Image image;
+    bool imageIsSemiTransparent = false, imageIsARGB = false;
+};
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+              isSemiTransparentWindow ((peer.getStyleFlags() & ComponentPeer::windowIsSemiTransparent) != 0)
+        {
+        }
+]=] [=[
+              isSemiTransparentWindow ((peer.getStyleFlags() & ComponentPeer::windowIsSemiTransparent) != 0)
+        {
+            SpareWindowImage::open();
+        }
+
+        // Nimbra: the back buffer is kept for the next window.
+        ~LinuxRepaintManager()
+        {
+            SpareWindowImage::offer (std::move (image), isSemiTransparentWindow, useARGBImagesForRendering);
+        }
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+            else if (Time::getApproximateMillisecondCounter() > lastTimeImageUsed + 3000)
+                image = Image();
+]=] [=[
+            else if (Time::getApproximateMillisecondCounter() > lastTimeImageUsed + 3000)
+                SpareWindowImage::offer (std::exchange (image, Image()), isSemiTransparentWindow, useARGBImagesForRendering);
+]=])
+
+    nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
+                    image = XWindowSystem::getInstance()->createImage (isSemiTransparentWindow,
+                                                                       totalArea.getWidth(), totalArea.getHeight(),
+                                                                       useARGBImagesForRendering);
+]=] [=[
+                    // Nimbra: a kept buffer first.
+                    image = SpareWindowImage::take (isSemiTransparentWindow, useARGBImagesForRendering,
+                                                    totalArea.getWidth(), totalArea.getHeight());
+
+                    if (image.isNull())
+                        image = XWindowSystem::getInstance()->createImage (isSemiTransparentWindow,
+                                                                           totalArea.getWidth(), totalArea.getHeight(),
+                                                                           useARGBImagesForRendering);
 ]=])
 
     nimbra_write_guarded_copy("${guarded_dir}/juce_linux_Windowing.cpp" "${windowing}" ${guard_file} "${source}")

@@ -19,6 +19,9 @@
 #include "tests/support/ScreenPixels.h" // last: Xlib's names
 
 #include <limits>
+#include <set>
+
+#include <unistd.h>
 
 // The product editor: where its controls sit, what they say on hover for each card, what a
 // double-click returns them to, the wheel's steps, and the pictures of the card slot.
@@ -538,6 +541,67 @@ TEST (EditorAtRest, APaintedPictureReachesTheDisplayWithoutAnotherTick)
 
     EXPECT_EQ (pixel, 0x806040u) << "the picture painted last is not on the display";
     XCloseDisplay (display);
+}
+
+// A window's back buffer is shared memory with the X server, handed over page by page on first
+// touch on both sides: a window opened again after another of its size closed paints into that
+// one's buffer. A much smaller window (a menu) makes its own and leaves the large one be.
+TEST (WindowBuffers, AWindowOpenedAfterAnotherOfItsSizeClosedPaintsIntoItsBuffer)
+{
+    struct PlainWindow : juce::Component
+    {
+        int paints = 0;
+
+        explicit PlainWindow (juce::Rectangle<int> area)
+        {
+            setOpaque (true);
+            setBounds (area);
+            addToDesktop (0);
+            setVisible (true);
+        }
+
+        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgreen); ++paints; }
+    };
+
+    // The shared memory segments this process made (the columns of /proc/sysvipc/shm: key, shmid,
+    // perms, size, cpid, ...).
+    const auto ownSegments = []
+    {
+        std::set<juce::String> segments;
+
+        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/sysvipc/shm").loadFileAsString()))
+        {
+            auto fields = juce::StringArray::fromTokens (line, false);
+            fields.removeEmptyStrings();
+
+            if (fields.size() > 4 && fields[4].getIntValue() == (int) getpid())
+                segments.insert (fields[1]);
+        }
+
+        return segments;
+    };
+
+    const auto openAndPaint = [] (juce::Rectangle<int> area)
+    {
+        auto window = std::make_unique<PlainWindow> (area);
+        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->paints > 0; }, 5000));
+        return window;
+    };
+
+    const auto before = ownSegments();
+    auto first = openAndPaint ({ 40, 40, 600, 400 });
+    const auto withFirst = ownSegments();
+
+    if (withFirst.size() <= before.size())
+        GTEST_SKIP() << "the display paints windows without shared memory";
+
+    first.reset();
+    auto second = openAndPaint ({ 60, 60, 600, 400 });
+    EXPECT_EQ (ownSegments(), withFirst) << "the second window made a buffer of its own";
+
+    second.reset();
+    auto menu = openAndPaint ({ 80, 80, 160, 120 });
+    EXPECT_EQ (ownSegments().size(), withFirst.size() + 1) << "the small window took the large buffer";
 }
 
 // Notches at wheel 0 shows a new cell every third or fourth frame: the clock sleeps through the
