@@ -3,12 +3,9 @@
 #include "source/editor/ScaledPicture.h"
 #include "source/editor/visualisers/LayerBlend.h"
 
-#include <algorithm>
-#include <cstring>
-#include <iterator>
-#include <utility>
-
 #include <cmath>
+#include <cstring>
+#include <utility>
 #include <vector>
 
 namespace
@@ -216,15 +213,12 @@ juce::RectangleList<int> CardPicture::layFrame()
         auto* frameRow = shownPixels.line<juce::PixelRGB> (y);
         const auto* newBytes = reinterpret_cast<const juce::uint8*> (rowAsFrame.data() + first);
         const auto* shownBytes = reinterpret_cast<const juce::uint8*> (frameRow + first);
-        const auto length = (size_t) columns.getLength() * sizeof (juce::PixelRGB);
-        const auto head = (size_t) (std::mismatch (newBytes, newBytes + length, shownBytes).first - newBytes);
+        const auto differing = layers::differingBytes (newBytes, shownBytes, (size_t) columns.getLength() * sizeof (juce::PixelRGB));
 
-        if (head < length)
+        if (! differing.isEmpty())
         {
-            const auto tail = (size_t) (std::mismatch (std::make_reverse_iterator (newBytes + length), std::make_reverse_iterator (newBytes + head),
-                                                       std::make_reverse_iterator (shownBytes + length)).first.base() - newBytes);
-            const int start = first + (int) (head / sizeof (juce::PixelRGB));
-            const int end = first + (int) ((tail + sizeof (juce::PixelRGB) - 1) / sizeof (juce::PixelRGB));
+            const int start = first + (int) (differing.getStart() / sizeof (juce::PixelRGB));
+            const int end = first + (int) ((differing.getEnd() + sizeof (juce::PixelRGB) - 1) / sizeof (juce::PixelRGB));
             std::memcpy (frameRow + start, rowAsFrame.data() + start, (size_t) (end - start) * sizeof (juce::PixelRGB));
             changed.add (y, { start, end });
         }

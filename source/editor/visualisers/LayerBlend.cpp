@@ -368,6 +368,39 @@ void toRGB (const juce::PixelARGB* pixels, juce::PixelRGB* out, int count) noexc
         std::memcpy (to + 3 * i, from + 4 * i, 3);
 }
 
+juce::Range<size_t> differingBytes (const juce::uint8* a, const juce::uint8* b, size_t length) noexcept
+{
+    auto word = [] (const juce::uint8* p) noexcept
+    {
+        juce::uint64 value;
+        std::memcpy (&value, p, sizeof (value));
+        return value;
+    };
+
+    // Forwards to the first word that differs, then to its first byte that does.
+    size_t start = 0;
+
+    while (start + 8 <= length && word (a + start) == word (b + start))
+        start += 8;
+
+    while (start < length && a[start] == b[start])
+        ++start;
+
+    if (start == length)
+        return { length, length };
+
+    // Backwards likewise, down to the byte after the first difference.
+    size_t end = length;
+
+    while (end >= start + 8 && word (a + end - 8) == word (b + end - 8))
+        end -= 8;
+
+    while (a[end - 1] == b[end - 1])
+        --end;
+
+    return { start, end };
+}
+
 void allowWideKernels (bool allowed) noexcept
 {
     wideAllowed.store (allowed, std::memory_order_relaxed);

@@ -81,6 +81,11 @@ void blendRow (juce::PixelARGB* row, const juce::PixelARGB* pixels, int count) n
 // Opaque pixels of 32 bits (their alpha unused) as JUCE's 24-bit RGB pixels.
 void toRGB (const juce::PixelARGB* pixels, juce::PixelRGB* out, int count) noexcept;
 
+// The bytes from the first to the last (inclusive) where two runs of `length` bytes differ, as
+// [start, end); empty at `length` when they are the same. Compared eight bytes at a time: a frame
+// compares every row it lays with the one shown, to repaint only what changed.
+juce::Range<size_t> differingBytes (const juce::uint8* a, const juce::uint8* b, size_t length) noexcept;
+
 // The destination pixels that a part of `partSize` moved by `partToDest` can touch.
 juce::Rectangle<int> reach (juce::Rectangle<int> partSize, const juce::AffineTransform& partToDest);
 } // namespace layers

@@ -130,3 +130,39 @@ TEST (LayerBlend, NothingOutsideTheAreaOrUnderClearPixelsChanges)
 
     EXPECT_TRUE (changedInside);
 }
+
+// A frame repaints only the bytes of a row between the first and the last that changed.
+TEST (LayerBlend, TheDifferingBytesOfTwoRowsRunFromTheFirstToTheLastThatDiffer)
+{
+    struct Case
+    {
+        size_t length;
+        std::vector<size_t> changed;
+        juce::Range<size_t> expected;
+    };
+
+    const Case cases[] {
+        { 0, {}, { 0, 0 } },
+        { 5, {}, { 5, 5 } },
+        { 48, {}, { 48, 48 } },
+        { 48, { 0 }, { 0, 1 } },
+        { 48, { 47 }, { 47, 48 } },
+        { 47, { 3, 44 }, { 3, 45 } },
+        { 61, { 8, 15 }, { 8, 16 } },
+        { 61, { 30 }, { 30, 31 } },
+        { 7, { 6 }, { 6, 7 } },
+    };
+
+    for (const auto& c : cases)
+    {
+        std::vector<juce::uint8> a (c.length + 1, 0x5a), b (c.length + 1, 0x5a);
+        b[c.length] = 0; // past the end: never looked at
+
+        for (auto i : c.changed)
+            b[i] ^= 0x10;
+
+        const auto found = layers::differingBytes (a.data(), b.data(), c.length);
+        EXPECT_EQ (found.getStart(), c.expected.getStart()) << c.length;
+        EXPECT_EQ (found.getEnd(), c.expected.getEnd()) << c.length;
+    }
+}
