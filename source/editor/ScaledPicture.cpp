@@ -93,15 +93,29 @@ void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::
     g.drawImageTransformed (scaled, placement.followedBy (then));
 }
 
-void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area)
+void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area, juce::Range<float> rows)
 {
     juce::AffineTransform placement;
 
     if (! prepare (g.getInternalContext().getPhysicalPixelScaleFactor(), picture.get().getBounds(), area, placement))
         return;
 
+    const auto rowAt = [&] (float y)
+    {
+        return juce::jlimit (0, scaled.getHeight(), juce::roundToInt ((y - area.getY()) * (float) scaled.getHeight() / area.getHeight()));
+    };
+
+    const auto first = rowAt (rows.getStart()), end = rowAt (rows.getEnd());
+
+    if (end <= first)
+    {
+        g.reduceClipRegion (juce::Rectangle<int>());
+        return;
+    }
+
     // The clip must outlive this call, so the quality cannot be restored by a saved state.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.reduceClipRegion (scaled, placement);
+    g.reduceClipRegion (scaled.getClippedImage ({ 0, first, scaled.getWidth(), end - first }),
+                        juce::AffineTransform::translation (0.0f, (float) first).followedBy (placement));
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 }

@@ -28,9 +28,12 @@ public:
     // A part of the picture (in its pixels), stretched into `area`.
     void drawPart (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area);
 
-    // Reduces the clip region to the alpha of the picture stretched into `area`. The context's
-    // resampling quality is left at JUCE's default (medium) afterwards.
-    void clipTo (juce::Graphics& g, juce::Rectangle<float> area);
+    // Reduces the clip region to the alpha of the rows of the picture stretched into `area` that
+    // fall in `rows` (in the area's coordinates, rounded to whole rows of its resampled copy):
+    // bands that meet at a value share the picture's rows between them, each row in one band,
+    // and nothing outside them is drawn. The context's resampling quality is left at JUCE's
+    // default (medium) afterwards.
+    void clipTo (juce::Graphics& g, juce::Rectangle<float> area, juce::Range<float> rows);
 
     bool isValid() const { return picture.get().isValid(); }
 

@@ -97,6 +97,45 @@ TEST (ScaledPicture, APartIsTheBottomRightOfThePictureStretched)
     EXPECT_GT (image.getPixelAt (195, 95).getBlue(), 200);
 }
 
+// The screen clips to its glass in bands of rows, so that the rows with many edges have a clip of
+// their own: bands that meet share the picture's rows, and what is drawn through them is what is
+// drawn through the whole picture, at any scale and position between device pixels.
+TEST (ScaledPicture, ClipsInBandsOfRowsThatTogetherClipAsTheWholePicture)
+{
+    // A mask with soft, busy edges along its top and bottom, as the glass has.
+    juce::Image mask (juce::Image::ARGB, 200, 100, true, juce::SoftwareImageType());
+    {
+        juce::Graphics g (mask);
+        g.setColour (juce::Colours::white);
+        g.fillEllipse (mask.getBounds().toFloat().reduced (3.0f, 1.5f));
+    }
+
+    ScaledPicture glass (mask);
+    const juce::Rectangle<float> area (7, 5, 200, 100);
+    const auto paint = [] (juce::Graphics& g) { g.setGradientFill ({ juce::Colours::red, 0, 0, juce::Colours::cyan, 300, 200, false }); g.fillAll(); };
+
+    for (auto scale : { 1.0f, 0.667f, 0.4f, 0.25f })
+    {
+        const auto whole = render (scale, [&] (auto& g)
+        {
+            glass.clipTo (g, area, area.getVerticalRange());
+            paint (g);
+        });
+
+        const auto banded = render (scale, [&] (auto& g)
+        {
+            for (auto band : { juce::Range<float> (5.0f, 21.5f), juce::Range<float> (21.5f, 88.0f), juce::Range<float> (88.0f, 105.0f) })
+            {
+                const juce::Graphics::ScopedSaveState state (g);
+                glass.clipTo (g, area, band);
+                paint (g);
+            }
+        });
+
+        EXPECT_EQ (largestDifference (whole, banded, whole.getBounds()), 0) << "scale " << scale;
+    }
+}
+
 TEST (ScaledPicture, TheExactInverseUndoesTheScaleInFloat)
 {
     for (auto scale : { 0.4f, 0.3f, 0.7f, 1.0f / 3.0f, 0.43333f, 0.55f, 1.5f, 2.0f })

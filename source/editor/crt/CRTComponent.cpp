@@ -23,13 +23,39 @@ juce::Rectangle<int> maskInterior()
     return interior;
 }
 
-// Clips to the glass: the alpha of the mask at the screen's origin. Inside the mask's opaque
-// interior (where the card pictures repaint every frame) that clip would change nothing, so it is
-// left out there.
-void clipToGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior)
+// Paints through the glass: what `paintScreen` draws, clipped to the alpha of the mask at the
+// screen's origin. Inside the mask's opaque interior (where the card pictures repaint every frame)
+// that clip would change nothing, so it is left out there. Elsewhere it is made in three bands of
+// rows, above the interior, beside it and below it, each painted in turn. JUCE makes a clip from a
+// picture's alpha as one table with room in every row for as many edges as its busiest row has,
+// and the rows along the glass's curved top and bottom edges have hundreds: clipped in one piece,
+// the whole screen's table was that wide, to be allocated, filled and intersected with everything
+// drawn (most of a later opening's paint, and a tenth of a first one). Whole rows stay together, so
+// every row is drawn as in one piece.
+template <typename Paint>
+void paintThroughGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior, Paint&& paintScreen)
 {
-    if (! interior.contains (g.getClipBounds()))
-        mask.clipTo (g, mask.getBounds());
+    if (interior.contains (g.getClipBounds()))
+    {
+        paintScreen();
+        return;
+    }
+
+    const auto glassArea = mask.getBounds();
+    const auto top = juce::jlimit (glassArea.getY(), glassArea.getBottom(), (float) interior.getY());
+    const auto bottom = juce::jlimit (top, glassArea.getBottom(), (float) interior.getBottom());
+
+    for (const auto band : { juce::Range<float> (glassArea.getY(), top), juce::Range<float> (top, bottom), juce::Range<float> (bottom, glassArea.getBottom()) })
+    {
+        if (band.isEmpty())
+            continue;
+
+        const juce::Graphics::ScopedSaveState state (g);
+        mask.clipTo (g, glassArea, band);
+
+        if (! g.isClipEmpty())
+            paintScreen();
+    }
 }
 } // namespace
 
@@ -116,8 +142,16 @@ void CRTComponent::resized()
 
 void CRTComponent::paint (juce::Graphics& g)
 {
-    clipToGlass (g, mask, glassInterior);
+    paintThroughGlass (g, mask, glassInterior, [&] { paintScreen (g); });
 
+    // This paint runs only when the area is not wholly under the card picture (which is opaque):
+    // the scanlines are then painted here over everything, the picture included.
+    for (auto* picture : cardPictures())
+        picture->parentPaintsOverlay();
+}
+
+void CRTComponent::paintScreen (juce::Graphics& g)
+{
     // Away from the corners the rounded fill is a plain one, without building its outline.
     g.setColour (crt::colours::screen);
     const auto clip = g.getClipBounds();
@@ -139,11 +173,6 @@ void CRTComponent::paint (juce::Graphics& g)
 
     for (size_t i = 0; i < captions.size(); ++i)
         g.drawText (captions[i], layout.captions[i].toFloat(), juce::Justification::centred, false);
-
-    // This paint runs only when the area is not wholly under the card picture (which is opaque):
-    // the scanlines are then painted here over everything, the picture included.
-    for (auto* picture : cardPictures())
-        picture->parentPaintsOverlay();
 }
 
 void CRTComponent::paintOverChildren (juce::Graphics& g)
@@ -161,6 +190,5 @@ void CRTComponent::paintOverChildren (juce::Graphics& g)
 
 void CRTComponent::paintScanlines (juce::Graphics& g)
 {
-    clipToGlass (g, mask, glassInterior);
-    scanlineGlow.draw (g);
+    paintThroughGlass (g, mask, glassInterior, [&] { scanlineGlow.draw (g); });
 }

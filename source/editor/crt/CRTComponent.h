@@ -41,6 +41,9 @@ private:
     std::array<CRTBarWidget*, 5> bars() noexcept;
     std::array<CardPicture*, 5> cardPictures() noexcept;
 
+    // The screen under its widgets: its ground, the frame of the card picture and the captions.
+    void paintScreen (juce::Graphics& g);
+
     // The scanline glow through the glass, over everything: painted over the children, and handed
     // to the card pictures, which lay it into their frames themselves.
     void paintScanlines (juce::Graphics& g);
