@@ -4,6 +4,7 @@
 #include "source/editor/Pictures.h"
 #include "source/editor/ScaledPictureCache.h"
 #include "source/editor/crt/CrtShadow.h"
+#include "source/editor/visualisers/FrameBuffers.h"
 
 #include <juce_events/juce_events.h>
 
@@ -19,8 +20,9 @@
 // window scale; and the typefaces and the system font list on the message thread when it is next
 // idle. One per process, shared by every processor (juce::SharedResourcePointer); it holds the
 // decoded pictures (about 44 MB for the panel and the screen, 1 to 35 MB per card, and their
-// resampled copies) and the screen's rendered glows (crt::ShadowStore) for as long as a processor
-// lives, so that an editor opened at any later time finds them.
+// resampled copies), the screen's rendered glows (crt::ShadowStore) and the card pictures' frame
+// buffers (FrameBuffers) for as long as a processor lives, so that an editor opened at any later
+// time finds them.
 class EditorPreparation
 {
 public:
@@ -55,5 +57,6 @@ private:
     std::array<bool, 6> cardQueued {};
     juce::SharedResourcePointer<ScaledPictureCache> scaledPictures;
     juce::SharedResourcePointer<crt::ShadowStore> shadows; // kept for the next editor's glows
+    juce::SharedResourcePointer<FrameBuffers> frameBuffers; // kept for the next editor's card pictures
     BackgroundJobs jobs { 2 }; // last: its threads end before what they fill goes
 };

@@ -103,10 +103,15 @@ FramePlacement CardPicture::placementAt (float scale) const
     return result;
 }
 
+CardPicture::~CardPicture()
+{
+    releaseBuffers();
+}
+
 void CardPicture::setOverlay (std::function<void (juce::Graphics&)> paintInParent)
 {
     paintOverlay = std::move (paintInParent);
-    backdrop = {};
+    releaseBuffers();
 }
 
 bool CardPicture::takeOverlayPainted() noexcept
@@ -231,8 +236,7 @@ juce::RectangleList<int> CardPicture::layFrame()
 void CardPicture::layRow (const MovingLayer* layer, int y, juce::Range<int> columns, const MovingLayer::Span& span)
 {
     const auto first = (size_t) columns.getStart();
-    std::memcpy (row.data() + first, backdropPixels.data() + (size_t) y * (size_t) frame.getWidth() + first,
-                 (size_t) columns.getLength() * sizeof (juce::PixelARGB));
+    std::memcpy (row.data() + first, backdropPixels.line<const juce::PixelARGB> (y) + first, (size_t) columns.getLength() * sizeof (juce::PixelARGB));
 
     if (layer != nullptr && ! span.columns.isEmpty())
         layer->lay (y, span.columns, row.data() + span.columns.getStart());
@@ -257,6 +261,26 @@ void CardPicture::layUnlitFrame()
     }
 }
 
+void CardPicture::releaseBuffers()
+{
+    framePixels = overlayPixels = litPixels = backdropPixels = {};
+
+    for (auto* image : { &backdrop, &frame, &overlay, &litFrame, &backdropARGB })
+        buffers->keep (std::exchange (*image, juce::Image()));
+}
+
+juce::Image CardPicture::copyOf (const juce::Image& image)
+{
+    auto copy = buffers->take (image.getFormat(), image.getWidth(), image.getHeight());
+    const juce::Image::BitmapData from (image, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData to (copy, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < from.height; ++y)
+        std::memcpy (to.getLinePointer (y), from.getLinePointer (y), (size_t) (from.width * from.pixelStride));
+
+    return copy;
+}
+
 CardPicture::Pixels CardPicture::pixelsOf (juce::Image& image)
 {
     // Read and written in place: a software image hands out its own pixels.
@@ -268,13 +292,8 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
 {
     ++backdropRenders;
     placement = newPlacement;
-    backdrop = {};
-    frame = {};
-    overlay = {};
-    litFrame = {};
-    framePixels = overlayPixels = litPixels = {};
+    releaseBuffers();
     unlitStale = false;
-    backdropPixels.clear();
     laid.clear();
     laidRows = {};
 
@@ -283,7 +302,9 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
 
     // Opaque: the ancestors paint every pixel under the picture, and an opaque image is copied into
     // the window instead of blended.
-    backdrop = juce::Image (juce::Image::RGB, placement.frame.getWidth(), placement.frame.getHeight(), true, juce::SoftwareImageType());
+    // A kept picture holds what was left in it: cleared, as a new one is.
+    backdrop = buffers->take (juce::Image::RGB, placement.frame.getWidth(), placement.frame.getHeight());
+    backdrop.clear (backdrop.getBounds());
 
     {
         juce::Graphics g (backdrop);
@@ -309,13 +330,14 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
     if (getMovingLayer (placement) == nullptr)
         return;
 
-    frame = backdrop.createCopy();
+    frame = copyOf (backdrop);
     framePixels = pixelsOf (frame);
     laid.assign ((size_t) frame.getHeight(), {});
     frameStale = true;
 
     const auto width = frame.getWidth(), height = frame.getHeight();
-    backdropPixels.resize ((size_t) width * (size_t) height);
+    backdropARGB = buffers->take (juce::Image::ARGB, width, height);
+    backdropPixels = pixelsOf (backdropARGB);
     row.resize ((size_t) width);
     rowAsFrame.resize ((size_t) width);
 
@@ -323,8 +345,12 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
         const juce::Image::BitmapData data (backdrop, juce::Image::BitmapData::readOnly);
 
         for (int y = 0; y < height; ++y)
+        {
+            auto* to = backdropPixels.line<juce::PixelARGB> (y);
+
             for (int x = 0; x < width; ++x)
-                backdropPixels[(size_t) (y * width + x)].set (*reinterpret_cast<const juce::PixelRGB*> (data.getPixelPointer (x, y)));
+                to[x].set (*reinterpret_cast<const juce::PixelRGB*> (data.getPixelPointer (x, y)));
+        }
     }
 
     // The parent's overlay, rendered as the parent paints it over the picture, and the frame lit
@@ -334,7 +360,8 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
     if (paintOverlay == nullptr || parent == nullptr)
         return;
 
-    overlay = juce::Image (juce::Image::ARGB, width, height, true, juce::SoftwareImageType());
+    overlay = buffers->take (juce::Image::ARGB, width, height);
+    overlay.clear (overlay.getBounds());
 
     {
         juce::Graphics g (overlay);
@@ -345,12 +372,12 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
     }
 
     overlayPixels = pixelsOf (overlay);
-    litFrame = frame.createCopy();
+    litFrame = copyOf (frame);
     litPixels = pixelsOf (litFrame);
 
     for (int y = 0; y < height; ++y)
     {
-        std::memcpy (row.data(), backdropPixels.data() + (size_t) y * (size_t) width, (size_t) width * sizeof (juce::PixelARGB));
+        std::memcpy (row.data(), backdropPixels.line<const juce::PixelARGB> (y), (size_t) width * sizeof (juce::PixelARGB));
         layers::blendRow (row.data(), overlayPixels.line<const juce::PixelARGB> (y), width);
         layers::toRGB (row.data(), litPixels.line<juce::PixelRGB> (y), width);
     }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "source/editor/visualisers/FrameBuffers.h"
 #include "source/editor/visualisers/MovingLayer.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -22,6 +23,8 @@
 class CardPicture : public juce::Component
 {
 public:
+    ~CardPicture() override;
+
     void paint (juce::Graphics& g) final;
 
     // How many times the backdrop was rendered (once per scale and position).
@@ -88,13 +91,22 @@ private:
 
     static Pixels pixelsOf (juce::Image& image);
 
+    // Its pictures go back to the process's frame buffers, for this picture's next backdrop or
+    // another picture's.
+    void releaseBuffers();
+
+    // A copy of one of its pictures, in a picture from the frame buffers.
+    juce::Image copyOf (const juce::Image& image);
+
+    juce::SharedResourcePointer<FrameBuffers> buffers;
+
     juce::Image backdrop;
     juce::Image frame;                   // the backdrop with the moving layer laid over it
     juce::Image overlay;                 // what the parent paints over the picture (premultiplied)
     juce::Image litFrame;                // the frame with the overlay laid over it
-    Pixels framePixels, overlayPixels, litPixels;
+    Pixels framePixels, overlayPixels, litPixels, backdropPixels;
     FramePlacement placement;            // of all of them
-    std::vector<juce::PixelARGB> backdropPixels; // the backdrop, 32 bits a pixel, to lay rows over
+    juce::Image backdropARGB;            // the backdrop, 32 bits a pixel, to lay rows over
     std::vector<MovingLayer::Span> laid; // per row of the frame, what is laid there
     juce::Range<int> laidRows;
     bool frameStale = false, unlitStale = false;

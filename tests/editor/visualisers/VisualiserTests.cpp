@@ -5,6 +5,7 @@
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/CardPicture.h"
 #include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/FrameBuffers.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
@@ -533,4 +534,72 @@ TEST (CardPictures, AnOpaquePicturePaintsExactlyWhatLiesUnderItFromOneRenderPerS
     const auto renders = picture.getBackdropRenderCount();
     frame.createComponentSnapshot (frame.getLocalBounds(), true, 2.0f);
     EXPECT_EQ (picture.getBackdropRenderCount(), renders) << "kept while the scale stays";
+}
+
+// A card picture's backdrop and frames live in pictures that the process keeps when a picture lets
+// go of them: the next picture of that size lays its frames in the same memory, and shows nothing
+// of what the last one left there.
+TEST_F (VisualiserFixture, APictureInTheFrameBuffersOfAnotherShowsOnlyItsOwnFrame)
+{
+    juce::SharedResourcePointer<FrameBuffers> buffers;
+
+    const auto snapshotOf = [this] (auto makePicture)
+    {
+        Patterned parent;
+        parent.setBounds (0, 0, 1800, 1000);
+        auto picture = makePicture();
+        picture->setBounds (237, 178, 1331, 754);
+        picture->setOverlay ([] (juce::Graphics& g)
+        {
+            g.setColour (juce::Colours::white.withAlpha (0.25f));
+
+            for (int y = 0; y < 1000; y += 3)
+                g.fillRect (0, y, 1800, 1);
+        });
+        parent.addAndMakeVisible (*picture);
+        return parent.createComponentSnapshot (picture->getBounds(), true, 1.0f);
+    };
+
+    const auto flange = [this] { return std::make_unique<FlangeVis> (processor); };
+    const auto first = snapshotOf (flange);
+    const auto made = buffers->getMadeCount();
+
+    snapshotOf ([this] { return std::make_unique<SingularityVis> (processor); });
+    const auto again = snapshotOf (flange);
+
+    EXPECT_EQ (buffers->getMadeCount(), made) << "the later pictures made buffers of their own";
+    EXPECT_EQ (editor_testing::largestChannelDifference (first, again), 0);
+}
+
+TEST (FrameBuffers, GiveBackTheMemoryKeptForTheirFormatAndSizeAndKeepNoMoreThanTheirCapacity)
+{
+    FrameBuffers buffers;
+    const auto memoryOf = [] (const juce::Image& image) { return juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).data; };
+
+    auto image = buffers.take (juce::Image::RGB, 300, 200);
+    const auto* memory = memoryOf (image);
+    buffers.keep (std::move (image));
+
+    EXPECT_NE (memoryOf (buffers.take (juce::Image::ARGB, 300, 200)), memory) << "another format";
+    EXPECT_NE (memoryOf (buffers.take (juce::Image::RGB, 300, 201)), memory) << "another size";
+    EXPECT_EQ (memoryOf (buffers.take (juce::Image::RGB, 300, 200)), memory);
+
+    // One still held elsewhere is not kept: its pixels are not the next taker's to overwrite.
+    auto held = buffers.take (juce::Image::RGB, 300, 200);
+    const auto alsoHeld = held;
+    buffers.keep (held);
+    EXPECT_NE (memoryOf (buffers.take (juce::Image::RGB, 300, 200)), memoryOf (alsoHeld));
+
+    // Beyond the capacity the longest kept goes first.
+    const int side = 1024; // 4 MB a picture
+    auto oldest = buffers.take (juce::Image::ARGB, side, side);
+    const auto* oldestMemory = memoryOf (oldest);
+    buffers.keep (std::move (oldest));
+
+    for (size_t kept = 4u << 20; kept <= FrameBuffers::capacityBytes; kept += 4u << 20)
+        buffers.keep (juce::Image (juce::Image::ARGB, side, side, false, juce::SoftwareImageType()));
+
+    const auto made = buffers.getMadeCount();
+    EXPECT_NE (memoryOf (buffers.take (juce::Image::ARGB, side, side)), oldestMemory);
+    EXPECT_EQ (buffers.getMadeCount(), made) << "a kept one of that size was there";
 }
