@@ -301,8 +301,8 @@ void CardPicture::renderBackdrop (const FramePlacement& newPlacement)
         return;
 
     // Opaque: the ancestors paint every pixel under the picture, and an opaque image is copied into
-    // the window instead of blended.
-    // A kept picture holds what was left in it: cleared, as a new one is.
+    // the window instead of blended. Cleared first, as a picture from the frame buffers holds what
+    // was left in it.
     backdrop = buffers->take (juce::Image::RGB, placement.frame.getWidth(), placement.frame.getHeight());
     backdrop.clear (backdrop.getBounds());
 

@@ -17,7 +17,7 @@ juce::Image FrameBuffers::take (juce::Image::PixelFormat format, int width, int 
     if (found == kept.end())
     {
         ++made;
-        return juce::Image (format, width, height, true, juce::SoftwareImageType());
+        return juce::Image (format, width, height, false, juce::SoftwareImageType());
     }
 
     auto image = std::move (*found);

@@ -16,8 +16,8 @@ class FrameBuffers
 public:
     static constexpr size_t capacityBytes = 24u << 20;
 
-    // A software image of that format and size: a kept one when there is one, its pixels as they
-    // were left (the caller sets every one), else a new, clear one.
+    // A software image of that format and size: a kept one when there is one, else a new one. Its
+    // pixels are whatever they were left as: the caller sets every one.
     juce::Image take (juce::Image::PixelFormat format, int width, int height);
 
     // Keeps a software image that nothing else holds for the next take() of its format and size.
