@@ -113,9 +113,17 @@ void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area, juce
         return;
     }
 
+    // First to a rectangle around the band (a unit wider all round than its rows, which the alpha
+    // then clips exactly): JUCE clips to an alpha in a table that starts at the top of the clip it
+    // had, zeroing the rows above the picture rather than dropping them, and widens the whole
+    // table for a row with many edges. Without it a band at the foot of a full repaint had a table
+    // the height of the window, widened (allocated anew and copied) for each of its busiest rows.
+    const juce::Rectangle<int> band { 0, first, scaled.getWidth(), end - first };
+    g.reduceClipRegion (band.toFloat().transformedBy (placement).getSmallestIntegerContainer().expanded (1));
+
     // The clip must outlive this call, so the quality cannot be restored by a saved state.
     g.setImageResamplingQuality (juce::Graphics::lowResamplingQuality);
-    g.reduceClipRegion (scaled.getClippedImage ({ 0, first, scaled.getWidth(), end - first }),
+    g.reduceClipRegion (scaled.getClippedImage (band),
                         juce::AffineTransform::translation (0.0f, (float) first).followedBy (placement));
     g.setImageResamplingQuality (juce::Graphics::mediumResamplingQuality);
 }
