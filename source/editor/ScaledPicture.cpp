@@ -90,7 +90,34 @@ void ScaledPicture::render (juce::Graphics& g, juce::Rectangle<int> part, juce::
     // Low quality: a position between device pixels is rounded instead of interpolated.
     const juce::Graphics::ScopedSaveState state (g);
     g.setImageResamplingQuality (quality);
+
+    // Copied, only the rows under the clip (and one more on each side): JUCE copies an image
+    // through a table of its rows down to the window's edges, and one drawn through an alpha clip
+    // (the screen's glass) widens that whole table, allocated anew and copied, for each busy row.
+    if (then.isIdentity() && quality == juce::Graphics::lowResamplingQuality)
+    {
+        const auto rows = rowsUnder (g.getClipBounds().toFloat().getVerticalRange(), area);
+
+        if (rows.isEmpty())
+            return;
+
+        if (rows.getLength() < scaled.getHeight())
+        {
+            g.drawImageTransformed (scaled.getClippedImage ({ 0, rows.getStart(), scaled.getWidth(), rows.getLength() }),
+                                    juce::AffineTransform::translation (0.0f, (float) rows.getStart()).followedBy (placement));
+            return;
+        }
+    }
+
     g.drawImageTransformed (scaled, placement.followedBy (then));
+}
+
+juce::Range<int> ScaledPicture::rowsUnder (juce::Range<float> span, juce::Rectangle<float> area) const
+{
+    const auto rowsPerUnit = (float) scaled.getHeight() / area.getHeight();
+    const auto first = (int) std::floor ((span.getStart() - area.getY()) * rowsPerUnit) - 1;
+    const auto end = (int) std::ceil ((span.getEnd() - area.getY()) * rowsPerUnit) + 1;
+    return juce::Range<int> (first, end).getIntersectionWith ({ 0, scaled.getHeight() });
 }
 
 void ScaledPicture::clipTo (juce::Graphics& g, juce::Rectangle<float> area, juce::Range<float> rows)

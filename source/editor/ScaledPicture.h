@@ -54,6 +54,10 @@ private:
     void render (juce::Graphics& g, juce::Rectangle<int> part, juce::Rectangle<float> area, const juce::AffineTransform& then,
                  juce::Graphics::ResamplingQuality quality);
 
+    // The rows of the resampled copy, stretched into `area`, that reach into `span` (in the area's
+    // coordinates), with one more on each side.
+    juce::Range<int> rowsUnder (juce::Range<float> span, juce::Rectangle<float> area) const;
+
     // The picture's part at `s` device pixels per unit for `area`, and the transform that puts it
     // there; false when there is nothing to draw.
     bool prepare (float s, juce::Rectangle<int> part, juce::Rectangle<float> area, juce::AffineTransform& placement);

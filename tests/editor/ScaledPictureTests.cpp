@@ -136,6 +136,31 @@ TEST (ScaledPicture, ClipsInBandsOfRowsThatTogetherClipAsTheWholePicture)
     }
 }
 
+// Under a clip only the picture's rows beneath it are copied: what shows there is what the whole
+// picture shows, and nothing is drawn outside it, at any scale and position between device pixels.
+TEST (ScaledPicture, UnderAClipItDrawsThereWhatTheWholePictureDraws)
+{
+    ScaledPicture picture (testPicture());
+
+    for (auto scale : { 1.0f, 0.667f, 0.4f, 0.25f })
+        for (auto area : { juce::Rectangle<float> (7.3f, 5.6f, 230, 120), juce::Rectangle<float> (-20.5f, -31.25f, 300, 260) })
+            for (auto clip : { juce::Rectangle<int> (0, 40, 300, 17), juce::Rectangle<int> (30, 0, 80, 9), juce::Rectangle<int> (0, 118, 300, 80) })
+            {
+                const auto whole = render (scale, [&] (auto& g) { picture.draw (g, area); });
+                const auto clipped = render (scale, [&] (auto& g)
+                {
+                    g.reduceClipRegion (clip);
+                    picture.draw (g, area);
+                });
+
+                const auto shown = clip.toFloat().transformedBy (juce::AffineTransform::scale (scale)).getSmallestIntegerContainer();
+                EXPECT_EQ (largestDifference (whole, clipped, shown), 0) << "scale " << scale << ", clip " << clip.toString();
+
+                const auto outside = largestDifference (clipped, juce::Image (juce::Image::ARGB, 300, 200, true), clipped.getBounds().withTop (shown.getBottom() + 1));
+                EXPECT_EQ (outside, 0) << "scale " << scale << ", clip " << clip.toString();
+            }
+}
+
 TEST (ScaledPicture, TheExactInverseUndoesTheScaleInFloat)
 {
     for (auto scale : { 0.4f, 0.3f, 0.7f, 1.0f / 3.0f, 0.43333f, 0.55f, 1.5f, 2.0f })
