@@ -5,6 +5,8 @@
 #include "source/editor/Pictures.h"
 #include "source/editor/panel/PanelHoverTexts.h"
 
+#include <array>
+
 namespace
 {
 constexpr float cornerSize = 35.0f;
@@ -25,15 +27,19 @@ juce::Rectangle<int> maskInterior()
 
 // Paints through the glass: what `paintScreen` draws, clipped to the alpha of the mask at the
 // screen's origin. Inside the mask's opaque interior (where the card pictures repaint every frame)
-// that clip would change nothing, so it is left out there. Elsewhere it is made in three bands of
-// rows, above the interior, beside it and below it, each painted in turn. JUCE makes a clip from a
-// picture's alpha as one table with room in every row for as many edges as its busiest row has,
-// and the rows along the glass's curved top and bottom edges have hundreds: clipped in one piece,
-// the whole screen's table was that wide, to be allocated, filled and intersected with everything
-// drawn (most of a later opening's paint, and a tenth of a first one). Whole rows stay together, so
-// every row is drawn as in one piece.
+// that clip would change nothing, so it is left out there. Elsewhere it is made in bands of rows,
+// above the interior, beside it (cut in two at `glowsTop`) and below it, each painted in turn.
+// JUCE makes a clip from a picture's alpha as one table with room in every row for as many edges
+// as its busiest row has, and widens (allocates anew and copies) the whole table, from the band's
+// top, for a row that needs more. The rows along the glass's curved top and bottom edges have
+// hundreds: clipped in one piece, the whole screen's table was that wide, to be allocated, filled
+// and intersected with everything drawn (most of a later opening's paint, and a tenth of a first
+// one). A blurred glow drawn through a band has as many in each of its rows, so the captions'
+// glows, low on the screen, start a band of their own: in the band beside the interior, each of
+// their ten images widened a table from the interior's top (about 23 MB in all at 1200 px wide).
+// Whole rows stay together, so every row is drawn as in one piece.
 template <typename Paint>
-void paintThroughGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior, Paint&& paintScreen)
+void paintThroughGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<int> interior, float glowsTop, Paint&& paintScreen)
 {
     if (interior.contains (g.getClipBounds()))
     {
@@ -42,11 +48,15 @@ void paintThroughGlass (juce::Graphics& g, ScaledPicture& mask, juce::Rectangle<
     }
 
     const auto glassArea = mask.getBounds();
-    const auto top = juce::jlimit (glassArea.getY(), glassArea.getBottom(), (float) interior.getY());
-    const auto bottom = juce::jlimit (top, glassArea.getBottom(), (float) interior.getBottom());
+    std::array<float, 5> edges { glassArea.getY(), (float) interior.getY(), glowsTop, (float) interior.getBottom(), glassArea.getBottom() };
 
-    for (const auto band : { juce::Range<float> (glassArea.getY(), top), juce::Range<float> (top, bottom), juce::Range<float> (bottom, glassArea.getBottom()) })
+    for (size_t i = 1; i < edges.size(); ++i)
+        edges[i] = juce::jlimit (edges[i - 1], glassArea.getBottom(), edges[i]);
+
+    for (size_t i = 1; i < edges.size(); ++i)
     {
+        const juce::Range<float> band (edges[i - 1], edges[i]);
+
         if (band.isEmpty())
             continue;
 
@@ -140,9 +150,20 @@ void CRTComponent::resized()
         picture->setBounds (crt::visualiserCell);
 }
 
+float CRTComponent::captionGlowsTop (float scale) const
+{
+    auto top = (float) getHeight();
+
+    for (const auto& caption : layout.captions)
+        top = std::min (top, (float) caption.getY());
+
+    return top - std::max (captionGlow.glow.getReach (scale), captionGlow.darkEdge.getReach (scale));
+}
+
 void CRTComponent::paint (juce::Graphics& g)
 {
-    paintThroughGlass (g, mask, glassInterior, [&] { paintScreen (g); });
+    paintThroughGlass (g, mask, glassInterior, captionGlowsTop (g.getInternalContext().getPhysicalPixelScaleFactor()),
+                       [&] { paintScreen (g); });
 
     // This paint runs only when the area is not wholly under the card picture (which is opaque):
     // the scanlines are then painted here over everything, the picture included.
@@ -190,5 +211,6 @@ void CRTComponent::paintOverChildren (juce::Graphics& g)
 
 void CRTComponent::paintScanlines (juce::Graphics& g)
 {
-    paintThroughGlass (g, mask, glassInterior, [&] { scanlineGlow.draw (g); });
+    paintThroughGlass (g, mask, glassInterior, captionGlowsTop (g.getInternalContext().getPhysicalPixelScaleFactor()),
+                       [&] { scanlineGlow.draw (g); });
 }

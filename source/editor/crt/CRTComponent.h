@@ -44,6 +44,9 @@ private:
     // The screen under its widgets: its ground, the frame of the card picture and the captions.
     void paintScreen (juce::Graphics& g);
 
+    // Where the captions' glows begin, at `scale` device pixels per unit.
+    float captionGlowsTop (float scale) const;
+
     // The scanline glow through the glass, over everything: painted over the children, and handed
     // to the card pictures, which lay it into their frames themselves.
     void paintScanlines (juce::Graphics& g);

@@ -308,6 +308,25 @@ juce::Path Shadow::outlineOf (const Key& key) const
     return key.shape;
 }
 
+int Shadow::paddingAt (float scale) const
+{
+    const auto offset = parameters.offset.toFloat() * scale;
+    return blurReach (boxWidthsForGaussian (sigmaForRadius ((float) parameters.radius * scale)))
+         + (int) std::ceil ((float) parameters.spread * scale)
+         + (inner ? (int) std::ceil (std::max (std::abs (offset.x), std::abs (offset.y))) : 0)
+         + 2;
+}
+
+float Shadow::getReach (float scale) const
+{
+    if (! (scale > 0.0f))
+        return 0.0f;
+
+    // One device pixel more for the bounds' rounding out; a drop shadow is moved by its offset.
+    const auto moved = inner ? 0.0f : (float) std::max (std::abs (parameters.offset.x), std::abs (parameters.offset.y));
+    return (float) (paddingAt (scale) + 1) / scale + moved;
+}
+
 Shadow::Entry Shadow::makeEntry (Key key) const
 {
     Entry entry;
@@ -322,10 +341,7 @@ Shadow::Entry Shadow::makeEntry (Key key) const
     const auto deviceRadius = (float) parameters.radius * s;
     const auto spread = (float) parameters.spread;
     const auto offset = parameters.offset.toFloat() * s;
-    const int pad = blurReach (boxWidthsForGaussian (sigmaForRadius (deviceRadius)))
-                  + (int) std::ceil (spread * s)
-                  + (inner ? (int) std::ceil (std::max (std::abs (offset.x), std::abs (offset.y))) : 0)
-                  + 2;
+    const int pad = paddingAt (s);
 
     const int x0 = (int) std::floor (bounds.getX() * s) - pad;
     const int y0 = (int) std::floor (bounds.getY() * s) - pad;

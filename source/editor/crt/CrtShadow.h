@@ -70,6 +70,10 @@ public:
 
     const ShadowParameters& getParameters() const noexcept { return parameters; }
 
+    // How far beyond its shape's bounds a shadow rendered at `scale` device pixels per unit may
+    // reach, in units: its blur, spread and offset, and the rounding to device pixels.
+    float getReach (float scale) const;
+
     // Shadows kept per object: enough for the screen's five captions and a bar's recent values.
     static constexpr size_t cacheSize = 8;
 
@@ -103,6 +107,9 @@ private:
     void renderPath (juce::Graphics& g, const juce::Path& shape, std::optional<juce::PathStrokeType> stroke);
     void renderKeyed (juce::Graphics& g, Key key, juce::Point<float> shapeOrigin, float scale);
     Entry makeEntry (Key key) const;
+
+    // The device pixels a rendered image has around its shape's bounds (rounded out).
+    int paddingAt (float scale) const;
     juce::Path outlineOf (const Key& key) const;
 
     const ShadowParameters parameters;
