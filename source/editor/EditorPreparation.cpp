@@ -4,7 +4,9 @@
 #include "container/assets/QBAssets.h"
 #include "source/PluginEditor.h"
 #include "source/editor/Typefaces.h"
+#include "source/editor/crt/CrtLayout.h"
 #include "source/editor/crt/ScanlineGlow.h"
+#include "source/editor/visualisers/CardPicture.h"
 #include "source/parameters/DSPSelection.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -126,6 +128,22 @@ void EditorPreparation::prepareScale (double sizeRatio)
 
         for (const auto& picture : pictures)
             prescale (picture, scale);
+    });
+
+    // A moving card picture's frame buffers at that scale (a new picture's memory is handed over
+    // page by page at first touch, a good part of a first opening on a virtual machine), kept in
+    // the frame buffers on the message thread, which they belong to.
+    jobs.add ([scale]
+    {
+        auto made = CardPicture::makeFrameBuffers (CardPicture::frameFor ({ crt::visualiserCell.getWidth(), crt::visualiserCell.getHeight() }, scale));
+
+        juce::MessageManager::callAsync ([made = std::move (made)]() mutable
+        {
+            const juce::SharedResourcePointer<FrameBuffers> buffers;
+
+            for (auto& image : made)
+                buffers->keep (std::exchange (image, juce::Image()));
+        });
     });
 }
 

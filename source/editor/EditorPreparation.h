@@ -34,8 +34,9 @@ public:
 
     // Resamples the pictures drawn whole at their own size (isDrawnWholeAtOwnSize, the screen's
     // mask and glow) for an editor opening at the stored window scale (`sizeRatio` of the design
-    // size; the display's own scale is taken as 1), into the process's ScaledPictureCache. Not for
-    // the audio thread.
+    // size; the display's own scale is taken as 1), into the process's ScaledPictureCache, and
+    // makes a moving card picture's frame buffers of that scale (about 8 MB at 1200 px wide) into
+    // the process's FrameBuffers. Not for the audio thread.
     void prepareScale (double sizeRatio);
 
     // The pictures of the panel and the screen, and of each card (0: none of its own). A card's

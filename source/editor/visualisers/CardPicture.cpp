@@ -98,9 +98,28 @@ FramePlacement CardPicture::placementAt (float scale) const
     result.offset = { deviceOrigin.x - std::floor (deviceOrigin.x), deviceOrigin.y - std::floor (deviceOrigin.y) };
 
     if (! getLocalBounds().isEmpty())
-        result.frame = { juce::roundToInt ((float) getWidth() * scale) + 1, juce::roundToInt ((float) getHeight() * scale) + 1 };
+        result.frame = frameFor ({ getWidth(), getHeight() }, scale);
 
     return result;
+}
+
+juce::Rectangle<int> CardPicture::frameFor (juce::Point<int> size, float scale) noexcept
+{
+    return { juce::roundToInt ((float) size.x * scale) + 1, juce::roundToInt ((float) size.y * scale) + 1 };
+}
+
+std::vector<juce::Image> CardPicture::makeFrameBuffers (juce::Rectangle<int> frame)
+{
+    std::vector<juce::Image> made;
+
+    if (frame.isEmpty())
+        return made;
+
+    // Cleared, so that every page is touched here rather than at the first frame.
+    for (auto format : { juce::Image::RGB, juce::Image::RGB, juce::Image::RGB, juce::Image::ARGB, juce::Image::ARGB })
+        made.emplace_back (format, frame.getWidth(), frame.getHeight(), true, juce::SoftwareImageType());
+
+    return made;
 }
 
 CardPicture::~CardPicture()

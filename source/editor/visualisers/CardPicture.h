@@ -30,6 +30,14 @@ public:
     // How many times the backdrop was rendered (once per scale and position).
     int getBackdropRenderCount() const noexcept { return backdropRenders; }
 
+    // The frame of a picture of that size at `scale` device pixels per unit: its size rounded, and
+    // a pixel more each way for where its origin falls between device pixels.
+    static juce::Rectangle<int> frameFor (juce::Point<int> size, float scale) noexcept;
+
+    // The pictures a moving picture's frame takes from the frame buffers (its backdrop, frame and
+    // lit frame, and the backdrop and overlay at 32 bits), made and touched: for any thread.
+    static std::vector<juce::Image> makeFrameBuffers (juce::Rectangle<int> frame);
+
     // What the parent paints over this picture (the screen's scanlines), painted in the parent's
     // coordinates. A picture with frames of its own then keeps them with it laid over them too,
     // and paints them so in a repaint that lies wholly under it, such as its frames' own: the

@@ -7,6 +7,14 @@ size_t FrameBuffers::bytesOf (const juce::Image& image)
     return (size_t) image.getWidth() * (size_t) image.getHeight() * (size_t) juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).pixelStride;
 }
 
+int FrameBuffers::countKept (juce::Image::PixelFormat format, int width, int height) const
+{
+    return (int) std::count_if (kept.begin(), kept.end(), [&] (const juce::Image& image)
+    {
+        return image.getFormat() == format && image.getWidth() == width && image.getHeight() == height;
+    });
+}
+
 juce::Image FrameBuffers::take (juce::Image::PixelFormat format, int width, int height)
 {
     const auto found = std::find_if (kept.begin(), kept.end(), [&] (const juce::Image& image)

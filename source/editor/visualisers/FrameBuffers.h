@@ -26,6 +26,9 @@ public:
     // How many images take() has made rather than found.
     int getMadeCount() const noexcept { return made; }
 
+    // How many pictures of that format and size are kept.
+    int countKept (juce::Image::PixelFormat format, int width, int height) const;
+
 private:
     static size_t bytesOf (const juce::Image& image);
 

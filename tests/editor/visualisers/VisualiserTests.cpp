@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include "source/PluginEditor.h"
 #include "source/PluginProcessor.h"
+#include "source/editor/EditorPreparation.h"
 #include "source/editor/Pictures.h"
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/CardPicture.h"
@@ -569,6 +571,31 @@ TEST_F (VisualiserFixture, APictureInTheFrameBuffersOfAnotherShowsOnlyItsOwnFram
 
     EXPECT_EQ (buffers->getMadeCount(), made) << "the later pictures made buffers of their own";
     EXPECT_EQ (editor_testing::largestChannelDifference (first, again), 0);
+}
+
+// A processor makes a moving picture's frame buffers ahead for the scale its editor will open at
+// (on a background thread, kept on the message thread): the first frame at that scale finds its
+// memory made and touched already.
+TEST_F (VisualiserFixture, AMovingPictureAtThePreparedScaleFindsItsFrameBuffersMade)
+{
+    juce::SharedResourcePointer<FrameBuffers> buffers;
+    const float scale = 990.0f / (float) PluginEditor::designWidth;
+    const auto frame = CardPicture::frameFor ({ 1331, 754 }, scale);
+    const auto kept = [&] (juce::Image::PixelFormat format) { return buffers->countKept (format, frame.getWidth(), frame.getHeight()); };
+
+    juce::SharedResourcePointer<EditorPreparation>()->prepareScale (990.0 / PluginEditor::designWidth);
+    ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return kept (juce::Image::RGB) == 3 && kept (juce::Image::ARGB) == 2; }, 20000));
+
+    const auto made = buffers->getMadeCount();
+    juce::Component parent;
+    parent.setBounds (0, 0, 1470, 1125);
+    FlangeVis picture (processor);
+    picture.setBounds (67, 61, 1331, 754);
+    picture.setOverlay ([] (juce::Graphics& g) { g.fillAll (juce::Colours::white.withAlpha (0.1f)); });
+    parent.addAndMakeVisible (picture);
+    parent.createComponentSnapshot (picture.getBounds(), true, scale);
+
+    EXPECT_EQ (buffers->getMadeCount(), made);
 }
 
 TEST (FrameBuffers, GiveBackTheMemoryKeptForTheirFormatAndSizeAndKeepNoMoreThanTheirCapacity)
