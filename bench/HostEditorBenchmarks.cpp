@@ -45,6 +45,13 @@ double processCpuSeconds()
          + (double) usage.ru_stime.tv_sec + (double) usage.ru_stime.tv_usec * 1e-6;
 }
 
+long processPageFaults()
+{
+    rusage usage {};
+    getrusage (RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
+}
+
 // A host's window with nothing in it: filled in one colour (not black, so that the point read back
 // tells when it is on the screen).
 struct BareHostWindow : juce::Component
@@ -155,11 +162,19 @@ int main (int argc, char** argv)
         return showAndTime (*window, opening);
     };
 
+    // The time is the X server's and the host's too, and varies by tens of ms between processes on
+    // a virtual machine; the process's CPU time and the pages it touched for the first time vary
+    // less.
+    const auto cpuBeforeOpening = processCpuSeconds();
+    const auto faultsBeforeOpening = processPageFaults();
     const auto openedMs = open();
+    const auto openingCpuMs = 1000.0 * (processCpuSeconds() - cpuBeforeOpening);
+    const auto openingFaults = processPageFaults() - faultsBeforeOpening;
     const auto editorSize = juce::Point<int> (window->getWidth(), window->getHeight());
 
     std::cout << "card " << card << ", window " << window->getWidth() << " x " << window->getHeight()
-              << ": opened in " << juce::String (openedMs, 1) << " ms; idle";
+              << ": opened in " << juce::String (openedMs, 1) << " ms (" << juce::String (openingCpuMs, 1)
+              << " ms of CPU, " << openingFaults << " page faults); idle";
 
     runMessagesFor (2.0);
 
