@@ -1,6 +1,7 @@
 #include "source/editor/EditorPreparation.h"
 
 #include "BinaryData.h"
+#include "ContainerBinaryData.h"
 #include "container/assets/QBAssets.h"
 #include "source/PluginEditor.h"
 #include "source/editor/Typefaces.h"
@@ -12,13 +13,20 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #define NIMBRA_PICTURE(name) pictures::Resource { BinaryData::name, BinaryData::name##Size }
+#define NIMBRA_FRAME_PICTURE(name) pictures::Resource { ContainerBinaryData::name, ContainerBinaryData::name##Size }
 
 std::vector<pictures::Resource> EditorPreparation::panelAndScreenPictures()
 {
     return { NIMBRA_PICTURE (Nimbra_BG_png), NIMBRA_PICTURE (wheelGrid_png), NIMBRA_PICTURE (knobGrid_png),
              NIMBRA_PICTURE (Frame_png), NIMBRA_PICTURE (switch1_png), NIMBRA_PICTURE (Switch_1_Mask_png),
              NIMBRA_PICTURE (switch2_png), NIMBRA_PICTURE (switch_2_mask_png), NIMBRA_PICTURE (Maskinsert_png),
-             NIMBRA_PICTURE (Switch_eject_png), NIMBRA_PICTURE (Switch_eject_mask_png) };
+             NIMBRA_PICTURE (Switch_eject_png), NIMBRA_PICTURE (Switch_eject_mask_png),
+             // The frame's, which its header, footer and preset strip take from JUCE's image cache
+             // as they are built, before the editor's own pictures.
+             NIMBRA_FRAME_PICTURE (QBHeaderLogo_png), NIMBRA_FRAME_PICTURE (QBFooterLogo_png),
+             NIMBRA_FRAME_PICTURE (QBHeaderUpdateNotification_png), NIMBRA_FRAME_PICTURE (QBHeaderPresetBG_png),
+             NIMBRA_FRAME_PICTURE (QBIconArrowUp_png), NIMBRA_FRAME_PICTURE (QBIconArrowDown_png),
+             NIMBRA_FRAME_PICTURE (QBHeaderIconHeartOutline_png), NIMBRA_FRAME_PICTURE (QBHeaderIconHeartSolid_png) };
 }
 
 bool EditorPreparation::isDrawnWholeAtOwnSize (const pictures::Resource& resource)

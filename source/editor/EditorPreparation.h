@@ -39,8 +39,9 @@ public:
     // the process's FrameBuffers. Not for the audio thread.
     void prepareScale (double sizeRatio);
 
-    // The pictures of the panel and the screen, and of each card (0: none of its own). A card's
-    // first picture is its insert in the panel's slot; the rest belong to its screen.
+    // The pictures of the frame (its header, footer and preset strip), the panel and the screen,
+    // and of each card (0: none of its own). A card's first picture is its insert in the panel's
+    // slot; the rest belong to its screen.
     static std::vector<pictures::Resource> panelAndScreenPictures();
     static std::vector<pictures::Resource> cardPictures (int card);
 
