@@ -485,6 +485,23 @@ TEST (ProcessorSpine, DestroyingOnAHostThreadStopsTheTimerFirst)
     }
 }
 
+// The loaded preset's key and name are the message thread's values: a processor built on a host's
+// thread leaves them to the message thread (whose change notifications would otherwise read them
+// while that thread still sets them), and a state saved meanwhile holds what it set.
+TEST (ProcessorSpine, BuiltOnAHostThreadItLeavesThePresetValuesToTheMessageThread)
+{
+    std::unique_ptr<PluginProcessor> processor;
+    std::thread ([&processor] { processor = std::make_unique<PluginProcessor>(); }).join();
+
+    EXPECT_TRUE (processor->getPresetPath().getValue().isVoid());
+    EXPECT_TRUE (processor->getPresetName().getValue().isVoid());
+
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return processor->getPresetPath().getValue().isString()
+                                                                 && processor->getPresetName().getValue().isString(); }));
+    EXPECT_EQ (processor->getPresetPath().toString(), juce::String());
+    EXPECT_EQ (processor->getPresetName().toString(), juce::String());
+}
+
 // JUCE's LV2 wrapper sends the host a parameter's value in its next run only when its listeners
 // heard of a change; an LV2 host has no other way to learn the values. So under LV2 the processor
 // reports every value after preparation (instantiation) and after a restore; other formats read

@@ -31,13 +31,6 @@ void QBLoadedPreset::setCopy (const Texts& texts)
     // `previous` is released here, outside the lock.
 }
 
-void QBLoadedPreset::reset (const Texts& texts)
-{
-    path.setValue (texts.path);
-    name.setValue (texts.name);
-    setCopy (texts);
-}
-
 QBLoadedPreset::Texts QBLoadedPreset::toSave() const
 {
     if (QBDisplayUpdater::isOnMessageThread() && ! restorePending.load())

@@ -23,15 +23,14 @@ public:
     QBLoadedPreset (juce::Value& path, juce::Value& name);
     ~QBLoadedPreset() override;
 
-    // Sets both values and the copy; for set-up, before any other thread knows the processor.
-    void reset (const Texts& texts);
-
     // What a state saved now holds. Any thread: on the message thread the values themselves (their
     // change notifications, which keep the copy, come later), unless a restore still waits.
     Texts toSave() const;
 
-    // A restored state's key and name: set at once on the message thread, otherwise kept for the
-    // message thread's next handOver().
+    // The key and name a new processor starts with, or a restored state's: set at once on the
+    // message thread, otherwise kept for the message thread's next handOver(). Even a processor's
+    // set-up may not set the values on another thread: a value's change is announced on the message
+    // thread, which then reads both values while this thread may still be setting the other.
     void restore (const Texts& texts);
 
     // Message thread: takes over what another thread restored.

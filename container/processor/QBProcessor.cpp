@@ -114,7 +114,7 @@ void QBProcessor::initialiseProcessor()
     if (! describedOnly)
         updateManager->checkForUpdates (QBWebAddresses::manifestUrl());
 
-    loadedPreset.reset ({});
+    loadedPreset.restore ({});
 }
 
 juce::PopupMenu QBProcessor::getFactoryMenu()
