@@ -7,20 +7,23 @@ size_t FrameBuffers::bytesOf (const juce::Image& image)
     return (size_t) image.getWidth() * (size_t) image.getHeight() * (size_t) juce::Image::BitmapData (image, juce::Image::BitmapData::readOnly).pixelStride;
 }
 
+namespace
+{
+// Whether an image is of that format and size.
+auto isOf (juce::Image::PixelFormat format, int width, int height)
+{
+    return [=] (const juce::Image& image) { return image.getFormat() == format && image.getWidth() == width && image.getHeight() == height; };
+}
+} // namespace
+
 int FrameBuffers::countKept (juce::Image::PixelFormat format, int width, int height) const
 {
-    return (int) std::count_if (kept.begin(), kept.end(), [&] (const juce::Image& image)
-    {
-        return image.getFormat() == format && image.getWidth() == width && image.getHeight() == height;
-    });
+    return (int) std::count_if (kept.begin(), kept.end(), isOf (format, width, height));
 }
 
 juce::Image FrameBuffers::take (juce::Image::PixelFormat format, int width, int height)
 {
-    const auto found = std::find_if (kept.begin(), kept.end(), [&] (const juce::Image& image)
-    {
-        return image.getFormat() == format && image.getWidth() == width && image.getHeight() == height;
-    });
+    const auto found = std::find_if (kept.begin(), kept.end(), isOf (format, width, height));
 
     if (found == kept.end())
     {
