@@ -146,10 +146,12 @@ PluginProcessor::PluginProcessor()
     setDSPSelection (NOTCHES);
     resetToDefaults (NOTCHES);
 
-    // The editor's largest pictures resampled ahead for the scale it will open at.
+    // The editor's largest pictures resampled ahead for the scale it will open at, and its window's
+    // buffer where the window holds the editor alone.
     if (! QBDescriptionOnly::isActive())
         if (auto* settings = getApplicationProperties().getCommonSettings (true))
-            editorPreparation->prepareScale (QBAudioProcessorEditor::sizeRatioFromSetting (settings->getValue (QBAudioProcessorEditor::sizeRatioKey)));
+            editorPreparation->prepareScale (QBAudioProcessorEditor::sizeRatioFromSetting (settings->getValue (QBAudioProcessorEditor::sizeRatioKey)),
+                                             wrapperType != wrapperType_Standalone);
 }
 
 PluginProcessor::~PluginProcessor()

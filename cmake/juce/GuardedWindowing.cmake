@@ -12,7 +12,9 @@
 # the window at rest), and a painted picture is sent to the display at once rather than at the next
 # tick. An opaque window's back buffer is not cleared before it is painted over, and the back buffer
 # of a window that closes or rests is kept for half a minute for the next window of about its size.
-# The copy is made at configure time from the installed JUCE
+# A buffer can also be made ahead for a window about to be needed (the plug-in's editor at its
+# stored size, source/editor/WindowBufferAhead.h), its pages touched a slice per message, and kept
+# until the first window asks for one. The copy is made at configure time from the installed JUCE
 # (cmake/juce/GuardedCopy.cmake); if that source ever differs from the one this patch was written
 # against, configuration stops. Every target that links juce_gui_basics (the plug-in's JUCE and
 # the test host's) compiles the copy.
@@ -182,7 +184,7 @@ function(nimbra_guard_linux_windowing plugin_target)
     # in the plug-in and again in the X server: opening an editor window again paid that for a new
     # buffer each time (about 6 MB at 1200 x 1326, a good part of the opening on a virtual machine).
     # The buffer of a window that closes, or that rests unused, is kept for a while for the next
-    # window of about its size.
+    # window of about its size; one can be made ahead for a window about to open.
     nimbra_guard_replace(source "${windowing}" ${guard_file} [=[
 bool juce_areThereAnyAlwaysOnTopWindows()  { return numAlwaysOnTopPeers > 0; }
 ]=] [=[
@@ -192,12 +194,50 @@ bool juce_areThereAnyAlwaysOnTopWindows()  { return numAlwaysOnTopPeers > 0; }
 // Nimbra: the back buffer of a window that closed or rests, kept for half a minute for the next
 // window that needs one of about its size (at least as large, at most twice the area), so that its
 // shared memory is not handed over page by page again. The larger of two is kept: an editor's,
-// rather than a menu's. Message thread only.
+// rather than a menu's. A buffer can also be made ahead for a window expected to open: it is kept
+// until the first window asks for one, and its pages are touched a slice per message meanwhile, so
+// that the window's first paint finds them handed over. Message thread only.
 class SpareWindowImage  : private Timer,
                           private DeletedAtShutdown
 {
 public:
     static constexpr int keptMs = 30000;
+    static constexpr int touchedBytesPerMessage = 1 << 20;
+
+    // A buffer for an opaque window of this size (in physical pixels), unless one is kept that
+    // would serve it or there is no display.
+    static void makeAhead (int width, int height)
+    {
+        auto* windowing = XWindowSystem::getInstance();
+
+        if (width <= 0 || height <= 0 || ! windowing->isX11Available())
+            return;
+
+        const auto argb = windowing->canUseARGBImages();
+
+        if (instance != nullptr && instance->wouldGive (false, argb, width, height))
+            return;
+
+        open();
+
+        if (instance == nullptr)
+            instance = new SpareWindowImage();
+
+        instance->keepMadeAhead (windowing->createImage (false, width, height, argb), argb);
+
+        // The server attaches the shared memory when it reads the request: it must have before the
+        // buffer can go (detached and removed here at once), which a window's first picture
+        // would otherwise see to.
+        XWindowSystemUtilities::ScopedXLock xLock;
+        X11Symbols::getInstance()->xSync (windowing->getDisplay(), False);
+    }
+
+    // Lets go of a buffer made ahead that no window has asked for.
+    static void letGoOfMadeAhead()
+    {
+        if (instance != nullptr && instance->touchedBytes >= 0)
+            instance->timerCallback();
+    }
 
     // A window exists: buffers may be kept (not while JUCE shuts down, when nothing would let go
     // of them before the display closes).
@@ -239,27 +279,75 @@ private:
         image = std::move (released);
         imageIsSemiTransparent = semiTransparent;
         imageIsARGB = argb;
+        touchedBytes = -1;
         startTimer (keptMs);
     }
 
-    Image give (bool semiTransparent, bool argb, int width, int height)
+    bool wouldGive (bool semiTransparent, bool argb, int width, int height) const noexcept
     {
         // The size XWindowSystem::createImage would make.
         const auto w = (width + 31) & ~31, h = (height + 31) & ~31;
 
-        if (image.isNull() || semiTransparent != imageIsSemiTransparent || argb != imageIsARGB
-             || image.getWidth() < w || image.getHeight() < h
-             || areaOf (image.getWidth(), image.getHeight()) > 2 * areaOf (w, h))
+        return image.isValid() && semiTransparent == imageIsSemiTransparent && argb == imageIsARGB
+            && image.getWidth() >= w && image.getHeight() >= h
+            && areaOf (image.getWidth(), image.getHeight()) <= 2 * areaOf (w, h);
+    }
+
+    Image give (bool semiTransparent, bool argb, int width, int height)
+    {
+        const auto madeAhead = touchedBytes >= 0;
+        touchedBytes = -1;
+
+        if (! wouldGive (semiTransparent, argb, width, height))
+        {
+            // Made ahead for a window that turned out another size: kept as any other from now.
+            if (madeAhead)
+                startTimer (keptMs);
+
             return {};
+        }
 
         stopTimer();
         return std::exchange (image, Image());
+    }
+
+    // In place of one kept that would not serve its window.
+    void keepMadeAhead (Image made, bool argb)
+    {
+        stopTimer();
+        image = std::move (made);
+        imageIsSemiTransparent = false;
+        imageIsARGB = argb;
+        touchedBytes = 0;
+        MessageManager::callAsync (touchSlice);
+    }
+
+    // Writes into each page of the next slice of a buffer made ahead the byte it holds.
+    static void touchSlice()
+    {
+        if (instance == nullptr || instance->touchedBytes < 0)
+            return;
+
+        const Image::BitmapData pixels (instance->image, Image::BitmapData::readWrite);
+        const auto size = (int64) pixels.lineStride * pixels.height;
+        auto& touched = instance->touchedBytes;
+        const auto end = jmin (size, touched + (int64) touchedBytesPerMessage);
+
+        for (; touched < end; touched += 4096)
+        {
+            auto* byte = static_cast<volatile uint8*> (pixels.data + touched);
+            *byte = *byte;
+        }
+
+        if (touched < size)
+            MessageManager::callAsync (touchSlice);
     }
 
     void timerCallback() override
     {
         stopTimer();
         image = Image();
+        touchedBytes = -1;
     }
 
     static inline SpareWindowImage* instance = nullptr;
@@ -267,7 +355,12 @@ private:
 
     Image image;
     bool imageIsSemiTransparent = false, imageIsARGB = false;
+    int64 touchedBytes = -1; // of a buffer made ahead that no window has asked for yet; -1 for any other
 };
+
+// Nimbra: for the plug-in's editor preparation (declared in source/editor/WindowBufferAhead.h).
+void nimbraMakeWindowBufferAhead (int width, int height)  { SpareWindowImage::makeAhead (width, height); }
+void nimbraLetGoOfWindowBufferAhead()                      { SpareWindowImage::letGoOfMadeAhead(); }
 ]=])
 
     nimbra_guard_replace(source "${windowing}" ${guard_file} [=[

@@ -25,7 +25,7 @@ double QBAudioProcessorEditor::sizeRatioFromSetting (const juce::String& stored)
 QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor)
     : juce::AudioProcessorEditor (p),
       baseWidth (pluginEditor->getWidth()),
-      baseHeight ((int) (pluginEditor->getHeight() * heightRatio)),
+      baseHeight (frameHeightFor (pluginEditor->getHeight())),
       frame (p, std::move (pluginEditor), heightRatio),
       properties (&p.getApplicationProperties())
 {
@@ -46,7 +46,8 @@ QBAudioProcessorEditor::QBAudioProcessorEditor (QBProcessor& p, std::unique_ptr<
     // The stored scale is applied as it is; only later resizes go through the limits. The size the
     // window opens at is no choice of the user's.
     const QBSettingsFile::AutomaticChanges opening (commonSettings());
-    setSize ((int) (baseWidth * ratio), (int) (baseHeight * ratio));
+    const auto size = windowSizeFor ({ baseWidth, baseHeight }, ratio);
+    setSize (size.x, size.y);
 }
 
 QBAudioProcessorEditor::~QBAudioProcessorEditor()

@@ -29,6 +29,15 @@ public:
     // The scale to open at from the stored text: the default when it is missing or not usable.
     static double sizeRatioFromSetting (const juce::String& stored);
 
+    // The frame's height around a product editor `productHeight` high, at the design scale.
+    static int frameHeightFor (int productHeight) noexcept { return (int) (productHeight * heightRatio); }
+
+    // The window's size for a frame of `frameSize` (at the design scale) at `sizeRatio`.
+    static juce::Point<int> windowSizeFor (juce::Point<int> frameSize, double sizeRatio) noexcept
+    {
+        return { (int) (frameSize.x * sizeRatio), (int) (frameSize.y * sizeRatio) };
+    }
+
     QBAudioProcessorEditor (QBProcessor& processor, std::unique_ptr<juce::AudioProcessorEditor> pluginEditor);
     ~QBAudioProcessorEditor() override;
 

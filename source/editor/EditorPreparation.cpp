@@ -3,8 +3,10 @@
 #include "BinaryData.h"
 #include "ContainerBinaryData.h"
 #include "container/assets/QBAssets.h"
+#include "container/frame/QBAudioProcessorEditor.h"
 #include "source/PluginEditor.h"
 #include "source/editor/Typefaces.h"
+#include "source/editor/WindowBufferAhead.h"
 #include "source/editor/crt/CrtLayout.h"
 #include "source/editor/crt/ScanlineGlow.h"
 #include "source/editor/visualisers/CardPicture.h"
@@ -100,7 +102,10 @@ EditorPreparation::EditorPreparation()
 
 // The jobs go first (the last member): a picture being decoded is finished, the ones still queued
 // are dropped.
-EditorPreparation::~EditorPreparation() = default;
+EditorPreparation::~EditorPreparation()
+{
+    juce::MessageManager::callAsync (juce::nimbraLetGoOfWindowBufferAhead);
+}
 
 void EditorPreparation::prepareCard (int card)
 {
@@ -116,7 +121,7 @@ void EditorPreparation::prepareCard (int card)
     queue (cardPictures (card));
 }
 
-void EditorPreparation::prepareScale (double sizeRatio)
+void EditorPreparation::prepareScale (double sizeRatio, bool windowIsTheEditors)
 {
     // The scale the frame will have: its width in whole pixels over the design width.
     const auto scale = (float) (int) (PluginEditor::designWidth * sizeRatio) / (float) PluginEditor::designWidth;
@@ -137,6 +142,15 @@ void EditorPreparation::prepareScale (double sizeRatio)
         for (const auto& picture : pictures)
             prescale (picture, scale);
     });
+
+    // The window's back buffer at that size (the display's scale taken as 1), made and touched on
+    // the message thread, which the windowing belongs to.
+    if (windowIsTheEditors)
+    {
+        const auto window = QBAudioProcessorEditor::windowSizeFor ({ PluginEditor::designWidth, QBAudioProcessorEditor::frameHeightFor (PluginEditor::designHeight) },
+                                                                   sizeRatio);
+        juce::MessageManager::callAsync ([window] { juce::nimbraMakeWindowBufferAhead (window.x, window.y); });
+    }
 
     // A moving card picture's frame buffers at that scale (a new picture's memory is handed over
     // page by page at first touch, a good part of a first opening on a virtual machine), kept in

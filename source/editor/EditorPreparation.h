@@ -36,8 +36,10 @@ public:
     // mask and glow) for an editor opening at the stored window scale (`sizeRatio` of the design
     // size; the display's own scale is taken as 1), into the process's ScaledPictureCache, and
     // makes a moving card picture's frame buffers of that scale (about 8 MB at 1200 px wide) into
-    // the process's FrameBuffers. Not for the audio thread.
-    void prepareScale (double sizeRatio);
+    // the process's FrameBuffers and, with `windowIsTheEditors`, the window's back buffer of the
+    // editor's size (about 6 MB, kept by the windowing until the first window asks for one; the
+    // Standalone's window holds more than the editor). Not for the audio thread.
+    void prepareScale (double sizeRatio, bool windowIsTheEditors);
 
     // The pictures of the frame (its header, footer and preset strip), the panel and the screen,
     // and of each card (0: none of its own). A card's first picture is its insert in the panel's

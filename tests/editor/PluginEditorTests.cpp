@@ -19,6 +19,8 @@
 #include "tests/support/ScreenPixels.h" // last: Xlib's names
 
 #include <limits>
+#include <map>
+#include <optional>
 #include <set>
 
 #include <unistd.h>
@@ -543,65 +545,146 @@ TEST (EditorAtRest, APaintedPictureReachesTheDisplayWithoutAnotherTick)
     XCloseDisplay (display);
 }
 
+namespace
+{
+// An opaque window painted plain.
+struct PlainWindow : juce::Component
+{
+    int paints = 0;
+
+    explicit PlainWindow (juce::Rectangle<int> area)
+    {
+        setOpaque (true);
+        setBounds (area);
+        addToDesktop (0);
+        setVisible (true);
+    }
+
+    void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgreen); ++paints; }
+};
+
+std::unique_ptr<PlainWindow> openAndPaint (juce::Rectangle<int> area)
+{
+    auto window = std::make_unique<PlainWindow> (area);
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->paints > 0; }, 5000));
+    return window;
+}
+
+// A shared memory segment's size and the bytes of it in memory.
+struct Segment
+{
+    juce::int64 size = 0, resident = 0;
+};
+
+// The shared memory segments this process made, by id (the columns of /proc/sysvipc/shm: key,
+// shmid, perms, size, cpid, lpid, nattch, uid, gid, cuid, cgid, atime, dtime, ctime, rss, ...).
+std::map<juce::String, Segment> ownSegments()
+{
+    std::map<juce::String, Segment> segments;
+
+    for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/sysvipc/shm").loadFileAsString()))
+    {
+        auto fields = juce::StringArray::fromTokens (line, false);
+        fields.removeEmptyStrings();
+
+        if (fields.size() > 14 && fields[4].getIntValue() == (int) getpid())
+            segments[fields[1]] = { fields[3].getLargeIntValue(), fields[14].getLargeIntValue() };
+    }
+
+    return segments;
+}
+
+std::set<juce::String> idsOf (const std::map<juce::String, Segment>& segments)
+{
+    std::set<juce::String> ids;
+
+    for (const auto& [id, segment] : segments)
+        ids.insert (id);
+
+    return ids;
+}
+
+// The segments made since `before`.
+std::map<juce::String, Segment> segmentsSince (const std::map<juce::String, Segment>& before)
+{
+    auto now = ownSegments();
+
+    for (const auto& [id, segment] : before)
+        now.erase (id);
+
+    return now;
+}
+} // namespace
+
 // A window's back buffer is shared memory with the X server, handed over page by page on first
 // touch on both sides: a window opened again after another of its size closed paints into that
 // one's buffer. A much smaller window (a menu) makes its own and leaves the large one be.
 TEST (WindowBuffers, AWindowOpenedAfterAnotherOfItsSizeClosedPaintsIntoItsBuffer)
 {
-    struct PlainWindow : juce::Component
-    {
-        int paints = 0;
-
-        explicit PlainWindow (juce::Rectangle<int> area)
-        {
-            setOpaque (true);
-            setBounds (area);
-            addToDesktop (0);
-            setVisible (true);
-        }
-
-        void paint (juce::Graphics& g) override { g.fillAll (juce::Colours::darkgreen); ++paints; }
-    };
-
-    // The shared memory segments this process made (the columns of /proc/sysvipc/shm: key, shmid,
-    // perms, size, cpid, ...).
-    const auto ownSegments = []
-    {
-        std::set<juce::String> segments;
-
-        for (const auto& line : juce::StringArray::fromLines (juce::File ("/proc/sysvipc/shm").loadFileAsString()))
-        {
-            auto fields = juce::StringArray::fromTokens (line, false);
-            fields.removeEmptyStrings();
-
-            if (fields.size() > 4 && fields[4].getIntValue() == (int) getpid())
-                segments.insert (fields[1]);
-        }
-
-        return segments;
-    };
-
-    const auto openAndPaint = [] (juce::Rectangle<int> area)
-    {
-        auto window = std::make_unique<PlainWindow> (area);
-        EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return window->paints > 0; }, 5000));
-        return window;
-    };
-
-    const auto before = ownSegments();
+    const auto before = idsOf (ownSegments());
     auto first = openAndPaint ({ 40, 40, 600, 400 });
-    const auto withFirst = ownSegments();
+    const auto withFirst = idsOf (ownSegments());
 
     if (withFirst.size() <= before.size())
         GTEST_SKIP() << "the display paints windows without shared memory";
 
     first.reset();
     auto second = openAndPaint ({ 60, 60, 600, 400 });
-    EXPECT_EQ (ownSegments(), withFirst) << "the second window made a buffer of its own";
+    EXPECT_EQ (idsOf (ownSegments()), withFirst) << "the second window made a buffer of its own";
 
     second.reset();
     auto menu = openAndPaint ({ 80, 80, 160, 120 });
     EXPECT_EQ (ownSegments().size(), withFirst.size() + 1) << "the small window took the large buffer";
+}
+
+// The editor's preparation makes the window's buffer ahead for the stored scale: by the time the
+// window opens, every page of it is in place, and the window paints into it. One that no window
+// asked for goes with the preparation (the last processor).
+TEST (WindowBuffers, AWindowOfTheSizePreparedPaintsIntoTheBufferMadeAheadWithItsPagesInPlace)
+{
+    if (const auto before = ownSegments(); openAndPaint ({ 40, 40, 120, 80 }) != nullptr && segmentsSince (before).empty())
+        GTEST_SKIP() << "the display paints windows without shared memory";
+
+    // Waits for one new segment with all of its pages in place.
+    const auto madeAhead = [] (const std::map<juce::String, Segment>& before)
+    {
+        std::map<juce::String, Segment> made;
+        testing_support::pumpMessagesUntil ([&]
+        {
+            made = segmentsSince (before);
+            return made.size() == 1 && made.begin()->second.resident >= made.begin()->second.size;
+        }, 20000);
+
+        return made;
+    };
+
+    const auto windowAt = [] (double sizeRatio)
+    {
+        return QBAudioProcessorEditor::windowSizeFor ({ PluginEditor::designWidth, QBAudioProcessorEditor::frameHeightFor (PluginEditor::designHeight) },
+                                                      sizeRatio);
+    };
+
+    auto preparation = std::make_optional<juce::SharedResourcePointer<EditorPreparation>>();
+
+    const auto before = ownSegments();
+    (*preparation)->prepareScale (0.35, true);
+    const auto made = madeAhead (before);
+    ASSERT_EQ (made.size(), 1u) << "no buffer made";
+    EXPECT_EQ (made.begin()->second.resident, made.begin()->second.size) << "its pages are not all in place";
+
+    const auto size = windowAt (0.35);
+    auto window = openAndPaint ({ 50, 50, size.x, size.y });
+    EXPECT_EQ (idsOf (segmentsSince (before)), idsOf (made)) << "the window made a buffer of its own";
+    window.reset();
+
+    const auto beforeUnasked = ownSegments();
+    (*preparation)->prepareScale (0.5, true);
+    const auto unasked = madeAhead (beforeUnasked);
+    ASSERT_EQ (unasked.size(), 1u) << "no buffer made";
+
+    preparation.reset();
+    EXPECT_TRUE (testing_support::pumpMessagesUntil ([&] { return ownSegments().count (unasked.begin()->first) == 0; }, 5000))
+        << "the buffer no window asked for outlived the preparation";
 }
 
 // Notches at wheel 0 shows a new cell every third or fourth frame: the clock sleeps through the

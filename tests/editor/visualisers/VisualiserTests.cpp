@@ -583,7 +583,7 @@ TEST_F (VisualiserFixture, AMovingPictureAtThePreparedScaleFindsItsFrameBuffersM
     const auto frame = CardPicture::frameFor ({ 1331, 754 }, scale);
     const auto kept = [&] (juce::Image::PixelFormat format) { return buffers->countKept (format, frame.getWidth(), frame.getHeight()); };
 
-    juce::SharedResourcePointer<EditorPreparation>()->prepareScale (990.0 / PluginEditor::designWidth);
+    juce::SharedResourcePointer<EditorPreparation>()->prepareScale (990.0 / PluginEditor::designWidth, false);
     ASSERT_TRUE (testing_support::pumpMessagesUntil ([&] { return kept (juce::Image::RGB) == 3 && kept (juce::Image::ARGB) == 2; }, 20000));
 
     const auto made = buffers->getMadeCount();
