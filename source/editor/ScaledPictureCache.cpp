@@ -4,13 +4,13 @@
 
 juce::Image ScaledPictureCache::get (const juce::Image& picture, juce::Rectangle<int> part, int width, int height)
 {
-    const auto matches = [&picture, part] (const Entry& e) { return e.picture == picture && e.part == part; };
+    const auto ofPicture = [&picture] (const Entry& e) { return e.picture == picture; };
 
     {
         const std::lock_guard<std::mutex> held (lock);
-        const auto found = std::find_if (entries.begin(), entries.end(), matches);
+        const auto found = std::find_if (entries.begin(), entries.end(), ofPicture);
 
-        if (found != entries.end() && found->scaled.getWidth() == width && found->scaled.getHeight() == height)
+        if (found != entries.end() && found->part == part && found->scaled.getWidth() == width && found->scaled.getHeight() == height)
             return found->scaled;
     }
 
@@ -24,10 +24,10 @@ juce::Image ScaledPictureCache::get (const juce::Image& picture, juce::Rectangle
                                    [] (const Entry& e) { return e.picture.getReferenceCount() <= 1; }),
                    entries.end());
 
-    const auto found = std::find_if (entries.begin(), entries.end(), matches);
+    const auto found = std::find_if (entries.begin(), entries.end(), ofPicture);
 
     if (found != entries.end())
-        found->scaled = scaled;
+        *found = { picture, part, scaled };
     else
         entries.push_back ({ picture, part, scaled });
 

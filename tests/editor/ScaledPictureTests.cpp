@@ -193,3 +193,20 @@ TEST (ScaledPictureCache, SharesACopyPerPictureAndSizeAndKeepsItOnlyWhileThePict
     cache.get (picture, whole, 60, 30);
     EXPECT_LT (scaledCopy.getReferenceCount(), copiesHeld) << "the cache let go of the copy's resampled picture";
 }
+
+// A picture drawn in a part that moves (Canyon's zoom follows the wheel) leaves one resampled copy,
+// not one for every part it was drawn in: turning the wheel through its range kept hundreds of
+// megabytes.
+TEST (ScaledPictureCache, KeepsOneCopyOfAPictureWhateverPartsItIsDrawnIn)
+{
+    ScaledPictureCache cache;
+    const auto picture = testPicture();
+
+    for (int step = 1; step <= 20; ++step)
+    {
+        const auto before = cache.get (picture, { step, step, 100, 50 }, 80, 40);
+        const auto after = cache.get (picture, { step + 1, step + 1, 100, 50 }, 80, 40);
+        EXPECT_NE (after, before);
+        EXPECT_EQ (before.getReferenceCount(), 1) << "the copy of part " << step << " is still kept";
+    }
+}
