@@ -219,11 +219,7 @@ public:
             return;
 
         open();
-
-        if (instance == nullptr)
-            instance = new SpareWindowImage();
-
-        instance->keepMadeAhead (windowing->createImage (false, width, height, argb), argb);
+        theInstance().keepMadeAhead (windowing->createImage (false, width, height, argb), argb);
 
         // The server attaches the shared memory when it reads the request: it must have before the
         // buffer can go (detached and removed here at once), which a window's first picture
@@ -236,7 +232,7 @@ public:
     static void letGoOfMadeAhead()
     {
         if (instance != nullptr && instance->touchedBytes >= 0)
-            instance->timerCallback();
+            instance->letGo();
     }
 
     // A window exists: buffers may be kept (not while JUCE shuts down, when nothing would let go
@@ -248,10 +244,7 @@ public:
         if (released.isNull() || ! accepting)
             return;
 
-        if (instance == nullptr)
-            instance = new SpareWindowImage();
-
-        instance->keep (std::move (released), semiTransparent, argb);
+        theInstance().keep (std::move (released), semiTransparent, argb);
     }
 
     static Image take (bool semiTransparent, bool argb, int width, int height)
@@ -267,6 +260,14 @@ private:
         stopTimer();
         instance = nullptr;
         accepting = false;
+    }
+
+    static SpareWindowImage& theInstance()
+    {
+        if (instance == nullptr)
+            instance = new SpareWindowImage();
+
+        return *instance;
     }
 
     static int64 areaOf (int width, int height) noexcept  { return (int64) width * (int64) height; }
@@ -343,12 +344,14 @@ private:
             MessageManager::callAsync (touchSlice);
     }
 
-    void timerCallback() override
+    void letGo()
     {
         stopTimer();
         image = Image();
         touchedBytes = -1;
     }
+
+    void timerCallback() override  { letGo(); }
 
     static inline SpareWindowImage* instance = nullptr;
     static inline bool accepting = false;

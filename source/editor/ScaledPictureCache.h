@@ -10,8 +10,8 @@
 // background thread (EditorPreparation) spare the first opening that work. One resampled copy is
 // kept per picture (a new part or size replaces it: a part that moves, as Canyon's zoom with the
 // wheel, would otherwise leave a copy behind for every part drawn), and only while someone else
-// still holds the picture. One per process (juce::SharedResourcePointer), held by EditorPreparation for as long as
-// a processor lives. Any thread.
+// still holds the picture. One per process (juce::SharedResourcePointer), held by
+// EditorPreparation for as long as a processor lives. Any thread.
 class ScaledPictureCache
 {
 public:
