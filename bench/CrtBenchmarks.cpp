@@ -5,20 +5,24 @@
 #include "source/editor/crt/CRTComponent.h"
 #include "source/editor/visualisers/CanyonVis.h"
 #include "source/editor/visualisers/FlangeVis.h"
+#include "source/editor/visualisers/FrameClock.h"
 #include "source/editor/visualisers/MicroShiftVis.h"
 #include "source/editor/visualisers/NimbraVis.h"
 #include "source/editor/visualisers/SingularityVis.h"
 #include "tests/support/DirtyAreas.h"
 
+#include <chrono>
 #include <functional>
+#include <thread>
 
 #include <sys/resource.h>
 
 // The CRT screen's painting figures, as CPU time per frame: one frame of each card picture alone, one full paint
 // of the CRT screen, and the repaint that an animated picture asks for every 40 ms, drawn through
-// the whole editor as a window would (editor background, screen, picture, scanlines). Each at the
-// editor's default scale (0.4) and at 1.0. Then the editor open on each card for a few seconds under
-// a real window (run under Xvfb), as the share of one core that the process used.
+// the whole editor as a window would (editor background, screen, picture, scanlines), back to back
+// and a frame's time apart, as an open editor's frames come. Each at the editor's default scale
+// (0.4) and at 1.0. Then the editor open on each card for a few seconds under a real window (run
+// under Xvfb), as the share of one core that the process used.
 
 namespace juce
 {
@@ -94,8 +98,11 @@ std::unique_ptr<juce::AudioProcessorEditor> editorOnCard (PluginProcessor& proce
 // frame, and the areas that it asks to repaint are cleared and painted again, through the whole
 // window (frame, panel, screen, picture, scanlines). Frames that look like the last one ask for
 // nothing. Arguments: the card, and the window's width (720, the default scale 0.4, or 1200, the
-// largest, 0.667).
-void editorAnimatedFrame (benchmark::State& state)
+// largest, 0.667). Back to back, a frame finds what it touches in the CPU's caches; an open
+// editor's frames come a frame's time apart, asleep between, and there the same frame cost two to
+// three times as much on a shared virtual machine (about as much as with the caches flushed before
+// each frame): `asleepMs` sleeps that long before each frame, outside the timing.
+void editorAnimatedFrame (benchmark::State& state, int asleepMs)
 {
     const auto card = (int) state.range (0);
     const auto width = (int) state.range (1);
@@ -129,6 +136,13 @@ void editorAnimatedFrame (benchmark::State& state)
 
     for (auto _ : state)
     {
+        if (asleepMs > 0)
+        {
+            state.PauseTiming();
+            std::this_thread::sleep_for (std::chrono::milliseconds (asleepMs));
+            state.ResumeTiming();
+        }
+
         animation->tick();
         testing_support::repaintDirtyAreas (*collector, *window, canvas);
     }
@@ -213,6 +227,7 @@ BENCHMARK_TEMPLATE (visualiserFrame, CanyonVis)->Name ("picture/Canyon")->DenseR
 BENCHMARK_TEMPLATE (visualiserFrame, MicroShiftVis)->Name ("picture/ZozadOziroDorod")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (crtFullPaint)->Name ("crt/full paint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
 BENCHMARK (editorPictureRepaint)->Name ("editor/animated picture repaint")->DenseRange (0, 1)->Unit (benchmark::kMillisecond);
-BENCHMARK (editorAnimatedFrame)->Name ("editor/animated frame")->ArgsProduct ({ benchmark::CreateDenseRange (1, 3, 1), { 720, 1200 } })->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorAnimatedFrame, backToBack, 0)->Name ("editor/animated frame")->ArgsProduct ({ benchmark::CreateDenseRange (1, 3, 1), { 720, 1200 } })->Unit (benchmark::kMillisecond);
+BENCHMARK_CAPTURE (editorAnimatedFrame, afterAFrameAsleep, FrameClock::framePace.busyMs)->Name ("editor/animated frame, a frame apart")->ArgsProduct ({ benchmark::CreateDenseRange (1, 3, 1), { 720, 1200 } })->Iterations (100)->Unit (benchmark::kMillisecond);
 BENCHMARK (processorIdle)->Name ("processor/idle, no editor")->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
 BENCHMARK (editorIdle)->Name ("editor/idle")->ArgsProduct ({ benchmark::CreateDenseRange (0, 5, 1), { 720, 1200 } })->Iterations (1)->UseManualTime()->Unit (benchmark::kMillisecond);
