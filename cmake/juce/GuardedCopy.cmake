@@ -10,6 +10,18 @@ function(nimbra_read_juce_source variable original)
     set(${variable} "${text}" PARENT_SCOPE)
 endfunction()
 
+# Reads JUCE's module unit `unit` into `variable` as a copy in another folder needs it: its includes
+# made absolute, but for the one of `included` (the path as the unit writes it, there exactly once),
+# which includes the guarded copy `copy` instead.
+function(nimbra_read_unit_including_copy variable unit guard_file included copy)
+    get_filename_component(module_dir "${unit}" DIRECTORY)
+    nimbra_read_juce_source(text "${unit}")
+    nimbra_guard_replace(text "${unit}" ${guard_file} "#include \"${included}\"\n" "#include \"NIMBRA_GUARDED_COPY\"\n")
+    string(REPLACE "#include \"" "#include \"${module_dir}/" text "${text}")
+    string(REPLACE "#include \"${module_dir}/NIMBRA_GUARDED_COPY\"" "#include \"${copy}\"" text "${text}")
+    set(${variable} "${text}" PARENT_SCOPE)
+endfunction()
+
 # Replaces `unguarded` by `guard` in the text held by `variable`, which was read from JUCE's file
 # `original`; stops, naming that file and the guard to review (`guard_file`), unless `unguarded` is
 # there exactly once.

@@ -26,18 +26,10 @@ function(nimbra_guard_linux_windowing plugin_target)
     set(guarded_dir "${CMAKE_BINARY_DIR}/guarded-gui")
     set(guard_file cmake/juce/GuardedWindowing.cmake)
 
-    # The unit, with its includes made absolute so that they resolve from the copy's folder, but
-    # for the windowing, which is the copy beside it.
+    # The unit, including the windowing's copy beside it.
     set(unit "${module_dir}/juce_gui_basics.cpp")
-    nimbra_read_juce_source(unit_source "${unit}")
-    nimbra_guard_replace(unit_source "${unit}" ${guard_file} [=[
- #include "native/juce_linux_Windowing.cpp"
-]=] [=[
- #include "NIMBRA_GUARDED_WINDOWING"
-]=])
-    string(REPLACE "#include \"" "#include \"${module_dir}/" unit_source "${unit_source}")
-    string(REPLACE "#include \"${module_dir}/NIMBRA_GUARDED_WINDOWING\"" "#include \"${guarded_dir}/juce_linux_Windowing.cpp\""
-           unit_source "${unit_source}")
+    nimbra_read_unit_including_copy(unit_source "${unit}" ${guard_file} native/juce_linux_Windowing.cpp
+                                    "${guarded_dir}/juce_linux_Windowing.cpp")
 
     set(windowing "${module_dir}/native/juce_linux_Windowing.cpp")
     nimbra_read_juce_source(source "${windowing}")
